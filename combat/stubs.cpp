@@ -1,0 +1,3 @@
+#include "shell/game.h"
+
+namespace korvat {}  // namespace korvat

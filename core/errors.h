@@ -1,0 +1,82 @@
+// The game's run-time errors. A failing statement raises a GameError with the error number and
+// description the game reports; the guards below skip one statement or end a procedure, so a
+// failure never reaches the player as a crash.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace korvat {
+
+// Error numbers the game uses.
+enum : int {
+    kErrInvalidCall = 5,        // Invalid procedure call or argument
+    kErrOverflow = 6,           // Overflow
+    kErrOutOfMemory = 7,        // Out of memory
+    kErrSubscript = 9,          // Subscript out of range
+    kErrDivisionByZero = 11,    // Division by zero
+    kErrTypeMismatch = 13,      // Type mismatch
+    kErrBadFileName = 52,       // Bad file name or number
+    kErrFileNotFound = 53,      // File not found
+    kErrInputPastEnd = 62,      // Input past end of file
+    kErrPermissionDenied = 70,  // Permission denied
+    kErrPathFileAccess = 75,    // Path/File access error
+    kErrPathNotFound = 76,      // Path not found
+    kErrObjectNotSet = 91,      // Object variable or With block variable not set
+};
+
+// The game's description of an error number ("Overflow", "Division by zero", ...).
+const char* errorDescription(int number);
+
+// A run-time error of the game.
+class GameError : public std::exception {
+public:
+    explicit GameError(int number, std::string detail = {})
+        : number_(number), detail_(std::move(detail)) {}
+    int number() const { return number_; }
+    const char* description() const { return errorDescription(number_); }
+    // Extra text for the log (a file name, say); may be empty.
+    const std::string& detail() const { return detail_; }
+    const char* what() const noexcept override { return errorDescription(number_); }
+
+private:
+    int number_;
+    std::string detail_;
+};
+
+[[noreturn]] void raiseError(int number, std::string detail = {});
+
+// Runs one statement; an error skips it. Returns false when it failed, and stores the error
+// number in *failed when given.
+template <class F>
+bool guard(F&& statement, int* failed = nullptr) {
+    try {
+        statement();
+        return true;
+    } catch (const GameError& e) {
+        if (failed) *failed = e.number();
+        return false;
+    }
+}
+
+// Runs a procedure body that ends at its first error; on error calls onError(const GameError&).
+template <class F, class E>
+bool guardProc(F&& body, E&& onError) {
+    try {
+        body();
+        return true;
+    } catch (const GameError& e) {
+        onError(e);
+        return false;
+    }
+}
+
+// Checked table access: an index outside the table raises error 9.
+template <class Table>
+auto& at(Table& t, long long i) {
+    if (i < 0 || static_cast<unsigned long long>(i) >= t.size()) raiseError(kErrSubscript);
+    return t[static_cast<size_t>(i)];
+}
+
+}  // namespace korvat

@@ -1,0 +1,55 @@
+#include "core/paths.h"
+
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace korvat {
+namespace {
+
+// Splits a game path into its names, refusing anything that climbs out of the folder.
+bool splitSafe(std::string_view p, std::vector<std::string>& parts) {
+    if (p.size() >= 2 && p[1] == ':') return false;  // a drive letter
+    std::string cur;
+    auto flush = [&]() -> bool {
+        if (cur.empty() || cur == ".") {
+            cur.clear();
+            return true;
+        }
+        if (cur == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else {
+            parts.push_back(cur);
+        }
+        cur.clear();
+        return true;
+    };
+    for (char c : p) {
+        if (c == '\0') return false;
+        if (c == '\\' || c == '/') {
+            if (!flush()) return false;
+        } else {
+            cur += c;
+        }
+    }
+    return flush();
+}
+
+}  // namespace
+
+bool gamePathIsSafe(std::string_view gamePath) {
+    std::vector<std::string> parts;
+    return splitSafe(gamePath, parts);
+}
+
+std::filesystem::path mapGamePath(const std::filesystem::path& root, std::string_view gamePath) {
+    std::vector<std::string> parts;
+    if (!splitSafe(gamePath, parts)) raiseError(kErrPathNotFound, std::string(gamePath));
+    std::filesystem::path out = root;
+    for (const auto& s : parts) out /= s;
+    return out;
+}
+
+}  // namespace korvat

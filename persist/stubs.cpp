@@ -1,0 +1,9 @@
+#include "shell/game.h"
+
+namespace korvat {
+
+void loadgame(Game&, std::string_view) {}
+void savegame(Game&, std::string_view) {}
+void gmenuedraw(Game&) {}
+
+}  // namespace korvat

@@ -1,0 +1,13 @@
+#include "shell/game.h"
+
+#include "core/paths.h"
+
+namespace korvat {
+
+void WriteLn(Game& g, std::string_view text) { g.log.writeLn(text); }
+
+std::filesystem::path gameFile(const Game& g, std::string_view gamePath) {
+    return mapGamePath(g.files.root, gamePath);
+}
+
+}  // namespace korvat

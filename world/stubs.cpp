@@ -1,0 +1,8 @@
+#include "shell/game.h"
+
+namespace korvat {
+
+void updatePos(Game&) {}
+void shipsnrup(Game&) {}
+
+}  // namespace korvat
