@@ -1,6 +1,8 @@
 // The picture tables: every picture of the game with its companion rectangle.
 #pragma once
 
+#include "render/surface.h"
+
 namespace korvat {
 
 struct PictureTables {
