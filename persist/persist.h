@@ -17,6 +17,9 @@ struct PersistState {
 void loadgame(Game& g, std::string_view name);
 // Saves the world into "\saves\<name>\".
 void savegame(Game& g, std::string_view name);
+// Loads and checks everything the game reads; prints each fault with its file. Returns the
+// number of faults.
+int checkData(Game& g);
 // Draws and operates the load page (mode 6).
 void gmenuedraw(Game& g);
 

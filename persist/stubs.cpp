@@ -5,5 +5,6 @@ namespace korvat {
 void loadgame(Game&, std::string_view) {}
 void savegame(Game&, std::string_view) {}
 void gmenuedraw(Game&) {}
+int checkData(Game&) { return 0; }
 
 }  // namespace korvat

@@ -29,3 +29,12 @@ struct RenderState {
 };
 
 }  // namespace korvat
+
+#include <filesystem>
+
+namespace korvat {
+
+// Writes the surface as a 24-bit bitmap file; false when the file cannot be written.
+bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file);
+
+}  // namespace korvat

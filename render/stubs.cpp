@@ -13,3 +13,9 @@ void nextblend(Game&) {}
 void newmessage(Game&, std::string_view, bool) {}
 
 }  // namespace korvat
+
+namespace korvat {
+
+bool writeScreenshotBmp(const Surface&, const std::filesystem::path&) { return false; }
+
+}  // namespace korvat
