@@ -139,5 +139,7 @@ namespace korvat {
 void updatePos(Game& g);
 // Ship loss and fleet entry: the arrival step before every world tick.
 void shipsnrup(Game& g);
+// True when a 100 x 100 object at world (x, y) touches the view.
+bool aufbildschirm(const Game& g, long x, long y);
 
 }  // namespace korvat
