@@ -1,0 +1,97 @@
+// The ship editor `edit`.
+//   edit [--root DIR]              the editor windows
+//   edit --compose DIR OUT.bmp     compose the strip of DIR's "Einzelbild n.bmp" without a window
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace {
+
+const char* const kUsage =
+    "Benutzung: edit [--root ORDNER]\n"
+    "           edit --compose ORDNER AUSGABE.bmp\n"
+    "  --root ORDNER    Programmordner (sonst KORVAT_ROOT, sonst data/ neben dem Programm)\n"
+    "  --compose        setzt \"Einzelbild 1.bmp\" .. \"Einzelbild 30.bmp\" aus ORDNER zum\n"
+    "                   Streifen von 1500 x 50 zusammen und schreibt ihn als Bitmap\n";
+
+// The program folder: --root, else KORVAT_ROOT, else data/ beside the program.
+std::filesystem::path programFolder(const std::string& rootArg) {
+    if (!rootArg.empty()) return rootArg;
+    if (const char* env = std::getenv("KORVAT_ROOT"); env && *env) return env;
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::current_path() : exe.parent_path()) / "data";
+}
+
+int composeBatch(int argc, char** argv, const std::string& dir, const std::string& out) {
+    QCoreApplication app(argc, argv);
+    try {
+        const QImage strip = korvat::edit::composeStrip(QString::fromLocal8Bit(dir.c_str()));
+        korvat::edit::saveBitmap(strip, QString::fromLocal8Bit(out.c_str()));
+    } catch (const korvat::edit::EditorError& e) {
+        std::fprintf(stderr, "edit: %s\n", e.text.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// Reads the editor's own arguments; returns 0 to go on, else the exit code.
+int parseArgs(const std::vector<std::string>& args, std::string& root,
+              std::vector<std::string>& compose) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return -1;
+        } else if (a == "--root" && i + 1 < args.size()) {
+            root = args[++i];
+        } else if (a == "--compose" && i + 2 < args.size()) {
+            compose = {args[i + 1], args[i + 2]};
+            i += 2;
+        } else {
+            std::fprintf(stderr, "edit: unbekanntes oder unvollst\xc3\xa4ndiges Argument \"%s\"\n",
+                         a.c_str());
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    std::vector<std::string> compose;
+    bool batch = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--compose") || !std::strcmp(argv[i], "--help")) batch = true;
+    if (batch) {
+        // No window: the arguments are all ours.
+        const int rc = parseArgs(std::vector<std::string>(argv, argv + argc), root, compose);
+        if (rc) return rc < 0 ? 0 : rc;
+        return composeBatch(argc, argv, compose[0], compose[1]);
+    }
+
+    QApplication app(argc, argv);  // takes Qt's own options (-platform ...) out of the list
+    std::vector<std::string> args;
+    for (const QString& a : QCoreApplication::arguments()) args.push_back(a.toStdString());
+    const int rc = parseArgs(args, root, compose);
+    if (rc) return rc < 0 ? 0 : rc;
+    if (!compose.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    korvat::edit::ShipWindow window(programFolder(root), korvat::edit::standardHooks());
+    window.show();
+    return app.exec();
+}

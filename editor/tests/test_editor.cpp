@@ -1,0 +1,293 @@
+// The ship editor on the offscreen platform: strip, frame stepping, mount clicks, class values,
+// the ship definition file and the module point file.
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+
+#include "core/errors.h"
+#include "editor/editor.h"
+#include "persist/shipfile.h"
+
+using namespace korvat;
+using namespace korvat::edit;
+
+namespace {
+
+// Answers the file dialogs from a queue and collects the messages.
+struct Answers {
+    std::deque<QString> files;
+    QStringList messages;
+    int dialogs = 0;
+
+    EditorHooks hooks() {
+        EditorHooks h;
+        auto next = [this](QWidget*, const QString&, const QString&) {
+            ++dialogs;
+            if (files.empty()) return QString();
+            QString f = files.front();
+            files.pop_front();
+            return f;
+        };
+        h.openFile = next;
+        h.saveFile = next;
+        h.report = [this](QWidget*, const QString& text) { messages << text; };
+        return h;
+    }
+};
+
+QColor frameColour(int n) { return QColor(8 * n, 255 - 8 * n, 100); }
+
+void writeBmp(const QString& file, int size, const QColor& c) {
+    QImage img(size, size, QImage::Format_RGB32);
+    img.fill(c);
+    QVERIFY(img.save(file, "BMP"));
+}
+
+// A program folder with "Einzelbild n.bmp" and "frame n.bmp" under extras/t4.
+QString makeRoot(const QTemporaryDir& tmp) {
+    const QString t4 = tmp.path() + "/extras/t4";
+    std::filesystem::create_directories(t4.toStdString());
+    for (int n = 1; n <= kFrameCount; ++n) {
+        writeBmp(t4 + "/" + einzelbildName(n), 100, frameColour(n));
+        writeBmp(t4 + "/" + frameName(n), 100, frameColour(n));
+    }
+    return t4;
+}
+
+QPushButton* button(QWidget& w, const QString& caption) {
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QByteArray readAll(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A record with every mount and value set, values inside the scroll bars' ranges.
+classrec sampleRecord() {
+    classrec r{};
+    for (int h = 0; h <= 60; ++h) {
+        r.mounttable1[h] = {h, 2 * h, 3 * h, 99 - h};
+        r.mounttable2[h] = {-h, h + 7, 60 - h, 4};
+    }
+    r.unused1 = 123456;
+    r.classspeed = 77;
+    r.classshield = 30;
+    r.classhull = 150;
+    r.mass = 200;
+    r.unused2 = -9;
+    r.ligup = 3;
+    r.tup = 255;
+    r.lup = 6;
+    r.upgrade = 2;
+    r.qanz = 32767;
+    return r;
+}
+
+QByteArray packed(const classrec& r) {
+    QByteArray b(static_cast<int>(kClassrecSize), '\0');
+    packClassrec(r, reinterpret_cast<uint8_t*>(b.data()));
+    return b;
+}
+
+}  // namespace
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void composedStripHasEachFrameInItsColumns() {
+        QTemporaryDir tmp;
+        const QString t4 = makeRoot(tmp);
+        const QImage strip = composeStrip(t4);
+        QCOMPARE(strip.size(), QSize(1500, 50));
+        for (int n = 1; n <= kFrameCount; ++n) {
+            const QColor c = frameColour(n);
+            QCOMPARE(QColor(strip.pixel(50 * (n - 1), 0)), c);
+            QCOMPARE(QColor(strip.pixel(50 * n - 1, 49)), c);
+        }
+        // Written as a bitmap, it reads back the same.
+        saveBitmap(strip, tmp.path() + "/out.bmp");
+        QImage back(tmp.path() + "/out.bmp");
+        QCOMPARE(back.convertToFormat(QImage::Format_RGB32), strip);
+    }
+
+    void missingFramePictureStopsComposingAndKeepsTheStrip() {
+        QTemporaryDir tmp;
+        const QString t4 = makeRoot(tmp);
+        Answers ans;
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        w.compose();
+        QVERIFY(ans.messages.isEmpty());
+        const QImage before = w.strip;
+        QFile::remove(t4 + "/" + einzelbildName(7));
+        w.compose();
+        QCOMPARE(ans.messages.size(), 1);
+        QVERIFY(ans.messages[0].contains("Einzelbild 7.bmp"));
+        QCOMPARE(w.strip, before);
+    }
+
+    void framesWrapAroundBothWays() {
+        QTemporaryDir tmp;
+        makeRoot(tmp);
+        Answers ans;
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        w.startPoints();
+        QCOMPARE(w.frame, 1);
+        QTest::mouseClick(button(w, "<<"), Qt::LeftButton);
+        QCOMPARE(w.frame, 30);
+        // Shown scaled to 200 x 200.
+        QCOMPARE(QColor(w.pointBox->picture.pixel(199, 199)), frameColour(30));
+        QTest::mouseClick(w.pointBox, Qt::RightButton, {}, QPoint(10, 10));
+        QCOMPARE(w.frame, 1);
+        QCOMPARE(QColor(w.pointBox->picture.pixel(150, 150)), frameColour(1));
+        QVERIFY(ans.messages.isEmpty());
+    }
+
+    void leftClicksSetThePairAlternatelyInTheChosenTable() {
+        QTemporaryDir tmp;
+        makeRoot(tmp);
+        Answers ans;
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        w.startPoints();
+        QTest::mouseClick(w.pointBox, Qt::RightButton, {}, QPoint(5, 5));  // frame 2
+        QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(20, 40));
+        QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(61, 81));
+        QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(101, 150));
+        const mountentry& m = w.record.mounttable1[2];
+        QCOMPARE(int(m.ax), 50);  // the first point twice: the last click holds
+        QCOMPARE(int(m.ay), 75);
+        QCOMPARE(int(m.bx), 30);  // the second point once
+        QCOMPARE(int(m.by), 40);
+        QCOMPARE(w.pointCounter, 1);
+        QCOMPARE(QColor(w.pointBox->picture.pixel(101, 150)), QColor(0, 255, 0));
+
+        QTest::mouseClick(w.tableButton, Qt::LeftButton);
+        QCOMPARE(w.tableButton->text(), QString("2"));
+        QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(8, 12));  // counter 0: mount D
+        const mountentry& d = w.record.mounttable2[2];
+        QCOMPARE(int(d.bx), 4);
+        QCOMPARE(int(d.by), 6);
+        QCOMPARE(int(d.ax), 0);
+        QCOMPARE(int(w.record.mounttable1[2].bx), 30);  // table 1 untouched
+        QTest::mouseClick(w.tableButton, Qt::LeftButton);
+        QCOMPARE(w.tableButton->text(), QString("1"));
+    }
+
+    void openingAndSavingUnchangedWritesTheSameRecord() {
+        QTemporaryDir tmp;
+        const QString src = tmp.path() + "/so.spo";
+        const QByteArray rec = packed(sampleRecord());
+        writeAll(src, rec + QByteArray(40, '\x5a'));  // a longer file: record 2 follows
+        const QString dst = tmp.path() + "/copy.spo";
+        writeAll(dst, QByteArray(2500, '\x11'));
+
+        Answers ans;
+        ans.files = {src, dst};
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        w.openRecord();
+        QVERIFY2(ans.messages.isEmpty(), qPrintable(ans.messages.join("; ")));
+        QCOMPARE(w.values(), (ValueSet{77, 200, 30, 2, 150, 3, 6, 255, 32767}));
+        w.saveRecord();
+        QVERIFY(ans.messages.isEmpty());
+        const QByteArray out = readAll(dst);
+        QCOMPARE(out.size(), 2500);
+        QCOMPARE(out.left(int(kClassrecSize)), rec);
+        QCOMPARE(out.mid(int(kClassrecSize)), QByteArray(2500 - int(kClassrecSize), '\x11'));
+    }
+
+    void refusedValuesWriteAndChangeNothing() {
+        QTemporaryDir tmp;
+        const QString dst = tmp.path() + "/so.spo";
+        Answers ans;
+        ans.files = {dst};
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        QCOMPARE(w.values(), startValues());
+        QScrollBar* tup = w.valueBar(7);
+        tup->setValue(256);
+        w.saveRecord();
+        QCOMPARE(ans.messages.size(), 1);
+        QVERIFY(ans.messages[0].contains("tup"));
+        QCOMPARE(ans.dialogs, 0);
+        QVERIFY(!QFile::exists(dst));
+        QCOMPARE(int(w.record.tup), 0);
+        QCOMPARE(int(w.record.classspeed), 0);  // nothing copied
+
+        // A record whose mass lies outside its scroll bar is not opened.
+        classrec heavy = sampleRecord();
+        heavy.mass = 300;
+        writeAll(dst, packed(heavy));
+        ans.files = {dst};
+        w.openRecord();
+        QCOMPARE(ans.messages.size(), 2);
+        QVERIFY(ans.messages[1].contains("masse"));
+        QCOMPARE(int(w.record.mass), 0);
+        QCOMPARE(w.values()[1], 20);
+
+        // A cancelled dialog is reported; nothing is written.
+        tup->setValue(12);
+        ans.files.clear();
+        w.saveRecord();
+        QCOMPARE(ans.messages.size(), 3);
+        QCOMPARE(readAll(dst), packed(heavy));
+    }
+
+    void shipFileReadsShortFilesAsZeros() {
+        QTemporaryDir tmp;
+        const std::filesystem::path dir = tmp.path().toStdString();
+        classrec r = sampleRecord();
+        readShipfile(dir / "missing.spo", r);  // not created, reads as an empty file
+        QVERIFY(!std::filesystem::exists(dir / "missing.spo"));
+        QCOMPARE(packed(r), QByteArray(int(kClassrecSize), '\0'));
+
+        QByteArray head = packed(sampleRecord()).left(20);
+        writeAll(tmp.path() + "/short.spo", head);
+        readShipfile(dir / "short.spo", r);
+        QCOMPARE(packed(r), head + QByteArray(int(kClassrecSize) - 20, '\0'));
+
+        int failed = 0;
+        QVERIFY(!guard([&] { readShipfile(dir / "nofolder" / "so.spo", r); }, &failed));
+        QCOMPARE(failed, int(kErrPathNotFound));
+        QVERIFY(!guard([&] { writeShipfile(dir / "nofolder" / "so.spo", r); }, &failed));
+        QCOMPARE(failed, int(kErrPathNotFound));
+    }
+
+    void modulePointFileHasEightLinesAndThreeContacts() {
+        QTemporaryDir tmp;
+        const QString pic = tmp.path() + "/modul.bmp";
+        writeBmp(pic, 120, QColor(40, 60, 80));
+        const QString out = tmp.path() + "/punkte.txt";
+        Answers ans;
+        ans.files = {pic, out};
+        ModuleWindow m(ans.hooks());
+        m.openPicture();
+        QCOMPARE(m.box->size(), QSize(120, 120));
+        for (QPoint p : {QPoint(10, 20), QPoint(30, 40), QPoint(50, 60), QPoint(70, 80)})
+            QTest::mouseClick(m.box, Qt::LeftButton, {}, p);
+        QCOMPARE(m.contactCount, 3);
+        QCOMPARE(QColor(m.box->picture.pixel(51, 61)), QColor(255, 10, 10));
+        QCOMPARE(QColor(m.box->picture.pixel(70, 80)), QColor(40, 60, 80));  // ignored click
+        m.setMode(1);
+        QTest::mouseClick(m.box, Qt::LeftButton, {}, QPoint(90, 95));
+        QCOMPARE(m.lightCount, 1);
+        QCOMPARE(QColor(m.box->picture.pixel(90, 95)), QColor(255, 255, 10));
+        m.savePoints();
+        QVERIFY(ans.messages.isEmpty());
+        QCOMPARE(readAll(out), QByteArray("10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n0\r\n0\r\n"));
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "test_editor.moc"
