@@ -2,6 +2,7 @@
 // and overlays.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "render/draw.h"
@@ -28,5 +29,32 @@ void shipsubrsicht(Game& g);
 void nextblend(Game& g);
 // Shows a message on the upper (oben true) or the main message line.
 void newmessage(Game& g, std::string_view msgs, bool oben);
+
+// --- world_draw.cpp ---
+// The status bars of one ship (shield and hull) with its shield level.
+void drawshipstate(Game& g, int s);
+// The phaser beam of ship p towards ship q, with its hit probes.
+void phaserbeam(Game& g, int p, int q);
+
+// --- hud.cpp ---
+// Advance the centre and the top message line by one frame.
+void infmsgverw(Game& g);
+void infmsgverw2(Game& g);
+// The information panel: credits, score, weapon bar, friendly ships, warp and energy.
+void infdraw(Game& g);
+// One radar dot per ship, missile and bonus item.
+void radardraw(Game& g);
+// The scanner sweep with its corner marks.
+void radarscan(Game& g);
+
+// --- effects.cpp ---
+// Writes the front surface into the next free numbered file of "/screenshots/".
+void shotscreen(Game& g);
+// The file the next screenshot goes to: the smallest n with no "n.bmp" in the folder.
+std::filesystem::path nextScreenshotFile(const std::filesystem::path& folder);
+
+// --- overlay.cpp ---
+// The overlays at the end of every frame: title, menus, game over, loading, letterbox.
+void drawOverlays(Game& g);
 
 }  // namespace korvat

@@ -1,0 +1,219 @@
+// The player's flight controls and commands, the in-game menu key and the code words.
+#include "input/input.h"
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace {
+
+// Weapon slot chosen by the number keys 0..6 (slot 2 has no key).
+constexpr int kWeaponKeySlot[7] = {0, 1, 3, 4, 5, 6, 7};
+
+}  // namespace
+
+void Steurung(Game& g) {
+    World& w = g.world;
+    InputState& in = g.input;
+    auto held = [&g](int action) { return actionheld(g, action); };
+    auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
+    auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
+
+    guard([&] { if (held(kActEscape)) escape(g); });
+    guard([&] {
+        for (uint8_t k : g.shell.keystate)
+            if (k == 1) {
+                w.focusship = w.owni;
+                break;
+            }
+    });
+    // Menu keys: the arrow keys move the highlight, Enter runs it.
+    if (w.menuopen || w.mo != 2) {
+        guard([&] {
+            if (held(kActUp)) {
+                --g.ui.menuaction;
+                pp(g);
+            }
+        });
+        guard([&] {
+            if (held(kActDown)) {
+                ++g.ui.menuaction;
+                pp(g);
+            }
+        });
+        guard([&] { if (held(kActEnter)) dispatchAction(g); });
+    }
+    // A script waiting for a key goes on once that key is held.
+    guard([&] {
+        if (!w.scriptrun && g.missions.scriptcmd == 3 && held(g.missions.untilkeycode))
+            w.scriptrun = kTrue;
+    });
+    guard([&] {
+        if (held(kActSpace)) {
+            bool enough = true;
+            guard([&] { enough = own().energy.toDouble() > 900; });
+            if (enough) ctl().warp = kTrue;
+        }
+    });
+    guard([&] { if (held(kActF5)) shotscreen(g); });
+    guard([&] {
+        if (held(kActF2)) {
+            savegame(g, "sichrung");
+            newmessage(g, "Schnell gespeichert ", true);
+        }
+    });
+    guard([&] { if (held(kActEscape)) escape(g); });
+    if (held(kActEnter)) {
+        if (w.mo == 4) {
+            guard([&] { Scoresave(g); });
+            guard([&] { mainMenuOpen(g); });
+            w.mo = 1;
+        }
+        return;
+    }
+    guard([&] { if (held(kActF6)) savegame(g, "quicksave"); });
+    for (int k = 0; k <= 6; ++k)
+        if (held('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
+    // S: the next active ship becomes the target; one full turn at most.
+    guard([&] {
+        if (!held(kActS)) return;
+        const int64_t start = w.sel;
+        int64_t s = start;
+        for (int64_t n = 0; n <= w.shipmax; ++n) {
+            s = s + 1 > w.shipmax ? 0 : s + 1;
+            if (at(w.ships, s).active) {
+                w.sel = s;
+                ctl().sel = s;
+                return;
+            }
+        }
+    });
+    guard([&] {
+        if (!held(kActF1)) return;
+        const int64_t team = own().team;
+        const int64_t tgt = own().target;
+        for (int64_t i = 0; i <= w.shipmax; ++i) {
+            objrec& s = at(w.ships, i);
+            if (s.active && s.team == team) s.target = tgt;
+        }
+    });
+    guard([&] {
+        if (!held(kActF2)) return;
+        const int64_t team = own().team;
+        for (int64_t i = 0; i <= w.shipmax; ++i) {
+            objrec& s = at(w.ships, i);
+            if (s.active && s.team == team) s.target = w.owni;
+        }
+    });
+    guard([&] { if (held(kActF3)) shotscreen(g); });
+    // Flight.
+    guard([&] {
+        ctlrec& c = ctl();
+        if (held(kActLeft)) {
+            c.left = kTrue;
+            in.aimtimer = 0;
+        }
+        if (held(kActUp)) c.accel = kTrue;
+        if (held(kActRight)) {
+            c.right = kTrue;
+            in.aimtimer = 0;
+        }
+        if (held(kActA)) c.strafea = kTrue;
+        if (held(kActD)) c.strafed = kTrue;
+        if (held(kActDown)) c.brake = kTrue;
+    });
+    // Fire the selected weapon.
+    guard([&] {
+        ctlrec& c = ctl();
+        if (!held(kActCtrl)) {
+            c.fire = kFalse;
+            return;
+        }
+        if (in.selweapon == 0) in.selweapon = 1;
+        if (in.selweapon > 6) newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
+        switch (in.selweapon) {
+            case 1:
+                c.fire = kTrue;
+                firetarget(g);
+                break;
+            case 2:
+            case 3:
+                if (own().egun != 0) {
+                    c.fireegun = kTrue;
+                    firetarget(g);
+                }
+                break;
+            case 4:
+                c.special = 2;
+                c.specialfire = kTrue;
+                break;
+            case 5:
+                c.special = 3;
+                c.specialfire = kTrue;
+                break;
+            case 6:
+                c.firemissile = kTrue;
+                firetarget(g);
+                break;
+            default:
+                break;
+        }
+    });
+    // The phaser: the bound key, and the Shift key itself whatever the layout says.
+    guard([&] {
+        if (held(kActShift)) {
+            ctl().firephaser = kTrue;
+            own().phaserlevel = 1;
+        }
+    });
+    guard([&] { if (keystatus(g, 16) == 1) ctl().firephaser = kTrue; });
+}
+
+void escape(Game& g) {
+    World& w = g.world;
+    g.missions.moviemode = false;
+    if (w.mo == 2) g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
+    w.menuopen = kTrue;
+    guard([&] { mainMenuClose(g); });
+    guard([&] { openOptions(g); });
+}
+
+void armenemies(Game& g) {
+    World& w = g.world;
+    const int64_t team = at(w.ships, w.owni).team;
+    for (int64_t i = 0; i <= w.shipmax; ++i) {
+        guard([&] {
+            objrec& s = at(w.ships, i);
+            if (s.team != team) {
+                s.missiles = 100;
+                s.admissiles = 100;
+                s.missilekind = 2;
+            }
+        });
+    }
+}
+
+void cheatloop(Game& g) {
+    World& w = g.world;
+    const std::string& t = g.input.typedtext;
+    if (t == "sunflare") {
+        guard([&] { armenemies(g); });
+    } else if (t == "moonwalker") {
+        guard([&] { takenextship(g); });
+    } else if (t == "VOLTMAX") {
+        guard([&] {
+            objrec& p = at(w.ships, w.owni);
+            p.missiles = 100;
+            p.admissiles = 100;
+            p.detpacks = 100;
+            p.egun = 2;
+            p.mklevel = 6;
+            p.phaserlevel = 6;
+            p.cruisespeed = 10;
+            p.hull = 1000;
+            p.shield = 1000;
+            p.shieldlevel = 10;
+        });
+    }
+}
+
+}  // namespace korvat

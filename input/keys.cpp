@@ -1,0 +1,48 @@
+// The key layout, the key queries and the text entry.
+#include "input/input.h"
+#include "shell/game.h"
+
+namespace korvat {
+
+void initkeylayout(Game& g) {
+    auto& kl = g.input.keylayout;
+    for (int i = 0; i < 256; ++i) {
+        kl[i].isjoy = false;
+        kl[i].keycode = i;
+        kl[i].keyname.assign(1, static_cast<char>(static_cast<unsigned char>(i)));
+    }
+    kl[9].keyname = "Tab-Taste";
+    kl[13].keyname = "Return-Taste";
+    kl[16].keyname = "Shift-Taste";
+    kl[17].keyname = "Strg/Crtl-Taste";
+    kl[32].keyname = "Leertaste";
+    kl[37].keyname = "Pfeiltaste links";
+    kl[38].keyname = "Pfeiltaste oben";
+    kl[39].keyname = "Pfeiltaste rechts";
+    kl[40].keyname = "Pfeiltaste unten";
+    // The typed text never grows beyond 20 characters; keep its room from the start.
+    g.input.typedtext.reserve(32);
+}
+
+int keystatus(const Game& g, int code) {
+    return at(g.shell.keystate, code);
+}
+
+bool actionheld(const Game& g, int action) {
+    const keybinding& b = at(g.input.keylayout, action);
+    if (b.isjoy) return false;
+    return at(g.shell.keystate, b.keycode) == 1;
+}
+
+void ttt(Game& g, int ch) {
+    std::string& t = g.input.typedtext;
+    if (ch == 8) {
+        if (!t.empty()) t.pop_back();
+    } else if (ch >= 32 && ch <= 255) {
+        if (t.size() < 20) t.push_back(static_cast<char>(static_cast<unsigned char>(ch)));
+    }
+}
+
+void steurung2(Game&) {}
+
+}  // namespace korvat

@@ -1,0 +1,41 @@
+// State of the game's screen: the two message lines, the HUD counters, the light levels of the
+// gamma flashes, the fade-info screen, the title dissolve and the letterbox bars.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvat {
+
+// One message line being revealed letter by letter.
+struct MessageSlot {
+    std::string text;   // the message as given to newmessage
+    std::string shown;  // the part shown so far (starts as one blank)
+    int16_t pos = 0;    // 1-based position of the next character to reveal
+    int16_t hold = 0;   // frames since the whole message was shown
+};
+
+struct ScreenState {
+    MessageSlot msg;       // the centre message line
+    MessageSlot topmsg;    // the top message line
+    int16_t hudspin = 0;   // animation counter 1..44 of the credits icon and the selected weapon
+    int16_t sweep = 0;     // heading 1..60 of the scanner sweep
+    int16_t lightred = 0;    // light levels in percent, -95..255
+    int16_t lightgreen = 0;
+    int16_t lightblue = 0;
+    int16_t fadephase = 0;   // step of the fade-info screen; 0 = none
+    std::string fademode;    // "grafik", "text", or the caption to show
+    std::string fadefile;    // picture or text file of the "grafik" and "text" screens
+    int16_t blendstep = 0;   // step of the title dissolve; 0 = the title is not drawn
+    int16_t barheight = 0;   // height of each letterbox bar in pixels
+
+    ScreenState() {
+        // Room for every message the game shows, so a new message never allocates.
+        for (MessageSlot* s : {&msg, &topmsg}) {
+            s->text.reserve(256);
+            s->shown.reserve(256);
+        }
+    }
+};
+
+}  // namespace korvat
