@@ -2,7 +2,5 @@
 
 namespace korvat {
 
-void Ki(Game&) {}
-void kicrtl(Game&, int) {}
 
 }  // namespace korvat

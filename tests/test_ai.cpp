@@ -1,0 +1,245 @@
+// Computer opponents, fleets through the star gate and the change of the player's ship.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "shell/game.h"
+
+using namespace korvat;
+
+namespace {
+
+struct AiTest : ::testing::Test {
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    Game& g = *gp;
+    World& w = g.world;
+
+    AiTest() {
+        w.shipmax = 5;
+        w.owni = 0;
+        w.mo = 2;
+        for (auto& s : w.ships) s.team = 0;
+    }
+
+    // An active ship of the given team at (x, y) facing heading h.
+    objrec& ship(int slot, int team, long x, long y, int h = 1) {
+        objrec& s = w.ships[slot];
+        s.active = kTrue;
+        s.team = team;
+        s.x = x;
+        s.y = y;
+        s.heading = h;
+        s.aimdir = h;
+        s.shiptype = 2;
+        s.shipid = slot + 4;
+        s.hull = 1000;
+        s.shield = 1000;
+        return s;
+    }
+};
+
+}  // namespace
+
+TEST_F(AiTest, SteeringTakesTheShortWayToTheAim) {
+    struct Case { int heading, aim; bool left, right; };
+    for (auto c : {Case{50, 5, false, true}, Case{5, 50, true, false}, Case{30, 30, false, false},
+                   Case{10, 20, false, true}, Case{20, 10, true, false}, Case{45, 14, false, true},
+                   Case{14, 45, true, false}}) {
+        objrec& s = ship(1, 2, 0, 0, c.heading);
+        s.aimdir = c.aim;
+        ctlrec& ctl = w.shipctl[1];
+        ctl.accel = ctl.brake = ctl.strafea = ctl.firemissile = kTrue;
+        ctl.left = vb(!c.left);
+        ctl.right = vb(!c.right);
+        kicrtl(g, 1);
+        EXPECT_EQ(bool(ctl.left), c.left) << c.heading << " -> " << c.aim;
+        EXPECT_EQ(bool(ctl.right), c.right) << c.heading << " -> " << c.aim;
+        EXPECT_FALSE(ctl.accel || ctl.brake || ctl.strafea || ctl.firemissile);
+    }
+}
+
+TEST_F(AiTest, EnemyScanMovesAtMostHalfTheSlotsPerCall) {
+    ship(0, 1, 0, 0);
+    ship(5, 2, 9000, 9000);
+    g.ai.prey = 3;
+    zielsuchen(g);
+    EXPECT_EQ(int64_t(g.ai.enemyscan), 2);
+    EXPECT_EQ(int64_t(g.ai.prey), 3);
+    zielsuchen(g);
+    EXPECT_EQ(int64_t(g.ai.enemyscan), 4);
+    EXPECT_EQ(int64_t(g.ai.prey), 3);
+    zielsuchen(g);  // lands on the enemy in slot 5
+    EXPECT_EQ(int64_t(g.ai.enemyscan), 5);
+    EXPECT_EQ(int64_t(g.ai.prey), 0);
+}
+
+TEST_F(AiTest, FriendsFollowThePlayersTargetAndEnemiesFallBackOnPrey) {
+    // Far apart, facing away from each other: nothing in anyone's line of fire.
+    ship(0, 1, 0, 0).target = 4;
+    ship(1, 1, 0, 5000).target = 5;  // a friend with a valid target of its own
+    ship(3, 2, 5000, 20000).target = 2;  // an enemy whose target is gone
+    ship(4, 2, 10000, 20000);
+    ship(5, 2, 15000, 20000);
+    g.ai.prey = 0;
+
+    angriffs(g, 1);
+    EXPECT_EQ(int64_t(w.ships[1].target), 4);
+    w.ships[0].target = 5;
+    angriffs(g, 1);
+    EXPECT_EQ(int64_t(w.ships[1].target), 5);
+
+    angriffs(g, 3);
+    EXPECT_EQ(int64_t(w.ships[3].target), 0);
+    // It turns towards the player's ship, which lies up and to the left.
+    EXPECT_EQ(int64_t(w.ships[3].aimdir), sanimp(5050, 20050, 50, 50));
+}
+
+TEST_F(AiTest, SchedulerDecidesForOneShipPerCallInSlotOrder) {
+    ship(0, 1, 0, 0).target = 0;
+    for (int s = 1; s <= 5; ++s) ship(s, 2, 3000 * s, 30000, 1).aimdir = 7;
+    w.firstai = 1;
+    for (int call = 1; call <= 5; ++call) {
+        Ki(g);
+        for (int s = 1; s <= 5; ++s)
+            EXPECT_EQ(w.ships[s].aimdir != 7, s <= call) << "call " << call << " slot " << s;
+    }
+    // The player's own ship is left alone in a game and flown in the demonstration.
+    w.ships[0].aimdir = 7;
+    Ki(g);
+    EXPECT_EQ(int64_t(g.ai.aiturn), 0);
+    EXPECT_EQ(int64_t(w.ships[0].aimdir), 7);
+    w.firstai = 0;
+    w.demomode = kTrue;
+    for (int call = 0; call < 6; ++call) Ki(g);
+    EXPECT_NE(int64_t(w.ships[0].aimdir), 7);
+}
+
+TEST_F(AiTest, AnEnemyInTheLineOfFireDrawsEveryWeapon) {
+    objrec& s = ship(1, 2, 0, 0, 1);  // heading 1 flies up the screen
+    s.phaserlevel = 1;
+    s.egun = 1;
+    s.missilekind = 1;
+    s.missiles = 5;
+    s.admissiles = 1;
+    ship(0, 1, 0, -150);  // straight ahead, close
+    angriffs(g, 1);
+    const ctlrec& c = w.shipctl[1];
+    EXPECT_TRUE(c.fire && c.firephaser && c.firemissile && c.fireegun && c.brake && c.strafed);
+    EXPECT_FALSE(c.accel);
+    EXPECT_EQ(int64_t(s.target), 0);
+    EXPECT_EQ(int64_t(s.aistate), 1);
+    EXPECT_EQ(int64_t(w.ships[0].aistate), 4);
+
+    // With nobody ahead, facing the aim fires the guns only for ships of type 1.
+    w.ships[0].x = 20000;
+    w.ships[0].y = 20000;
+    for (int type : {1, 2}) {
+        s.shiptype = type;
+        w.shipctl[1] = ctlrec{};
+        angriffs(g, 1);
+        s.aimdir = s.heading;
+        angriffs(g, 1);
+        EXPECT_EQ(bool(w.shipctl[1].fire), type == 1) << type;
+        EXPECT_TRUE(w.shipctl[1].accel);
+    }
+}
+
+TEST_F(AiTest, AnAsteroidAheadTurnsTheShipAwayFiringEverything) {
+    ship(0, 1, 30000, 30000);
+    objrec& s = ship(1, 2, 0, 0, 1);
+    s.target = 0;
+    s.egun = 2;
+    s.phaserlevel = 1;
+    objrec& a = w.asteroids[3];
+    a.active = kTrue;
+    a.x = 100;
+    a.y = 100;
+    angriffs(g, 1);
+    EXPECT_EQ(int64_t(s.aistate), 5);
+    EXPECT_EQ(int64_t(s.aimdir), sanimp(100, 100, 0, 0));
+    const ctlrec& c = w.shipctl[1];
+    EXPECT_TRUE(c.fireegun && c.firephaser && c.firemissile && c.strafea);
+}
+
+TEST_F(AiTest, FleetArrivesElevenTicksApartAndHoldsTheScript) {
+    ship(0, 1, 0, 0);
+    w.gate[0].x = 1000;
+    w.gate[0].y = 2000;
+    w.shiptemplates[10].mklevel = 6;
+    w.shiptemplates[10].egun = 3;
+    g.ai.armadaqueue = "12a";
+    std::vector<int> arrivals;
+    int resumed = 0;
+    for (int tick = 1; tick <= 40; ++tick) {
+        shipsnrup(g);
+        int active = 0;
+        for (int s = 0; s <= 5; ++s) active += w.ships[s].active != 0;
+        if (active > int(arrivals.size()) + 1) arrivals.push_back(tick);
+        if (w.scriptrun && !resumed) resumed = tick;
+    }
+    EXPECT_EQ(arrivals, (std::vector<int>{11, 22, 33}));
+    EXPECT_EQ(resumed, 34);
+    struct Want { int slot, level, team; };
+    for (auto c : {Want{1, 1, 1}, Want{2, 2, 2}, Want{3, 10, 2}}) {
+        const objrec& s = w.ships[c.slot];
+        EXPECT_EQ(int64_t(s.shiptype), c.level);
+        EXPECT_EQ(int64_t(s.team), c.team);
+        EXPECT_EQ(int64_t(s.x), 1050);
+        EXPECT_EQ(int64_t(s.y), 2030);
+        EXPECT_EQ(int64_t(s.shipid), c.slot + 4);
+        EXPECT_TRUE(w.shipctl[c.slot].warp);
+    }
+    EXPECT_EQ(int64_t(w.ships[3].mklevel), 6);
+    EXPECT_EQ(int64_t(w.ships[3].egun), 3);
+    EXPECT_EQ(int64_t(g.ai.insertedslot), 3);
+}
+
+TEST_F(AiTest, WithNoFreeSlotTheQueueWaits) {
+    w.shipmax = 2;
+    ship(0, 1, 0, 0);
+    ship(1, 1, 0, 0);
+    ship(2, 2, 0, 0);
+    g.ai.armadaqueue = "3";
+    for (int tick = 1; tick <= 15; ++tick) insertarmada(g);
+    EXPECT_EQ(g.ai.armadaqueue, "3");
+    EXPECT_EQ(int64_t(g.ai.arrivaltick), 4);  // restarted at tick 11
+    w.ships[2].active = kFalse;
+    for (int tick = 16; tick <= 21; ++tick) insertarmada(g);
+    EXPECT_FALSE(w.ships[2].active);
+    insertarmada(g);  // tick 22
+    EXPECT_TRUE(w.ships[2].active);
+    EXPECT_EQ(g.ai.armadaqueue, "");
+}
+
+TEST_F(AiTest, OnlyTwoFriendsOfLevelOneAndAnUnreadableLevelWaitsAtTheHead) {
+    ship(0, 1, 0, 0);
+    w.ships[4].team = 1;  // a destroyed team mate still counts
+    insertship(g, 1);
+    EXPECT_TRUE(w.ships[1].active);
+    insertship(g, 1);
+    EXPECT_FALSE(w.ships[2].active);
+    insertship(g, 8);  // two friends: level 8 still comes
+    EXPECT_TRUE(w.ships[2].active);
+
+    g.ai.armadaqueue = "x2";
+    g.ai.arrivaltick = 10;
+    insertarmada(g);
+    EXPECT_EQ(g.ai.armadaqueue, "x2");
+    EXPECT_TRUE(w.scriptrun);
+}
+
+TEST_F(AiTest, PlayerContinuesInTheFirstTeamShipWithTheScore) {
+    ship(0, 1, 0, 0).active = kFalse;
+    ship(1, 2, 0, 0);
+    ship(3, 1, 500, 500);
+    ship(4, 1, 900, 900);
+    w.shipstats[0].score = 1200;
+    w.shipstats[0].deaths = 1;
+    w.shipstats[3].score = 40;
+    shipsnrup(g);
+    EXPECT_EQ(int64_t(w.owni), 3);
+    EXPECT_EQ(int64_t(w.focusship), 3);
+    EXPECT_EQ(int64_t(w.shipstats[3].score), 1200);
+    EXPECT_EQ(int64_t(w.shipstats[3].deaths), 1);
+    EXPECT_EQ(int64_t(w.shipstats[0].score), 40);
+}

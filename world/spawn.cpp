@@ -1,0 +1,180 @@
+// Ships through the star gate: the arrival queue of the mission script, the arrival of one ship
+// of a level, and the player's change to the next ship of the team.
+//
+// Every statement that fails is skipped and the routine goes on with the next one.
+
+#include "shell/game.h"
+
+namespace korvat {
+
+// The arrival step before every world tick: a lost player's ship is replaced, the script is
+// held while ships are due, and the next queued ship may arrive.
+void shipsnrup(Game& g) {
+    World& w = g.world;
+    guard([&] {
+        if (w.mo == 2 && !at(w.ships, w.owni).active) takenextship(g);
+    });
+    guard([&] {
+        const int64_t ownteam = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= w.shipmax; ++i) {
+            const objrec& s = at(w.ships, i);
+            if (!g.ai.armadaqueue.empty() || (s.active && s.team != ownteam)) {
+                w.scriptrun = kFalse;
+                break;
+            }
+        }
+    });
+    guard([&] { insertarmada(g); });
+}
+
+// Every eleventh call the next ship of the queue comes through the gate, when a slot is free.
+// With the queue empty the script may go on.
+void insertarmada(Game& g) {
+    World& w = g.world;
+    AiState& ai = g.ai;
+    guard([&] { ai.arrivaltick += 1; });
+    if (ai.arrivaltick > 10) {
+        ai.arrivaltick = 0;
+        bool freeslot = false;
+        guard([&] {
+            for (int64_t i = 0; i <= w.shipmax; ++i)
+                if (!at(w.ships, i).active) {
+                    freeslot = true;
+                    break;
+                }
+        });
+        if (freeslot) {
+            if (ai.armadaqueue.empty()) {
+                w.scriptrun = kTrue;
+                return;
+            }
+            w.scriptrun = kFalse;
+            const char c = ai.armadaqueue.front();
+            int level = 0;
+            if (c == 'a') {
+                level = 10;
+            } else if (c >= '0' && c <= '9') {
+                level = c - '0';
+            } else {
+                // Not a ship level: the script goes on and the character stays at the head.
+                w.scriptrun = kTrue;
+                return;
+            }
+            guard([&] { insertship(g, level); });
+            ai.armadaqueue.erase(0, 1);
+            return;
+        }
+    }
+    if (ai.armadaqueue.empty()) w.scriptrun = kTrue;
+}
+
+// Counts the slots other than the player's whose ship is of the player's team, active or not.
+void friendscountermitteln(Game& g) {
+    World& w = g.world;
+    AiState& ai = g.ai;
+    int n = 0;
+    guard([&] {
+        const int64_t ownteam = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= w.shipmax; ++i)
+            if (i != w.owni && at(w.ships, i).team == ownteam) ++n;
+    });
+    ai.friendcount = n;
+}
+
+// One ship of the given level comes through the gate into the first free slot, under
+// afterburner, equipped from the level's template. Levels 1, 8 and 9 are the player's friends;
+// only a few of them may be around.
+void insertship(Game& g, int level) {
+    World& w = g.world;
+    AiState& ai = g.ai;
+    friendscountermitteln(g);
+    if ((level == 1 && ai.friendcount > 1) || ((level == 8 || level == 9) && ai.friendcount > 2)) return;
+
+    int slot = -1;
+    guard([&] {
+        for (int64_t i = 0; i <= w.shipmax; ++i)
+            if (!at(w.ships, i).active && i != w.owni) {
+                slot = static_cast<int>(i);
+                break;
+            }
+    });
+    if (slot < 0) return;
+    objrec& s = w.ships[static_cast<size_t>(slot)];
+    ai.insertedslot = slot;
+
+    const objrec& gate = w.gate[0];
+    guard([&] { s.x = gate.x + 50; });
+    guard([&] { s.y = gate.y + 30; });
+    guard([&] {
+        if (aufbildschirm(g, s.x, s.y)) lightmake(g, 20, 20, 200);
+    });
+
+    s.heading = 15;
+    guard([&] { s.target = w.owni; });
+    s.thrust = 10;
+    s.cruisespeed = 5;
+    s.active = kTrue;
+    s.shield = 1000;
+    s.hull = 1000;
+    s.vx = 0;
+    s.vy = 0;
+    guard([&] { s.team = at(w.ships, w.owni).team + 1; });
+    guard([&] {
+        if (level == 1 || level == 8 || level == 9) s.team = at(w.ships, w.owni).team;
+    });
+    w.shipctl[static_cast<size_t>(slot)].warp = kTrue;
+    guard([&] { s.rigtype = level; });
+    guard([&] { s.shiptype = level; });
+    s.shipid = slot + 4;
+
+    guard([&] {
+        const pickuprec& t = at(w.shiptemplates, level);
+        s.mklevel = t.mklevel;
+        s.shieldlevel = t.shieldlevel;
+        s.admissiles = t.admissiles;
+        s.missiles = t.missiles;
+        s.missilekind = t.missilekind;
+        s.phaserlevel = t.phaserlevel;
+        s.egun = t.egun;
+        s.detpacks = t.detpacks;
+    });
+}
+
+// The player takes over the first active ship of the own team, keeping the score; with none
+// left the game is over.
+void takenextship(Game& g) {
+    World& w = g.world;
+    int next = -1;
+    guard([&] {
+        const int64_t ownteam = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= w.shipmax; ++i) {
+            const objrec& s = at(w.ships, i);
+            if (s.active && s.team == ownteam) {
+                next = static_cast<int>(i);
+                break;
+            }
+        }
+    });
+    if (next < 0) {
+        if (w.mo == 2) guard([&] { Scoreload(g); });
+        return;
+    }
+    guard([&] { std::swap(at(w.shipstats, w.owni), at(w.shipstats, next)); });
+    w.owni = next;
+    w.focusship = next;
+}
+
+// The star gate test of the player's ship: inside the gate area the ship jumps to the gate's
+// sector, but only while the gate is open; nothing in the game opens it yet, so sector changes
+// come from the mission script.
+void checkgate(Game& g, int slot) {
+    const World& w = g.world;
+    const objrec& s = at(w.ships, slot);
+    const objrec& gate = w.gate[0];
+    const bool inside = gate.x < s.x && s.x < gate.x + 150 && gate.y < s.y && s.y < gate.y + 200;
+    if (inside && g.ai.gateopen) {
+        // The jump to the gate's sector belongs here once a script can open the gate.
+    }
+}
+
+}  // namespace korvat
