@@ -18,8 +18,7 @@ QString sourceFile(const std::filesystem::path& root, const QString& name) {
 
 QImage loadPicture(const QString& file) {
     QImage img;
-    if (!QFile::exists(file))
-        throw EditorError{QStringLiteral("Das Bild \"%1\" fehlt.").arg(file)};
+    if (!QFile::exists(file)) throw EditorError{QStringLiteral("Das Bild \"%1\" fehlt.").arg(file)};
     if (!img.load(file))
         throw EditorError{QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden.").arg(file)};
     return img.convertToFormat(QImage::Format_RGB32);
@@ -33,8 +32,8 @@ QImage composeStrip(const QString& dir) {
     for (int n = 1; n <= kFrameCount; ++n) {
         const QImage one = loadPicture(dir + QLatin1Char('/') + einzelbildName(n));
         // Averaged down, so that the small frames keep clean edges.
-        const QImage small = one.scaled(kFrameWidth, kFrameWidth, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+        const QImage small =
+            one.scaled(kFrameWidth, kFrameWidth, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p.drawImage(kFrameWidth * (n - 1), 0, small);
     }
     return strip;
@@ -42,7 +41,8 @@ QImage composeStrip(const QString& dir) {
 
 void saveBitmap(const QImage& picture, const QString& file) {
     if (!picture.convertToFormat(QImage::Format_RGB888).save(file, "BMP"))
-        throw EditorError{QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
+        throw EditorError{
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
 }
 
 }  // namespace korvat::edit

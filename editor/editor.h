@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
-
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -24,8 +23,8 @@ class QScrollArea;
 
 namespace korvat::edit {
 
-constexpr int kFrameCount = 30;   // frames in a strip and in a mount table
-constexpr int kFrameWidth = 50;   // width and height of one frame in the composed strip
+constexpr int kFrameCount = 30;     // frames in a strip and in a mount table
+constexpr int kFrameWidth = 50;     // width and height of one frame in the composed strip
 constexpr int kPointBoxSize = 200;  // the frame pictures are shown at twice the sprite size
 
 // The reason an action stopped, as shown to the designer.
@@ -55,7 +54,7 @@ struct ValueBar {
     const char* caption;  // scroll bar caption
     int min;              // scroll bar range
     int max;
-    int start;            // value when the editor starts
+    int start;  // value when the editor starts
     int64_t (*get)(const classrec& r);
     void (*set)(classrec& r, int v);  // a checked store: raises GameError 6 when it cannot hold v
 };
@@ -86,9 +85,11 @@ void writeModuleFile(const QString& file, const std::array<QPoint, kContactPoint
 
 // The file dialogs and the message box, replaceable so that tests can answer them.
 struct EditorHooks {
-    // Returns the chosen file, or an empty string when cancelled.
-    std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> openFile;
-    std::function<QString(QWidget* parent, const QString& caption, const QString& filter)> saveFile;
+    // Returns the chosen file, or an empty string when cancelled. The dialog starts in dir.
+    using FileDialog = std::function<QString(QWidget* parent, const QString& caption,
+                                             const QString& dir, const QString& filter)>;
+    FileDialog openFile;
+    FileDialog saveFile;
     std::function<void(QWidget* parent, const QString& text)> report;
 };
 // The desktop's own dialogs and message box.
@@ -98,14 +99,14 @@ EditorHooks standardHooks();
 
 // A picture box that shows one picture and hands mouse presses and moves to its owner.
 class PictureBox : public QWidget {
-public:
+   public:
     explicit PictureBox(QWidget* parent = nullptr);
     QImage picture;  // what the box shows, drawn at the top left on black
     std::function<void(QMouseEvent*)> onPress;
     std::function<void(QMouseEvent*)> onMove;
     std::function<void(QPainter&)> onOverlay;  // drawn over the picture, not into it
 
-protected:
+   protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -115,12 +116,12 @@ protected:
 
 // The window "Module": contact and light points of a base module picture.
 class ModuleWindow : public QWidget {
-public:
+   public:
     explicit ModuleWindow(EditorHooks hooks, QWidget* parent = nullptr);
 
-    void openPicture();  // "Öffnen"
-    void savePoints();   // "Speichern"
-    void setMode(int m);  // "Contact" = 0, "Light" = 1
+    void openPicture();        // "Öffnen"
+    void savePoints();         // "Speichern"
+    void setMode(int m);       // "Contact" = 0, "Light" = 1
     void pressAt(QPointF at);  // mouse down in the module picture box
 
     int mode = 0;
@@ -130,7 +131,7 @@ public:
     std::array<QPoint, kLightPoints> lights{};
     PictureBox* box = nullptr;
 
-private:
+   private:
     void showCounts();
     EditorHooks hooks_;
     QLabel* counts_ = nullptr;
@@ -142,7 +143,7 @@ private:
 
 // The main window "ship".
 class ShipWindow : public QWidget {
-public:
+   public:
     ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* parent = nullptr);
 
     // The buttons, by caption.
@@ -163,18 +164,19 @@ public:
     void setValues(const ValueSet& v);
     QScrollBar* valueBar(int i) const { return bars_[i]; }
 
-    classrec record{};      // the record being edited
-    int frame = 1;          // current frame 1..30 for mount points
-    int pointCounter = 0;   // which point of a pair the next click sets
-    QImage strip;           // the composed strip, null until "erstellen" succeeded
+    classrec record{};     // the record being edited
+    int frame = 1;         // current frame 1..30 for mount points
+    int pointCounter = 0;  // which point of a pair the next click sets
+    QImage strip;          // the composed strip, null until "erstellen" succeeded
     PictureBox* stripBox = nullptr;
     PictureBox* pointBox = nullptr;
     QPushButton* tableButton = nullptr;
     ModuleWindow* modules = nullptr;
 
-private:
-    bool showFrame(int n, bool scaled);
+   private:
+    bool showFrame(int n);  // paints frame picture n into the point picture box
     void showState();
+    QString startDir() const;  // where the file dialogs open: the ship folders, if there
     std::filesystem::path root_;
     EditorHooks hooks_;
     std::array<QScrollBar*, kValueBarCount> bars_{};

@@ -3,7 +3,6 @@
 //   edit --compose DIR OUT.bmp     compose the strip of DIR's "Einzelbild n.bmp" without a window
 #include <QApplication>
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -53,6 +53,16 @@ ModuleWindow::ModuleWindow(EditorHooks hooks, QWidget* parent)
     connect(contactButton_, &QPushButton::clicked, this, [this] { setMode(0); });
     connect(lightButton_, &QPushButton::clicked, this, [this] { setMode(1); });
     box->onPress = [this](QMouseEvent* e) { pressAt(e->position()); };
+    // Rings around the points set, so that the tiny marks in the picture are easy to find.
+    box->onOverlay = [this](QPainter& p) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QColor(255, 10, 10));
+        for (int i = 0; i < contactCount; ++i)
+            p.drawEllipse(QPointF(contacts[i]) + QPointF(1, 1), 5, 5);
+        p.setPen(QColor(255, 255, 10));
+        for (int i = 0; i < lightCount; ++i)
+            p.drawEllipse(QPointF(lights[i]) + QPointF(1, 1), 5, 5);
+    };
     showCounts();
 }
 
@@ -65,8 +75,9 @@ void ModuleWindow::showCounts() {
 }
 
 void ModuleWindow::openPicture() {
-    const QString file = hooks_.openFile(this, QStringLiteral("Modul \u00f6ffnen"),
-                                         QStringLiteral("Bilder (*.bmp *.png *.jpg);;Alle Dateien (*)"));
+    const QString file =
+        hooks_.openFile(this, QStringLiteral("Modul \u00f6ffnen"), QString(),
+                        QStringLiteral("Bilder (*.bmp *.png *.jpg);;Alle Dateien (*)"));
     if (file.isEmpty()) {
         hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
         return;
@@ -90,7 +101,7 @@ void ModuleWindow::openPicture() {
 }
 
 void ModuleWindow::savePoints() {
-    const QString file = hooks_.saveFile(this, QStringLiteral("Kontaktpunkte speichern"),
+    const QString file = hooks_.saveFile(this, QStringLiteral("Kontaktpunkte speichern"), QString(),
                                          QStringLiteral("Alle Dateien (*)"));
     if (file.isEmpty()) {
         hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));

@@ -89,8 +89,9 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     counterRow->addWidget(new QLabel(QStringLiteral("Punkt")));
     counterRow->addWidget(counterLabel_);
     counterRow->addStretch();
-    auto* hint = new QLabel(QStringLiteral("Linksklick: Schusspunkt setzen\n"
-                                           "Rechtsklick: n\u00e4chstes Bild"));
+    auto* hint =
+        new QLabel(QStringLiteral("Linksklick: Schusspunkt setzen\n"
+                                  "Rechtsklick: n\u00e4chstes Bild"));
     hint->setStyleSheet(QStringLiteral("color: gray"));
     pointSide->addWidget(startButton);
     pointSide->addWidget(backButton);
@@ -196,7 +197,8 @@ void ShipWindow::saveStrip() {
                                            "(\"erstellen\"). Es wurde nichts gespeichert."));
         return;
     }
-    const QString file = hooks_.saveFile(this, QStringLiteral("Streifen speichern"), kBitmapFilter);
+    const QString file =
+        hooks_.saveFile(this, QStringLiteral("Streifen speichern"), startDir(), kBitmapFilter);
     if (file.isEmpty()) {
         hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));
         return;
@@ -215,8 +217,8 @@ void ShipWindow::saveRecord() {
         hooks_.report(this, e.text);
         return;
     }
-    const QString file =
-        hooks_.saveFile(this, QStringLiteral("Schiffsdefinition speichern"), kRecordFilter);
+    const QString file = hooks_.saveFile(this, QStringLiteral("Schiffsdefinition speichern"),
+                                         startDir(), kRecordFilter);
     if (file.isEmpty()) {
         hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));
         return;
@@ -229,8 +231,8 @@ void ShipWindow::saveRecord() {
 }
 
 void ShipWindow::openRecord() {
-    const QString file =
-        hooks_.openFile(this, QStringLiteral("Schiffsdefinition \u00f6ffnen"), kRecordFilter);
+    const QString file = hooks_.openFile(this, QStringLiteral("Schiffsdefinition \u00f6ffnen"),
+                                         startDir(), kRecordFilter);
     if (file.isEmpty()) {
         hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
         return;
@@ -251,23 +253,29 @@ void ShipWindow::openRecord() {
     showState();
 }
 
+QString ShipWindow::startDir() const {
+    std::error_code ec;
+    const auto ships = root_ / "ships";
+    return QString::fromStdString(std::filesystem::is_directory(ships, ec) ? ships.string()
+                                                                           : std::string());
+}
+
 void ShipWindow::showModules() {
     modules->show();
     modules->raise();
     modules->activateWindow();
 }
 
-bool ShipWindow::showFrame(int n, bool scaled) {
+bool ShipWindow::showFrame(int n) {
     QImage canvas(kPointBoxSize, kPointBoxSize, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     bool ok = true;
     try {
         const QImage pic = loadPicture(sourceFile(root_, frameName(n)));
+        // Always at 200 x 200: a click's pixel halved is then a sprite pixel, whatever the size
+        // of the frame picture.
         QPainter p(&canvas);
-        if (scaled)
-            p.drawImage(QRect(0, 0, kPointBoxSize, kPointBoxSize), pic);
-        else
-            p.drawImage(0, 0, pic);
+        p.drawImage(QRect(0, 0, kPointBoxSize, kPointBoxSize), pic);
     } catch (const EditorError& e) {
         ok = false;
         hooks_.report(this, e.text);
@@ -279,13 +287,13 @@ bool ShipWindow::showFrame(int n, bool scaled) {
 
 void ShipWindow::startPoints() {
     frame = 1;
-    showFrame(frame, false);
+    showFrame(frame);
 }
 
 void ShipWindow::previousFrame() {
     frame = frame - 1;
     if (frame < 1) frame = kFrameCount;
-    showFrame(frame, true);
+    showFrame(frame);
 }
 
 void ShipWindow::toggleTable() {
@@ -308,8 +316,8 @@ void ShipWindow::pressAt(QPointF pos, Qt::MouseButton button) {
         // The frame is shown at twice the size of the sprite.
         const int64_t px = idiv(x, 2);
         const int64_t py = idiv(y, 2);
-        auto& table = tableButton->text() == QStringLiteral("2") ? record.mounttable2
-                                                                 : record.mounttable1;
+        auto& table =
+            tableButton->text() == QStringLiteral("2") ? record.mounttable2 : record.mounttable1;
         mountentry& m = at(table, frame);
         guard([&] {
             if (pointCounter == 1) {
@@ -324,7 +332,7 @@ void ShipWindow::pressAt(QPointF pos, Qt::MouseButton button) {
     } else if (button == Qt::RightButton) {
         frame = frame + 1;
         if (frame > kFrameCount) frame = 1;
-        showFrame(frame, true);
+        showFrame(frame);
     }
 }
 

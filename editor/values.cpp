@@ -81,7 +81,8 @@ void writeModuleFile(const QString& file, const std::array<QPoint, kContactPoint
     QFile f(file);
     const QByteArray text = modulePointText(contacts);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
-        throw EditorError{QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
+        throw EditorError{
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
 }
 
 }  // namespace korvat::edit

@@ -10,11 +10,13 @@ namespace korvat::edit {
 
 EditorHooks standardHooks() {
     EditorHooks h;
-    h.openFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    h.openFile = [](QWidget* parent, const QString& caption, const QString& dir,
+                    const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     };
-    h.saveFile = [](QWidget* parent, const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    h.saveFile = [](QWidget* parent, const QString& caption, const QString& dir,
+                    const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     };
     h.report = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(parent, QStringLiteral("edit"), text);

@@ -4,7 +4,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <deque>
 #include <filesystem>
 
@@ -25,7 +24,7 @@ struct Answers {
 
     EditorHooks hooks() {
         EditorHooks h;
-        auto next = [this](QWidget*, const QString&, const QString&) {
+        auto next = [this](QWidget*, const QString&, const QString&, const QString&) {
             ++dialogs;
             if (files.empty()) return QString();
             QString f = files.front();
@@ -107,7 +106,7 @@ QByteArray packed(const classrec& r) {
 class EditorTest : public QObject {
     Q_OBJECT
 
-private slots:
+   private slots:
     void composedStripHasEachFrameInItsColumns() {
         QTemporaryDir tmp;
         const QString t4 = makeRoot(tmp);
@@ -146,6 +145,8 @@ private slots:
         ShipWindow w(tmp.path().toStdString(), ans.hooks());
         w.startPoints();
         QCOMPARE(w.frame, 1);
+        // The 100 x 100 frame fills the box, so that a click halved is a sprite pixel.
+        QCOMPARE(QColor(w.pointBox->picture.pixel(199, 199)), frameColour(1));
         QTest::mouseClick(button(w, "<<"), Qt::LeftButton);
         QCOMPARE(w.frame, 30);
         // Shown scaled to 200 x 200.
