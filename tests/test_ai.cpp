@@ -243,3 +243,69 @@ TEST_F(AiTest, PlayerContinuesInTheFirstTeamShipWithTheScore) {
     EXPECT_EQ(int64_t(w.shipstats[3].deaths), 1);
     EXPECT_EQ(int64_t(w.shipstats[0].score), 40);
 }
+
+namespace {
+
+// A bolt fired in a view of 1024 x 768 whose bolt picture marks each frame with its own bit, so
+// the blended back buffer tells which frames were drawn.
+struct LightningTest : AiTest {
+    LightningTest() {
+        w.mo = 1;
+        w.shakex = 500;
+        w.shakey = 700;
+        g.render.backbuffer = makeSurface(1024, 768);
+        g.render.screenrect = RECT{0, 0, 1024, 768};
+        Surface& pic = g.render.pt.firepics[2];
+        pic = makeSurface(200, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x) pic.px[y * 200 + x] = 1u << (x / 20 + 8);
+        pic.set = true;
+        g.render.pt.firerects[2] = RECT{0, 0, 200, 20};
+        for (auto& c : w.shipclasses) {
+            c.classshield = 100;
+            c.classhull = 100;
+        }
+        ship(1, 2, 1000, 1000);  // the shooter; its centre is the screen point (550, 400)
+    }
+    // The set of frames drawn, bit k-1 for frame k.
+    unsigned framesDrawn() const {
+        uint32_t all = 0;
+        for (uint32_t p : g.render.backbuffer.px) all |= p;
+        return all >> 8;
+    }
+};
+
+}  // namespace
+
+TEST_F(LightningTest, AFreeBoltRunsItsGroupsAndBranches) {
+    g.rnd.seed(7);
+    lightning(g, 1, 31, 2);
+    const unsigned frames = framesDrawn();
+    // Glow, then frames 2..8 along the fifteen groups; 10 never.
+    EXPECT_EQ(frames & 0xFFu, 0xFFu);
+    EXPECT_EQ(frames & 0x200u, 0u);
+    // The tip went down the screen (heading 31) by a few hundred pixels at most.
+    const partrec& tip = w.bolts[1];
+    EXPECT_GT(int64_t(tip.y), 400);
+    EXPECT_LT(int64_t(tip.y), 400 + 15 * 20 * 2);
+    EXPECT_EQ(int64_t(tip.kind), 2);
+}
+
+TEST_F(LightningTest, TheFirstHitEndsTheBoltAndSparesTheOwnSide) {
+    for (int team : {2, 1}) {
+        g.render.backbuffer = makeSurface(1024, 768);
+        objrec& v = ship(2, team, 1000, 1000);  // right on the muzzle
+        v.shieldlevel = 1;
+        g.rnd.seed(7);
+        lightning(g, 1, 31, 2);
+        const bool enemy = team != 2;
+        EXPECT_EQ(int64_t(v.shield) < 1000, enemy) << team;
+        // A struck bolt ends within its first groups: only the glow and frame 2.
+        EXPECT_EQ(framesDrawn() == 0x3u, enemy) << team;
+        if (enemy) {
+            const partrec& tip = w.bolts[1];
+            EXPECT_GT(int64_t(tip.x) + w.shakex, 1010);
+            EXPECT_LT(int64_t(tip.y) + w.shakey, 1090);
+        }
+    }
+}
