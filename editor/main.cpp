@@ -72,8 +72,12 @@ int main(int argc, char** argv) {
     std::string root;
     std::vector<std::string> compose;
     bool batch = false;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--compose") || !std::strcmp(argv[i], "--help")) batch = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--compose" || a == "--help") batch = true;
+        // Single-dash options belong to Qt (-platform ...); long ones must be ours.
+        if (a.rfind("--", 0) == 0 && (a != "--root" || i + 1 >= argc)) batch = true;
+    }
     if (batch) {
         // No window: the arguments are all ours.
         const int rc = parseArgs(std::vector<std::string>(argv, argv + argc), root, compose);
