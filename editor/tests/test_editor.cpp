@@ -209,6 +209,33 @@ class EditorTest : public QObject {
         QCOMPARE(out.mid(int(kClassrecSize)), QByteArray(2500 - int(kClassrecSize), '\x11'));
     }
 
+    void savedRecordReadsBackWithTheValuesAndMountsSet() {
+        QTemporaryDir tmp;
+        makeRoot(tmp);
+        const QString dst = tmp.path() + "/so.spo";
+        Answers ans;
+        ans.files = {dst};
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        w.setValues({90, 150, 25, 4, 180, 5, 2, 200, 1000});
+        w.startPoints();
+        QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(44, 66));
+        w.saveRecord();
+        QVERIFY(ans.messages.isEmpty());
+        classrec r{};
+        readShipfile(dst.toStdString(), r);
+        QCOMPARE(int(r.classspeed), 90);
+        QCOMPARE(int(r.mass), 150);
+        QCOMPARE(int(r.classshield), 25);
+        QCOMPARE(int(r.upgrade), 4);
+        QCOMPARE(int(r.classhull), 180);
+        QCOMPARE(int(r.ligup), 5);
+        QCOMPARE(int(r.lup), 2);
+        QCOMPARE(int(r.tup), 200);
+        QCOMPARE(int(r.qanz), 1000);
+        QCOMPARE(int(r.mounttable1[1].ax), 22);
+        QCOMPARE(int(r.mounttable1[1].ay), 33);
+    }
+
     void refusedValuesWriteAndChangeNothing() {
         QTemporaryDir tmp;
         const QString dst = tmp.path() + "/so.spo";
