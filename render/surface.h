@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace korvat {
@@ -14,12 +15,28 @@ struct RECT {
     int32_t Bottom = 0;
 };
 
+// Text, line and box state of a surface. Colours are packed red + 256 * green + 65536 * blue.
+struct TextState {
+    std::string fontname = "Arial";  // font for drawText ("Arial" or any other name)
+    double fontsize = 12;            // points at 96 dpi
+    bool bold = false;               // bold face
+    uint32_t textcolor = 0;          // colour of text, lines and box outlines
+    bool transparent = false;        // text drawn without a background box
+    uint32_t backcolor = 0;          // colour of the background box of opaque text
+    int linewidth = 1;               // pen width of lines and outlines
+    bool fillsolid = false;          // boxes are filled
+    uint32_t fillcolor = 0;          // colour that fills boxes
+};
+
 // A picture or the back buffer: 32-bit pixels 0x00RRGGBB, row by row.
 struct Surface {
     int w = 0;                  // width in pixels
     int h = 0;                  // height in pixels
     std::vector<uint32_t> px;   // w * h pixels
-    bool set = false;           // holds a picture (false: never loaded)
+    bool set = false;           // holds a picture (false: never loaded, or its file was missing)
+    uint32_t keylo = 0;         // source colour key range: a pixel whose every channel lies
+    uint32_t keyhi = 0x0A0A0A;  // between those of keylo and keyhi is left out of keyed copies
+    TextState text;             // font, colours and pen for text, lines and boxes
 };
 
 }  // namespace korvat

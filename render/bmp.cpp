@@ -1,0 +1,143 @@
+// Bitmap files: our reader for uncompressed 8-, 24- and 32-bit pictures and the 24-bit writer
+// of screenshots.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "core/errors.h"
+#include "render/draw.h"
+
+namespace korvat {
+
+namespace {
+
+uint32_t u16(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8;
+}
+uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+    return u16(b, at) | u16(b, at + 2) << 16;
+}
+
+void put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+[[noreturn]] void badPicture(const std::filesystem::path& file) {
+    raiseError(kErrInvalidCall, file.string());
+}
+
+constexpr uintmax_t kMaxFile = 512u << 20;      // larger files are not pictures of ours
+constexpr int64_t kMaxSide = 32768;
+constexpr int64_t kMaxPixels = int64_t{1} << 27;
+
+}  // namespace
+
+Surface loadBitmapSurface(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) raiseError(kErrFileNotFound, file.string());
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxFile) badPicture(file);
+    std::vector<uint8_t> b(static_cast<size_t>(size));
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) raiseError(kErrPathFileAccess, file.string());
+        in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        if (static_cast<size_t>(in.gcount()) != b.size()) raiseError(kErrPathFileAccess, file.string());
+    }
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') badPicture(file);
+    const uint32_t offset = u32(b, 10);
+    const uint32_t hsize = u32(b, 14);
+    if (hsize < 40 || hsize > 1024 || 14 + static_cast<size_t>(hsize) > b.size()) badPicture(file);
+    const int64_t w = static_cast<int32_t>(u32(b, 18));
+    const int64_t hraw = static_cast<int32_t>(u32(b, 22));
+    const bool topdown = hraw < 0;
+    const int64_t h = topdown ? -hraw : hraw;
+    const uint32_t planes = u16(b, 26), bpp = u16(b, 28), compression = u32(b, 30);
+    if (planes != 1 || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+        badPicture(file);
+    if (bpp != 8 && bpp != 24 && bpp != 32) badPicture(file);
+    if (compression == 3 && bpp == 32) {
+        // Bit fields: only the plain byte order of blue, green, red.
+        const size_t masks = hsize >= 52 ? 54 : 14 + hsize;
+        if (masks + 12 > b.size() || u32(b, masks) != 0xFF0000u || u32(b, masks + 4) != 0xFF00u ||
+            u32(b, masks + 8) != 0xFFu)
+            badPicture(file);
+    } else if (compression != 0) {
+        badPicture(file);
+    }
+    uint32_t palette[256] = {};
+    if (bpp == 8) {
+        uint32_t count = u32(b, 46);
+        if (count == 0 || count > 256) count = 256;
+        const size_t at = 14 + hsize;
+        if (at + 4 * static_cast<size_t>(count) > b.size()) badPicture(file);
+        for (uint32_t i = 0; i < count; ++i) palette[i] = u32(b, at + 4 * i) & 0xFFFFFFu;
+    }
+    const int64_t rowsize = ((w * bpp + 31) / 32) * 4;
+    if (offset < 14 + hsize || offset + rowsize * h > static_cast<int64_t>(b.size())) badPicture(file);
+
+    Surface s = makeSurface(static_cast<int>(w), static_cast<int>(h));
+    for (int64_t y = 0; y < h; ++y) {
+        const uint8_t* row = b.data() + offset + (topdown ? y : h - 1 - y) * rowsize;
+        uint32_t* out = s.px.data() + y * w;
+        switch (bpp) {
+            case 8:
+                for (int64_t x = 0; x < w; ++x) out[x] = palette[row[x]];
+                break;
+            case 24:
+                for (int64_t x = 0; x < w; ++x)
+                    out[x] = row[3 * x] | row[3 * x + 1] << 8 | static_cast<uint32_t>(row[3 * x + 2]) << 16;
+                break;
+            default:
+                for (int64_t x = 0; x < w; ++x)
+                    out[x] = row[4 * x] | row[4 * x + 1] << 8 | static_cast<uint32_t>(row[4 * x + 2]) << 16;
+                break;
+        }
+    }
+    return s;
+}
+
+bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file) {
+    if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h) return false;
+    const uint64_t rowsize = (static_cast<uint64_t>(s.w) * 3 + 3) / 4 * 4;
+    const uint64_t image = rowsize * static_cast<uint64_t>(s.h);
+    if (image + 54 > 0xFFFFFFFFu) return false;
+    std::vector<uint8_t> out(54 + image, 0);
+    uint8_t* hd = out.data();
+    put16(hd + 0, 19778);
+    put32(hd + 2, static_cast<uint32_t>(54 + image));
+    put32(hd + 10, 54);
+    put32(hd + 14, 40);
+    put32(hd + 18, static_cast<uint32_t>(s.w));
+    put32(hd + 22, static_cast<uint32_t>(s.h));
+    put16(hd + 26, 1);
+    put16(hd + 28, 24);
+    put32(hd + 34, static_cast<uint32_t>(image));
+    put32(hd + 38, 2835);
+    put32(hd + 42, 2835);
+    for (int y = 0; y < s.h; ++y) {
+        const uint32_t* src = s.px.data() + static_cast<size_t>(s.h - 1 - y) * s.w;
+        uint8_t* row = out.data() + 54 + static_cast<size_t>(y) * rowsize;
+        for (int x = 0; x < s.w; ++x) {
+            row[3 * x] = static_cast<uint8_t>(src[x]);
+            row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(src[x] >> 16);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return (std::fclose(f) == 0) && ok;
+}
+
+}  // namespace korvat

@@ -1,0 +1,748 @@
+// The drawing layer: display set-up, picture loading, the frame procedures and the primitives
+// they are built on.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "platform/platform.h"
+#include "render/render.h"
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace {
+
+// ---- numbers of the frame arithmetic ----------------------------------------------------------
+
+// v / 10000 rounded to the nearest whole number, halves to even.
+int64_t roundScaled(__int128 p) {
+    __int128 q = p / Currency::kScale;
+    __int128 r = p % Currency::kScale;
+    if (r * 2 > Currency::kScale || (r * 2 == Currency::kScale && (q & 1))) ++q;
+    if (r * 2 < -Currency::kScale || (r * 2 == -Currency::kScale && (q & 1))) --q;
+    if (q > INT64_MAX || q < INT64_MIN) raiseError(kErrOverflow);
+    return static_cast<int64_t>(q);
+}
+
+// round(a x f): a whole number times a Currency is exact.
+int64_t roundTimes(int64_t a, Currency f) {
+    return roundScaled(static_cast<__int128>(a) * f.raw);
+}
+
+// round(x x f) for a position that may carry a fraction.
+int64_t roundTimes(double x, Currency f) {
+    if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) < 1e15)
+        return roundTimes(static_cast<int64_t>(x), f);
+    return roundeven(x * f.toDouble());
+}
+
+// round(s - d / f): the clipped source edge.
+int64_t clipEdge(int64_t s, int64_t d, Currency f) {
+    if (f.raw == 0) raiseError(kErrDivisionByZero);
+    return roundeven(static_cast<double>(s) - static_cast<double>(d) / f.toDouble());
+}
+
+// A rectangle field: Long.
+int32_t L(int64_t v) { return checkedNarrow<int32_t>(v); }
+
+// The world zoom kept within 0.1 .. 5, stored back.
+void clampZoom(Game& g) {
+    if (g.world.zoom.raw <= 1000) g.world.zoom = Currency::fromRaw(1000);
+    else if (g.world.zoom.raw >= 50000) g.world.zoom = Currency::fromRaw(50000);
+}
+
+// The frame procedures' cheap on-screen test: the position lies within 100 pixels of the view.
+bool onScreenWide(const Game& g, double x, double y) {
+    return -100 < x && x < static_cast<double>(g.world.viewwidth) + 100 && -100 < y &&
+           y < static_cast<double>(g.world.viewheight) + 100;
+}
+
+bool hasArea(const RECT& r) { return r.Right > r.Left && r.Bottom > r.Top; }
+
+bool validSurface(const Surface& s) {
+    return s.w > 0 && s.h > 0 && s.px.size() == static_cast<size_t>(s.w) * static_cast<size_t>(s.h);
+}
+
+bool insideSurface(const Surface& s, const RECT& r) {
+    return hasArea(r) && r.Left >= 0 && r.Top >= 0 && r.Right <= s.w && r.Bottom <= s.h;
+}
+
+// ---- row loops --------------------------------------------------------------------------------
+// Four pixels at a time through the compiler's vector types; the tails run pixel by pixel.
+
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+inline V4 load4(const uint32_t* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(uint32_t* p, V4 v) { std::memcpy(p, &v, sizeof v); }
+
+// True for pixels outside the key range 0 .. hi when every channel of hi is at most 127:
+// adding 127 - hi to the low seven bits of a channel sets its top bit exactly when the channel
+// is above hi; a channel of 128 or more has its top bit set already.
+struct LowKey {
+    uint32_t add;  // per channel 127 - hi
+    bool drawn(uint32_t v) const { return ((((v & 0x7F7F7Fu) + add) | v) & 0x808080u) != 0; }
+};
+
+void rowKeyedLow(uint32_t* d, const uint32_t* s, int n, LowKey k) {
+    int i = 0;
+    const V4 add = {k.add, k.add, k.add, k.add};
+    for (; i + 8 <= n; i += 8) {
+        V4 v0 = load4(s + i), v1 = load4(s + i + 4);
+        V4 d0 = load4(d + i), d1 = load4(d + i + 4);
+        V4 m0 = ((((v0 & 0x7F7F7Fu) + add) | v0) & 0x808080u) != 0;
+        V4 m1 = ((((v1 & 0x7F7F7Fu) + add) | v1) & 0x808080u) != 0;
+        store4(d + i, (v0 & m0) | (d0 & ~m0));
+        store4(d + i + 4, (v1 & m1) | (d1 & ~m1));
+    }
+    for (; i < n; ++i)
+        if (k.drawn(s[i])) d[i] = s[i];
+}
+
+// Any key range, channel by channel.
+struct RangeKey {
+    uint32_t lo, hi;
+    bool drawn(uint32_t v) const {
+        for (int sh = 0; sh < 24; sh += 8) {
+            uint32_t c = (v >> sh) & 0xFF;
+            if (c < ((lo >> sh) & 0xFF) || c > ((hi >> sh) & 0xFF)) return true;
+        }
+        return false;
+    }
+};
+
+void rowKeyedRange(uint32_t* d, const uint32_t* s, int n, RangeKey k) {
+    for (int i = 0; i < n; ++i)
+        if (k.drawn(s[i])) d[i] = s[i];
+}
+
+void rowOr(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        store4(d + i, load4(d + i) | load4(s + i));
+        store4(d + i + 4, load4(d + i + 4) | load4(s + i + 4));
+    }
+    for (; i < n; ++i) d[i] |= s[i];
+}
+
+bool lowKeyOf(const Surface& src, LowKey& k) {
+    uint32_t hi = src.keyhi & 0xFFFFFFu;
+    if ((src.keylo & 0xFFFFFFu) != 0 || (hi & 0x808080u) != 0) return false;
+    k.add = 0x7F7F7Fu - hi;
+    return true;
+}
+
+// Nearest-pixel stretch of s onto d (both checked), row by row through a column map.
+enum class Mode { Copy, Keyed, Or };
+
+void stretchRows(Surface& dst, const RECT& d, const Surface& src, const RECT& s, Mode mode) {
+    const int64_t dw = d.Right - d.Left, dh = d.Bottom - d.Top;
+    const int64_t sw = s.Right - s.Left, sh = s.Bottom - s.Top;
+    LowKey lk{};
+    const bool low = lowKeyOf(src, lk);
+    const RangeKey rk{src.keylo, src.keyhi};
+    constexpr int kChunk = 1024;
+    int32_t cols[kChunk];
+    for (int64_t c0 = 0; c0 < dw; c0 += kChunk) {
+        const int n = static_cast<int>(std::min<int64_t>(kChunk, dw - c0));
+        for (int i = 0; i < n; ++i)
+            cols[i] = static_cast<int32_t>(s.Left + ((2 * (c0 + i) + 1) * sw) / (2 * dw));
+        for (int64_t y = 0; y < dh; ++y) {
+            const int64_t sy = s.Top + ((2 * y + 1) * sh) / (2 * dh);
+            const uint32_t* srow = src.px.data() + sy * src.w;
+            uint32_t* drow = dst.px.data() + (d.Top + y) * dst.w + d.Left + c0;
+            switch (mode) {
+                case Mode::Copy:
+                    for (int i = 0; i < n; ++i) drow[i] = srow[cols[i]];
+                    break;
+                case Mode::Keyed:
+                    if (low) {
+                        for (int i = 0; i < n; ++i) {
+                            uint32_t v = srow[cols[i]];
+                            if (lk.drawn(v)) drow[i] = v;
+                        }
+                    } else {
+                        for (int i = 0; i < n; ++i) {
+                            uint32_t v = srow[cols[i]];
+                            if (rk.drawn(v)) drow[i] = v;
+                        }
+                    }
+                    break;
+                case Mode::Or:
+                    for (int i = 0; i < n; ++i) drow[i] |= srow[cols[i]];
+                    break;
+            }
+        }
+    }
+}
+
+// Shows a surface: through the gamma ramp into the presentation buffer and to the window.
+// With keep, the surface also becomes the front surface.
+void present(Game& g, const Surface& s, bool keep) {
+    auto& r = g.render;
+    if (!validSurface(s)) return;
+    const size_t n = s.px.size();
+    if (keep && &s != &r.frontsurface) {
+        if (r.frontsurface.w != s.w || r.frontsurface.h != s.h) {
+            TextState t = r.frontsurface.text;
+            r.frontsurface = makeSurface(s.w, s.h);
+            r.frontsurface.text = t;
+        }
+        std::memcpy(r.frontsurface.px.data(), s.px.data(), n * sizeof(uint32_t));
+    }
+    if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
+    uint32_t lut[3][256];
+    bool identity = true;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) {
+            uint32_t v = (static_cast<uint32_t>(r.gammaramp[c][i]) * 255u + 32767u) / 65535u;
+            identity = identity && v == static_cast<uint32_t>(i);
+            lut[c][i] = v << (16 - 8 * c);
+        }
+    const uint32_t* src = s.px.data();
+    uint32_t* out = r.presentbuf.data();
+    if (identity) {
+        std::memcpy(out, src, n * sizeof(uint32_t));
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t v = src[i];
+            out[i] = lut[0][(v >> 16) & 0xFF] | lut[1][(v >> 8) & 0xFF] | lut[2][v & 0xFF];
+        }
+    }
+    if (g.platform) g.platform->present(out, s.w, s.h);
+}
+
+// Runs one drawing; whatever fails drops it.
+template <class F>
+void dropOnError(F&& body) {
+    try {
+        body();
+    } catch (const std::exception&) {
+    }
+}
+
+// The frame of a picture as the frame procedures select it.
+struct Frame {
+    int64_t w = 0;   // frame width on the picture
+    RECT S;          // source rectangle
+    int64_t x = 0;   // destination position scaled by grdivi
+    int64_t y = 0;
+};
+
+Frame selectFrame(Game& g, RECT& rect, double x, double y, long frame, long framewidth,
+                  bool unscaled) {
+    const Currency gr = g.world.grdivi;
+    Frame f;
+    f.w = unscaled ? framewidth : roundTimes(static_cast<int64_t>(framewidth), gr);
+    const int32_t left = L(f.w * (static_cast<int64_t>(frame) - 1));
+    const int32_t right = L(f.w * static_cast<int64_t>(frame));
+    rect.Left = left;
+    rect.Right = right;
+    f.S = rect;
+    f.x = roundTimes(x, gr);
+    f.y = roundTimes(y, gr);
+    return f;
+}
+
+// Cuts destination D to the view and the source S with it, in the game's order.
+// fx, fy: horizontal and vertical scale; x, y: the unzoomed position, moved to 0 when cut.
+void clipToView(Game& g, RECT& D, RECT& S, Currency fx, Currency fy, int64_t* x, int64_t* y) {
+    const int64_t vw = g.world.viewwidth, vh = g.world.viewheight;
+    if (D.Bottom > vh) {
+        S.Bottom = L(clipEdge(S.Bottom, D.Bottom - vh, fy));
+        D.Bottom = L(vh);
+    }
+    if (D.Left < 0) {
+        S.Left = L(clipEdge(S.Left, D.Left, fx));
+        D.Left = 0;
+        if (x) *x = 0;
+    }
+    if (D.Right > vw) {
+        S.Right = L(clipEdge(S.Right, D.Right - vw, fx));
+        D.Right = L(vw);
+    }
+    if (D.Top < 0) {
+        S.Top = L(clipEdge(S.Top, D.Top, fy));
+        D.Top = 0;
+        if (y) *y = 0;
+    }
+}
+
+// DDdrawframe and DDdrawframexy; yfactor null for the plain frame.
+void drawFrame(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+               long framewidth, bool keyed, bool clip, bool usezoom, bool unscaled, bool tofront,
+               Currency* yfactor) {
+    clampZoom(g);
+    const Currency zoom = g.world.zoom;
+    const Currency fx = usezoom ? zoom : Currency(1);
+    Currency fy = fx;
+    if (yfactor) {
+        if (yfactor->raw == 0) *yfactor = fx;
+        fy = *yfactor;
+    } else if (framewidth <= 100 && !onScreenWide(g, x, y)) {
+        return;
+    }
+    Frame f = selectFrame(g, rect, x, y, frame, framewidth, unscaled);
+    RECT& S = f.S;
+    RECT D{L(roundTimes(f.x, fx)), L(roundTimes(f.y, fy)), L(roundTimes(f.x + f.w, fx)),
+           L(roundTimes(f.y + S.Bottom, fy))};
+    if (clip) {
+        if (!hasArea(D) || !intersectrct(D, g.render.screenrect)) return;
+        clipToView(g, D, S, fx, fy, &f.x, &f.y);
+    }
+    const bool stretch = (usezoom && zoom.raw != Currency::kScale) || (fy.raw != fx.raw);
+    if (stretch) {
+        copyStretch(g.render.backbuffer, D, picture, S, keyed);
+    } else {
+        Surface& dst = tofront ? g.render.frontsurface : g.render.backbuffer;
+        copyFast(dst, static_cast<long>(f.x), static_cast<long>(f.y), picture, S, keyed);
+    }
+}
+
+// DDblendframe and DDblendprobe; true when blendOr worked.
+bool blendFrame(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                long framewidth, bool clip, bool usezoom, long extrawidth, long extraheight) {
+    if (framewidth <= 100 && !onScreenWide(g, x, y)) return false;
+    Frame f = selectFrame(g, rect, x, y, frame, framewidth, false);
+    clampZoom(g);
+    const Currency fz = usezoom ? g.world.zoom : Currency(1);
+    RECT& S = f.S;
+    RECT D{L(f.x), L(f.y), L(f.x + f.w + extrawidth), L(f.y + S.Bottom + extraheight)};
+    if (usezoom) {
+        D = RECT{L(roundTimes(static_cast<int64_t>(D.Left), fz)),
+                 L(roundTimes(static_cast<int64_t>(D.Top), fz)),
+                 L(roundTimes(static_cast<int64_t>(D.Right), fz)),
+                 L(roundTimes(static_cast<int64_t>(D.Bottom), fz))};
+        if (clip && !hasArea(D)) return false;
+    }
+    if (clip) {
+        if (!intersectrct(D, g.render.screenrect)) return false;
+        clipToView(g, D, S, fz, fz, nullptr, nullptr);
+    }
+    if (!picture.set) return false;
+    if (blendOr(g.render.backbuffer, D, picture, S)) return true;
+    blendOrSlow(g.render.backbuffer, static_cast<long>(roundeven(x)),
+                static_cast<long>(roundeven(y)), D.Right - D.Left, D.Bottom - D.Top, picture,
+                static_cast<long>(f.w * (static_cast<int64_t>(frame) - 1)), 0);
+    return false;
+}
+
+void logError(Game& g, std::string_view procedure, const std::exception& e,
+              std::string_view extra = {}) {
+    if (auto* ge = dynamic_cast<const GameError*>(&e)) {
+        WriteLn(g, procedureErrorLine(procedure, *ge, extra));
+    } else {
+        WriteLn(g, procedureErrorLine(procedure, GameError(kErrOutOfMemory), extra));
+    }
+}
+
+}  // namespace
+
+// ---- the game's drawing procedures --------------------------------------------------------------
+
+int16_t intersectrct(const RECT& a, const RECT& b) {
+    const bool overlap = hasArea(a) && hasArea(b) && a.Left < b.Right && b.Left < a.Right &&
+                         a.Top < b.Bottom && b.Top < a.Bottom;
+    return vb(overlap);
+}
+
+bool DDinit(Game& g) {
+    auto& r = g.render;
+    try {
+        g.world.zoom = 1;
+        const int64_t w = g.world.SWidth, h = g.world.SHeight;
+        if (w <= 0 || h <= 0) raiseError(kErrInvalidCall);
+        r.backbuffer = makeSurface(static_cast<int>(w), static_cast<int>(h));
+        r.frontsurface = makeSurface(static_cast<int>(w), static_cast<int>(h));
+        r.backrect = RECT{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+        DDsetfont(g, "Calligraphic 421 BT", 0xFFFFFF);
+        setTextTransparent(r.backbuffer, true);
+        r.screenrect = RECT{0, 0, static_cast<int32_t>(g.world.viewwidth),
+                            static_cast<int32_t>(g.world.viewheight)};
+        r.initmessage.clear();
+        return true;
+    } catch (const std::exception& e) {
+        const GameError ge = dynamic_cast<const GameError*>(&e)
+                                 ? *dynamic_cast<const GameError*>(&e)
+                                 : GameError(kErrOutOfMemory);
+        WriteLn(g, procedureErrorLine("DDinit", ge));
+        r.initmessage = "DirectDraw konnte nicht initialisiert werden.   Fehler :" +
+                        std::to_string(ge.number()) + " " + ge.description();
+        return false;
+    }
+}
+
+void DDsetfont(Game& g, std::string_view name, uint32_t colour) {
+    setFont(g.render.backbuffer, name, 12, false);
+    setTextColor(g.render.backbuffer, colour);
+}
+
+void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT& rect,
+                     uint32_t colorkey, bool /*sysmem*/) {
+    const std::string name(filename);
+    try {
+        WriteLn(g, "lade : " + name);
+        std::filesystem::path file;
+        bool found = false;
+        try {
+            file = gameFile(g, filename);
+            std::error_code ec;
+            found = std::filesystem::is_regular_file(file, ec);
+        } catch (const GameError&) {
+        }
+        if (!found) WriteLn(g, "Datei Exisiert nicht :" + name);
+
+        picture = Surface{};
+        Surface bmp;
+        bool loaded = false;
+        try {
+            if (file.empty()) raiseError(kErrPathNotFound);
+            bmp = loadBitmapSurface(file);
+            loaded = true;
+        } catch (const std::exception& e) {
+            logError(g, "DDcreatesurface", e, name);
+        }
+
+        const Currency gr = g.world.grdivi;
+        const int64_t tw = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.w), gr));
+        const int64_t th = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.h), gr));
+        if (tw > 32768 || th > 32768) raiseError(kErrOutOfMemory);
+        rect.Right = L(tw);
+        rect.Bottom = L(th);
+        picture = makeSurface(static_cast<int>(tw), static_cast<int>(th));
+        if (loaded) {
+            if (gr.raw == Currency::kScale) picture.px = std::move(bmp.px);
+            else
+                copyStretch(picture, RECT{0, 0, L(tw), L(th)}, bmp, RECT{0, 0, bmp.w, bmp.h},
+                            false);
+            picture.set = true;
+        }
+        const uint64_t hi = static_cast<uint64_t>(colorkey) + 657930u;
+        setColorKey(picture, colorkey, static_cast<uint32_t>(std::min<uint64_t>(hi, 0xFFFFFFFFu)));
+    } catch (const std::exception& e) {
+        logError(g, "DDcreatesurface", e, name);
+        if (!validSurface(picture)) {
+            picture = makeSurface(1, 1);
+            rect.Right = 1;
+            rect.Bottom = 1;
+        }
+    }
+}
+
+void DDfillrect(Surface& s, long left, long top, long right, long bottom, uint32_t pixel) {
+    dropOnError([&] { fillRect(s, RECT{L(left), L(top), L(right), L(bottom)}, pixel); });
+}
+
+void DDdrawframe(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                 long framewidth, bool keyed, bool clip, bool usezoom, bool unscaled,
+                 bool tofront) {
+    dropOnError([&] {
+        drawFrame(g, picture, rect, x, y, frame, framewidth, keyed, clip, usezoom, unscaled,
+                  tofront, nullptr);
+    });
+}
+
+void DDdrawframexy(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                   long framewidth, bool keyed, bool clip, bool usezoom, bool unscaled,
+                   bool tofront, Currency& yfactor) {
+    dropOnError([&] {
+        drawFrame(g, picture, rect, x, y, frame, framewidth, keyed, clip, usezoom, unscaled,
+                  tofront, &yfactor);
+    });
+}
+
+void DDblendframe(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                  long framewidth, bool /*keyed*/, bool clip, bool usezoom, long extrawidth,
+                  long extraheight) {
+    dropOnError([&] {
+        blendFrame(g, picture, rect, x, y, frame, framewidth, clip, usezoom, extrawidth,
+                   extraheight);
+    });
+}
+
+void DDblendprobe(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                  long framewidth, bool /*keyed*/, bool clip, bool usezoom, long extrawidth,
+                  long extraheight) {
+    dropOnError([&] {
+        if (blendFrame(g, picture, rect, x, y, frame, framewidth, clip, usezoom, extrawidth,
+                       extraheight))
+            g.world.detail = 0;
+    });
+}
+
+void DDblendfront(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
+                  long framewidth, bool clip) {
+    dropOnError([&] {
+        Frame f = selectFrame(g, rect, x, y, frame, framewidth, false);
+        RECT& S = f.S;
+        RECT D{L(f.x), L(f.y), L(f.x + f.w), L(f.y + S.Bottom)};
+        if (clip) {
+            const int64_t vw = g.world.viewwidth, vh = g.world.viewheight;
+            if (D.Bottom > vh) {
+                S.Bottom = L(vh - f.y);
+                D.Bottom = L(vh - 1);
+            }
+            if (D.Left < 0) {
+                S.Left = L(static_cast<int64_t>(S.Left) - D.Left);
+                D.Left = 0;
+            }
+            if (D.Right > vw) {
+                S.Right = L(static_cast<int64_t>(S.Right) + vw - D.Right);
+                D.Right = L(vw);
+            }
+            if (D.Top < 0) {
+                S.Top = L(static_cast<int64_t>(S.Top) - D.Top);
+                D.Top = 0;
+            }
+        }
+        if (!picture.set) return;
+        Surface& front = g.render.frontsurface;
+        if (blendOr(front, D, picture, S)) {
+            g.world.detail = 0;
+        } else {
+            blendOrSlow(front, static_cast<long>(roundeven(x)), static_cast<long>(roundeven(y)),
+                        D.Right - D.Left, D.Bottom - D.Top, picture,
+                        static_cast<long>(f.w * (static_cast<int64_t>(frame) - 1)), 0);
+        }
+        present(g, front, false);
+    });
+}
+
+uint32_t DDgetpixel(const Surface& picture, long x, long y) { return readPixel(picture, x, y); }
+
+void DDflip(Game& g) {
+    try {
+        present(g, g.render.backbuffer, true);
+    } catch (const std::exception& e) {
+        logError(g, "DDflip", e);
+    }
+}
+
+void presentFront(Game& g) {
+    dropOnError([&] { present(g, g.render.frontsurface, false); });
+}
+
+// ---- primitives -------------------------------------------------------------------------------
+
+Surface makeSurface(int w, int h) {
+    Surface s;
+    s.w = std::max(0, w);
+    s.h = std::max(0, h);
+    s.px.assign(static_cast<size_t>(s.w) * static_cast<size_t>(s.h), 0);
+    s.set = true;
+    return s;
+}
+
+bool copyFast(Surface& dst, long x, long y, const Surface& src, RECT s, bool keyed) {
+    if (!src.set || !validSurface(src) || !validSurface(dst) || !insideSurface(src, s))
+        return false;
+    const int64_t w = s.Right - s.Left, h = s.Bottom - s.Top;
+    if (x < 0 || y < 0 || x + w > dst.w || y + h > dst.h) return false;
+    LowKey lk{};
+    const bool low = lowKeyOf(src, lk);
+    const RangeKey rk{src.keylo, src.keyhi};
+    for (int64_t row = 0; row < h; ++row) {
+        const uint32_t* sp = src.px.data() + (s.Top + row) * src.w + s.Left;
+        uint32_t* dp = dst.px.data() + (y + row) * dst.w + x;
+        if (!keyed) std::memcpy(dp, sp, static_cast<size_t>(w) * sizeof(uint32_t));
+        else if (low) rowKeyedLow(dp, sp, static_cast<int>(w), lk);
+        else rowKeyedRange(dp, sp, static_cast<int>(w), rk);
+    }
+    return true;
+}
+
+bool copyStretch(Surface& dst, RECT d, const Surface& src, RECT s, bool keyed) {
+    if (!src.set || !validSurface(src) || !validSurface(dst) || !insideSurface(src, s) ||
+        !insideSurface(dst, d))
+        return false;
+    if (d.Right - d.Left == s.Right - s.Left && d.Bottom - d.Top == s.Bottom - s.Top)
+        return copyFast(dst, d.Left, d.Top, src, s, keyed);
+    stretchRows(dst, d, src, s, keyed ? Mode::Keyed : Mode::Copy);
+    return true;
+}
+
+bool blendOr(Surface& dst, RECT d, const Surface& src, RECT s) {
+    if (!src.set || !validSurface(src) || !validSurface(dst) || !insideSurface(src, s) ||
+        !insideSurface(dst, d))
+        return false;
+    const int64_t w = d.Right - d.Left, h = d.Bottom - d.Top;
+    if (w == s.Right - s.Left && h == s.Bottom - s.Top) {
+        for (int64_t row = 0; row < h; ++row)
+            rowOr(dst.px.data() + (d.Top + row) * dst.w + d.Left,
+                  src.px.data() + (s.Top + row) * src.w + s.Left, static_cast<int>(w));
+    } else {
+        stretchRows(dst, d, src, s, Mode::Or);
+    }
+    return true;
+}
+
+void blendOrSlow(Surface& dst, long x, long y, long w, long h, const Surface& src, long sx,
+                 long sy) {
+    if (!src.set || !validSurface(src) || !validSurface(dst) || w <= 0 || h <= 0) return;
+    int64_t x0 = x, y0 = y, sx0 = sx, sy0 = sy, ww = w, hh = h;
+    // Cut to both surfaces.
+    const int64_t cutL = std::max<int64_t>({0, -x0, -sx0});
+    const int64_t cutT = std::max<int64_t>({0, -y0, -sy0});
+    x0 += cutL; sx0 += cutL; ww -= cutL;
+    y0 += cutT; sy0 += cutT; hh -= cutT;
+    ww = std::min<int64_t>({ww, dst.w - x0, src.w - sx0});
+    hh = std::min<int64_t>({hh, dst.h - y0, src.h - sy0});
+    if (ww <= 0 || hh <= 0) return;
+    for (int64_t row = 0; row < hh; ++row)
+        rowOr(dst.px.data() + (y0 + row) * dst.w + x0, src.px.data() + (sy0 + row) * src.w + sx0,
+              static_cast<int>(ww));
+}
+
+void fillRect(Surface& s, RECT r, uint32_t pixel) {
+    if (!validSurface(s)) return;
+    const int l = std::max(0, r.Left), t = std::max(0, r.Top);
+    const int rr = std::min(s.w, r.Right), b = std::min(s.h, r.Bottom);
+    if (rr <= l || b <= t) return;
+    for (int y = t; y < b; ++y) {
+        uint32_t* row = s.px.data() + static_cast<size_t>(y) * s.w;
+        std::fill(row + l, row + rr, pixel);
+    }
+}
+
+void setColorKey(Surface& s, uint32_t low, uint32_t high) {
+    s.keylo = low;
+    s.keyhi = high;
+}
+
+void setFont(Surface& s, std::string_view name, double size, bool bold) {
+    s.text.fontname = std::string(name);
+    s.text.fontsize = size;
+    s.text.bold = bold;
+}
+void setTextColor(Surface& s, uint32_t rgb) { s.text.textcolor = rgb; }
+void setTextTransparent(Surface& s, bool on) { s.text.transparent = on; }
+void setLineWidth(Surface& s, int pixels) { s.text.linewidth = pixels; }
+void setFillMode(Surface& s, bool solid) { s.text.fillsolid = solid; }
+void setFillColor(Surface& s, uint32_t rgb) { s.text.fillcolor = rgb; }
+
+uint32_t readPixel(const Surface& s, long x, long y) {
+    if (!validSurface(s) || x < 0 || y < 0 || x >= s.w || y >= s.h) return 0;
+    return s.px[static_cast<size_t>(y) * s.w + static_cast<size_t>(x)];
+}
+
+namespace {
+
+void plot(Surface& s, int64_t x, int64_t y, uint32_t pixel) {
+    if (x >= 0 && y >= 0 && x < s.w && y < s.h) s.px[static_cast<size_t>(y) * s.w + x] = pixel;
+}
+
+// A horizontal run x0..x1-1 of row y, cut to the surface.
+void run(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t pixel) {
+    if (y < 0 || y >= s.h) return;
+    x0 = std::max<int64_t>(0, x0);
+    x1 = std::min<int64_t>(s.w, x1);
+    if (x1 <= x0) return;
+    uint32_t* row = s.px.data() + y * s.w;
+    std::fill(row + x0, row + x1, pixel);
+}
+
+// Row y of a box x1..x2 x y1..y2 whose corners are ellipses of a x b radii: its span [l, r).
+bool boxSpan(int64_t y, double x1, double y1, double x2, double y2, double a, double b,
+             int64_t& l, int64_t& r) {
+    const double yc = static_cast<double>(y) + 0.5;
+    if (yc < y1 || yc > y2 || x2 <= x1) return false;
+    double inset = 0;
+    if (a > 0 && b > 0) {
+        double dy = 0;
+        if (yc < y1 + b) dy = y1 + b - yc;
+        else if (yc > y2 - b) dy = yc - (y2 - b);
+        if (dy > 0) {
+            const double t = std::max(0.0, 1.0 - (dy / b) * (dy / b));
+            inset = a - a * std::sqrt(t);
+        }
+    }
+    l = roundeven(x1 + inset);
+    r = roundeven(x2 - inset);
+    return r > l;
+}
+
+// Outline (text colour, line width) and fill of a box with elliptic corners cw x ch.
+void shapeBox(Surface& s, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t cw,
+              int64_t ch) {
+    if (!validSurface(s)) return;
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1) return;
+    const auto& t = s.text;
+    const uint32_t pen = rgbPixel(t.textcolor), fill = rgbPixel(t.fillcolor);
+    const int64_t lw = std::max(1, t.linewidth);
+    const double a = std::min<double>(std::abs(cw), static_cast<double>(x2 - x1)) / 2;
+    const double b = std::min<double>(std::abs(ch), static_cast<double>(y2 - y1)) / 2;
+    const double ix1 = static_cast<double>(x1 + lw), iy1 = static_cast<double>(y1 + lw);
+    const double ix2 = static_cast<double>(x2 - lw), iy2 = static_cast<double>(y2 - lw);
+    const double ia = std::max(0.0, a - static_cast<double>(lw));
+    const double ib = std::max(0.0, b - static_cast<double>(lw));
+    const int64_t top = std::max<int64_t>(0, y1), bottom = std::min<int64_t>(s.h, y2);
+    for (int64_t y = top; y < bottom; ++y) {
+        int64_t ol, orr, il, ir;
+        if (!boxSpan(y, double(x1), double(y1), double(x2), double(y2), a, b, ol, orr)) continue;
+        if (boxSpan(y, ix1, iy1, ix2, iy2, ia, ib, il, ir)) {
+            il = std::max(il, ol);
+            ir = std::min(ir, orr);
+            run(s, y, ol, il, pen);
+            if (t.fillsolid) run(s, y, il, ir, fill);
+            run(s, y, ir, orr, pen);
+        } else {
+            run(s, y, ol, orr, pen);
+        }
+    }
+}
+
+}  // namespace
+
+void drawLine(Surface& s, long x1, long y1, long x2, long y2) {
+    if (!validSurface(s)) return;
+    const uint32_t pen = rgbPixel(s.text.textcolor);
+    const int64_t lw = std::max(1, s.text.linewidth);
+    // The pen: a round dot lw pixels across.
+    const int64_t lo = -(lw / 2), hi = lo + lw - 1;
+    const double c = static_cast<double>(lo + hi) / 2, rr = static_cast<double>(lw) * lw / 4;
+    int64_t x = x1, y = y1;
+    const int64_t dx = std::abs(int64_t{x2} - x1), dy = -std::abs(int64_t{y2} - y1);
+    const int64_t stepx = x1 < x2 ? 1 : -1, stepy = y1 < y2 ? 1 : -1;
+    int64_t err = dx + dy;
+    // Lines far outside the surface are not walked pixel by pixel.
+    if (std::max(dx, -dy) > 1 << 20) return;
+    while (x != x2 || y != y2) {
+        if (lw == 1) {
+            plot(s, x, y, pen);
+        } else {
+            for (int64_t oy = lo; oy <= hi; ++oy)
+                for (int64_t ox = lo; ox <= hi; ++ox) {
+                    const double ex = static_cast<double>(ox) - c, ey = static_cast<double>(oy) - c;
+                    if (ex * ex + ey * ey <= rr) plot(s, x + ox, y + oy, pen);
+                }
+        }
+        const int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += stepx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += stepy;
+        }
+    }
+}
+
+void drawBox(Surface& s, long x1, long y1, long x2, long y2) { shapeBox(s, x1, y1, x2, y2, 0, 0); }
+
+void drawRoundBox(Surface& s, long x1, long y1, long x2, long y2, long cw, long ch) {
+    shapeBox(s, x1, y1, x2, y2, cw, ch);
+}
+
+}  // namespace korvat

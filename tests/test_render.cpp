@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/text.h"
+#include "render/render.h"
+#include "shell/game.h"
+
+using namespace korvat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh game whose display is w x h.
+std::unique_ptr<Game> display(int w = 200, int h = 200) {
+    auto g = std::make_unique<Game>();
+    g->world.SWidth = w;
+    g->world.SHeight = h;
+    g->world.viewwidth = w;
+    g->world.viewheight = h;
+    EXPECT_TRUE(DDinit(*g));
+    return g;
+}
+
+// A picture whose pixel in column x is the distinct, never keyed colour columnColour(x).
+uint32_t columnColour(int x) { return 0x400000u + static_cast<uint32_t>(x) * 0x000101u; }
+Surface columns(int w, int h) {
+    Surface s = makeSurface(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) s.px[static_cast<size_t>(y) * w + x] = columnColour(x);
+    return s;
+}
+
+int countNonBlack(const Surface& s) {
+    int n = 0;
+    for (uint32_t p : s.px) n += p != 0;
+    return n;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("korvat-render-" + std::to_string(::getpid()) + "-" +
+                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(Frames, ZoomIsClampedAndStoredBack) {
+    struct Case { double in, out; };
+    for (auto c : {Case{0.05, 0.1}, Case{0.1, 0.1}, Case{7, 5}, Case{5, 5}, Case{2, 2}}) {
+        auto g = display();
+        Surface pic = columns(10, 10);
+        RECT r{0, 0, 10, 10};
+        g->world.zoom = c.in;
+        DDdrawframe(*g, pic, r, 50, 50, 1, 10, true, true, true, false, false);
+        EXPECT_EQ(g->world.zoom.raw, Currency(c.out).raw) << c.in;
+    }
+}
+
+TEST(Frames, HalfOffTheLeftEdgeAtZoomTwoCutsHalfTheOverhang) {
+    auto g = display();
+    Surface pic = columns(100, 10);
+    RECT r{0, 0, 100, 10};
+    g->world.zoom = 2;
+    DDdrawframe(*g, pic, r, -25, 10, 1, 100, true, true, true, false, false);
+    // Destination (-50, 20)-(150, 40) cut to (0, 20)-(150, 40); source columns from 25 on.
+    const Surface& b = g->render.backbuffer;
+    EXPECT_EQ(readPixel(b, 0, 20), columnColour(25));
+    EXPECT_EQ(readPixel(b, 1, 20), columnColour(25));
+    EXPECT_EQ(readPixel(b, 2, 39), columnColour(26));
+    EXPECT_EQ(readPixel(b, 149, 39), columnColour(99));
+    EXPECT_EQ(readPixel(b, 150, 20), 0u);
+    EXPECT_EQ(readPixel(b, 0, 19), 0u);
+    EXPECT_EQ(readPixel(b, 0, 40), 0u);
+    EXPECT_EQ(countNonBlack(b), 150 * 20);
+    EXPECT_EQ(r.Left, 0);  // the rectangle describes the frame, not the cut
+    EXPECT_EQ(r.Right, 100);
+}
+
+TEST(Frames, FramesWhollyOffScreenOrWithoutAreaDrawNothing) {
+    struct Case { double x, y, zoom; long fw; bool usezoom; };
+    for (auto c : {Case{-250, 10, 1, 200, false}, Case{200, 10, 1, 200, false},
+                   Case{10, 250, 1, 200, false}, Case{-150, 10, 1, 100, false},
+                   Case{10, 10, 0.1, 4, true}}) {
+        auto g = display();
+        Surface pic = columns(200, 10);
+        RECT r{0, 0, 200, 10};
+        g->world.zoom = c.zoom;
+        DDdrawframe(*g, pic, r, c.x, c.y, 1, c.fw, false, true, c.usezoom, false, false);
+        EXPECT_EQ(countNonBlack(g->render.backbuffer), 0) << c.x << "," << c.y;
+    }
+}
+
+TEST(Frames, FramexyWithoutFactorTakesTheHorizontalOneAndSkipsThePreTest) {
+    // At zoom 0.5 a sprite at x = 300 of a 200-wide view lies at 150: on screen, but outside
+    // the cheap position test that only the plain frame procedure makes.
+    auto g = display();
+    Surface pic = columns(20, 20);
+    RECT r{0, 0, 20, 20};
+    g->world.zoom = 0.5;
+    DDdrawframe(*g, pic, r, 300, 10, 1, 20, true, true, true, false, false);
+    EXPECT_EQ(countNonBlack(g->render.backbuffer), 0);
+
+    Currency yf = 0;
+    DDdrawframexy(*g, pic, r, 300, 10, 1, 20, true, true, true, false, false, yf);
+    EXPECT_EQ(yf.raw, Currency(0.5).raw);
+    EXPECT_EQ(countNonBlack(g->render.backbuffer), 10 * 10);
+    EXPECT_EQ(readPixel(g->render.backbuffer, 150, 5), columnColour(1));
+
+    Currency unzoomed = 0;
+    DDdrawframexy(*g, pic, r, 0, 100, 1, 20, true, true, false, false, false, unzoomed);
+    EXPECT_EQ(unzoomed.raw, Currency(1).raw);
+
+    // Its own vertical factor stretches only the rows.
+    Currency tall = 2;
+    DDdrawframexy(*g, pic, r, 100, 50, 1, 20, true, true, false, false, false, tall);
+    EXPECT_EQ(readPixel(g->render.backbuffer, 119, 139), columnColour(19));
+    EXPECT_EQ(readPixel(g->render.backbuffer, 100, 100), columnColour(0));
+    EXPECT_EQ(readPixel(g->render.backbuffer, 120, 139), 0u);
+    EXPECT_EQ(readPixel(g->render.backbuffer, 100, 140), 0u);
+}
+
+TEST(Pictures, HalfScaleLoadsSmallerAndDrawsAtHalfThePosition) {
+    TempDir dir;
+    Surface file = columns(640, 480);
+    ASSERT_TRUE(writeScreenshotBmp(file, dir.path / "big.bmp"));
+    auto g = display(1024, 768);
+    g->files.root = dir.path;
+    g->world.grdivi = 0.5;
+    Surface pic;
+    RECT r;
+    DDcreatesurface(*g, pic, "\\big.bmp", r, 0, false);
+    EXPECT_EQ(pic.w, 320);
+    EXPECT_EQ(pic.h, 240);
+    EXPECT_EQ(r.Right, 320);
+    EXPECT_EQ(r.Bottom, 240);
+    EXPECT_EQ(readPixel(pic, 1, 0), columnColour(3));  // nearest pixel
+
+    DDdrawframe(*g, pic, r, 100, 50, 1, 640, true, true, false, false, false);
+    const Surface& b = g->render.backbuffer;
+    EXPECT_EQ(readPixel(b, 50, 25), readPixel(pic, 0, 0));
+    EXPECT_EQ(readPixel(b, 369, 264), readPixel(pic, 319, 239));
+    EXPECT_EQ(readPixel(b, 49, 25), 0u);
+    EXPECT_EQ(readPixel(b, 50, 24), 0u);
+    EXPECT_EQ(countNonBlack(b), 320 * 240);
+}
+
+TEST(Pictures, MissingFileIsLoggedAndLeavesABlankPicture) {
+    TempDir dir;
+    auto g = display();
+    g->files.root = dir.path;
+    g->log.open(dir.path / "log.log");
+    Surface pic = columns(5, 5);
+    RECT r{0, 0, 5, 5};
+    DDcreatesurface(*g, pic, "\\gone.bmp", r, 0, false);
+    g->log.close();
+    EXPECT_EQ(pic.w, 1);
+    EXPECT_EQ(pic.h, 1);
+    EXPECT_EQ(r.Right, 1);
+    EXPECT_EQ(r.Bottom, 1);
+    auto bytes = readAll(dir.path / "log.log");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "lade : \\gone.bmp\r\n"
+              "Datei Exisiert nicht :\\gone.bmp\r\n"
+              "Fehler in Procedure DDcreatesurface : 53 File not found \\gone.bmp\r\n");
+    // Nothing is ever copied from it.
+    for (long fw : {1L, 20L}) {
+        DDdrawframe(*g, pic, r, 10, 10, 1, fw, false, false, false, false, false);
+        DDblendframe(*g, pic, r, 10, 10, 1, fw, false, true, false, 0, 0);
+    }
+    EXPECT_EQ(countNonBlack(g->render.backbuffer), 0);
+}
+
+TEST(Primitives, KeyRangeAndOrBlend) {
+    Surface src = makeSurface(6, 1);
+    src.px = {0x000000, 0x0A0A0A, 0x0B0B0B, 0x0A0A0B, 0xFF0000, 0x800505};
+    setColorKey(src, 0, 657930);
+    Surface dst = makeSurface(6, 1);
+    fillRect(dst, RECT{0, 0, 6, 1}, 0x123456);
+    ASSERT_TRUE(copyFast(dst, 0, 0, src, RECT{0, 0, 6, 1}, true));
+    EXPECT_EQ(dst.px, (std::vector<uint32_t>{0x123456, 0x123456, 0x0B0B0B, 0x0A0A0B, 0xFF0000,
+                                             0x800505}));
+    // The same through the stretch path, doubled.
+    Surface wide = makeSurface(12, 1);
+    fillRect(wide, RECT{0, 0, 12, 1}, 0x123456);
+    ASSERT_TRUE(copyStretch(wide, RECT{0, 0, 12, 1}, src, RECT{0, 0, 6, 1}, true));
+    EXPECT_EQ(wide.px[3], 0x123456u);
+    EXPECT_EQ(wide.px[4], 0x0B0B0Bu);
+    // Rectangles reaching outside a surface are dropped whole.
+    EXPECT_FALSE(copyFast(dst, 1, 0, src, RECT{0, 0, 6, 1}, false));
+
+    Surface light = makeSurface(2, 1);
+    light.px = {0x00F00F, 0x000001};
+    Surface back = makeSurface(4, 1);
+    back.px = {0x0F0000, 0x0F0000, 0x0F0000, 0x0F0000};
+    ASSERT_TRUE(blendOr(back, RECT{0, 0, 4, 1}, light, RECT{0, 0, 2, 1}));
+    EXPECT_EQ(back.px, (std::vector<uint32_t>{0x0FF00F, 0x0FF00F, 0x0F0001, 0x0F0001}));
+}
+
+TEST(Primitives, BlendFrameEnlargesTheLightAndTheProbeResetsDetail) {
+    auto g = display();
+    Surface light = makeSurface(20, 10);
+    fillRect(light, RECT{0, 0, 20, 10}, 0x000040);
+    RECT r{0, 0, 20, 10};
+    g->world.detail = 7;
+    DDblendframe(*g, light, r, 10, 10, 1, 20, false, true, false, 20, 10);
+    EXPECT_EQ(g->world.detail, 7);
+    EXPECT_EQ(countNonBlack(g->render.backbuffer), 40 * 20);
+    EXPECT_EQ(readPixel(g->render.backbuffer, 49, 29), 0x000040u);
+    DDblendprobe(*g, light, r, 10, 10, 1, 20, false, true, false, 0, 0);
+    EXPECT_EQ(g->world.detail, 0);
+}
+
+TEST(Bitmaps, ScreenshotHeaderAndReadBack) {
+    TempDir dir;
+    Surface s = makeSurface(1366, 2);
+    for (size_t i = 0; i < s.px.size(); ++i) s.px[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const fs::path file = dir.path / "1.bmp";
+    { std::ofstream(file) << "an older, longer file that must be replaced entirely"; }
+    ASSERT_TRUE(writeScreenshotBmp(s, file));
+    auto b = readAll(file);
+    ASSERT_EQ(b.size(), 54u + 4100u * 2u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    struct Field { size_t at; uint32_t value; };
+    for (auto f : {Field{2, 54 + 8200}, Field{6, 0}, Field{10, 54}, Field{14, 40}, Field{18, 1366},
+                   Field{22, 2}, Field{26, 1 + (24u << 16)}, Field{30, 0}, Field{34, 8200},
+                   Field{38, 2835}, Field{42, 2835}, Field{46, 0}, Field{50, 0}})
+        EXPECT_EQ(le32(b, f.at), f.value) << "offset " << f.at;
+    // Bottom row first, blue green red, padding zero.
+    const uint32_t first = s.px[1366];
+    EXPECT_EQ(b[54], first & 0xFF);
+    EXPECT_EQ(b[56], (first >> 16) & 0xFF);
+    EXPECT_EQ(b[54 + 4098], 0);
+    EXPECT_EQ(b[54 + 4099], 0);
+    Surface back = loadBitmapSurface(file);
+    EXPECT_EQ(back.w, 1366);
+    EXPECT_EQ(back.h, 2);
+    EXPECT_EQ(back.px, s.px);
+}
+
+TEST(Bitmaps, ReaderTakesPaletteAndTopDownPicturesAndRejectsBrokenFiles) {
+    TempDir dir;
+    // 2 x 2, 8 bits with a palette of two colours, bottom row first.
+    std::vector<uint8_t> pal(54 + 8 + 8, 0);
+    auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto header = [&](std::vector<uint8_t>& b, int32_t w, int32_t h, int bpp, uint32_t offset) {
+        b[0] = 'B';
+        b[1] = 'M';
+        put(b, 2, static_cast<uint32_t>(b.size()), 4);
+        put(b, 10, offset, 4);
+        put(b, 14, 40, 4);
+        put(b, 18, static_cast<uint32_t>(w), 4);
+        put(b, 22, static_cast<uint32_t>(h), 4);
+        put(b, 26, 1, 2);
+        put(b, 28, static_cast<uint32_t>(bpp), 2);
+    };
+    header(pal, 2, 2, 8, 62);
+    put(pal, 46, 2, 4);
+    put(pal, 54, 0x112233, 4);
+    put(pal, 58, 0xAABBCC, 4);
+    pal[62] = 1;  // bottom row: colour 1, colour 0
+    pal[66] = 0;
+    pal[67] = 1;  // top row: colour 0, colour 1
+    std::ofstream(dir.path / "pal.bmp", std::ios::binary).write(reinterpret_cast<char*>(pal.data()), pal.size());
+    Surface p = loadBitmapSurface(dir.path / "pal.bmp");
+    EXPECT_EQ(p.px, (std::vector<uint32_t>{0x112233, 0xAABBCC, 0xAABBCC, 0x112233}));
+
+    // 1 x 2, 32 bits, top row first.
+    std::vector<uint8_t> td(54 + 8, 0);
+    header(td, 1, -2, 32, 54);
+    put(td, 54, 0xFF010203, 4);
+    put(td, 58, 0x00040506, 4);
+    std::ofstream(dir.path / "td.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
+    Surface t = loadBitmapSurface(dir.path / "td.bmp");
+    EXPECT_EQ(t.px, (std::vector<uint32_t>{0x010203, 0x040506}));
+
+    // Truncated pixel data, a file that is no bitmap, a missing file.
+    td.resize(58);
+    std::ofstream(dir.path / "short.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
+    std::ofstream(dir.path / "text.bmp") << "hello";
+    struct Case { const char* name; int error; };
+    for (auto c : {Case{"short.bmp", kErrInvalidCall}, Case{"text.bmp", kErrInvalidCall},
+                   Case{"none.bmp", kErrFileNotFound}}) {
+        try {
+            loadBitmapSurface(dir.path / c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const GameError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.name;
+        }
+    }
+}
+
+TEST(Display, FlipShowsTheBackBufferThroughTheGammaRamp) {
+    auto g = display(4, 2);
+    fillRect(g->render.backbuffer, RECT{0, 0, 4, 2}, 0x808080);
+    g->render.gammaramp[0].fill(65535);  // red full
+    g->render.gammaramp[2].fill(0);      // blue off
+    DDflip(*g);
+    ASSERT_EQ(g->render.presentbuf.size(), 8u);
+    EXPECT_EQ(g->render.presentbuf[0], 0xFF8000u);
+    EXPECT_EQ(g->render.frontsurface.px[7], 0x808080u);  // the page itself keeps its pixels
+}
+
+TEST(Text, DrawsInTheTextColour) {
+    if (fontFile("Arial", false).empty()) GTEST_SKIP() << "no font installed";
+    auto g = display(200, 60);
+    DDsetfont(*g, "Arial", 0x00FF00);  // green
+    drawText(*g, g->render.backbuffer, 5, 5, "H\xFClle");
+    int ink = 0, other = 0;
+    for (uint32_t p : g->render.backbuffer.px) {
+        ink += p == 0x00FF00u;
+        other += p != 0 && (p & 0xFF00FFu) != 0;
+    }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(readPixel(g->render.backbuffer, 199, 59), 0u);
+}
