@@ -2,11 +2,42 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvat {
 
 struct Game;
+
+// One input or window event, already in the game's terms: key codes are Windows virtual-key
+// codes, characters are 8-bit Windows-1252 codes, mouse positions are back-buffer pixels.
+struct PlatformEvent {
+    enum Type {
+        Quit,         // the window was closed: the program ends
+        KeyDown,      // key: virtual-key code (auto-repeat sends it again)
+        KeyUp,        // key: virtual-key code
+        Char,         // ch: one typed character (Windows-1252), Backspace 8, Enter 13, Escape 27
+        MouseDown,    // button pressed: x, y; button 1 left, 2 right, 4 middle
+        MouseMove,    // x, y; button: the buttons held (1 left + 2 right + 4 middle)
+        Click,        // left button released after a press: x, y
+        DoubleClick,  // second click of a double click: x, y
+    };
+    Type type = Quit;
+    int key = 0;        // virtual-key code 1..255
+    int ch = 0;         // character code 0..255
+    double x = 0;       // back-buffer x
+    double y = 0;       // back-buffer y
+    int button = 0;     // see Type
+};
+
+// How the window opens.
+struct WindowOptions {
+    int width = 1024;        // back-buffer width (the window's logical size)
+    int height = 768;        // back-buffer height
+    bool fullscreen = false; // desktop full screen; otherwise a resizable window
+};
 
 // Window, events, clock and presenting. The SDL back end opens a real window; the headless
 // back end has no window and no sound device and runs the very same loop.
@@ -19,6 +50,44 @@ public:
     // Shows a frame of w x h pixels (0x00RRGGBB, gamma already applied), scaled to the window
     // with its aspect kept. Headless: nothing.
     virtual void present(const uint32_t* xrgb, int w, int h) = 0;
+
+    // Takes the next waiting event without blocking; false when none is waiting.
+    virtual bool pollEvent(PlatformEvent& ev) = 0;
+    // Waits at most timeoutMs for the next event; false when the time ran out first. The
+    // headless clock is advanced by the wait instead when it is a virtual clock.
+    virtual bool waitEvent(PlatformEvent& ev, int timeoutMs) = 0;
+    // True while the window is minimised.
+    virtual bool minimised() { return false; }
+    // Sets the window caption.
+    virtual void setCaption(std::string_view) {}
+    // Shows a message to the player and waits until it is confirmed (headless: stderr).
+    virtual void messageBox(std::string_view title, std::string_view text);
+    // The window's client size in pixels (headless: the back-buffer size).
+    virtual void windowSize(int& w, int& h) { w = 1024; h = 768; }
 };
+
+// Opens the game window. Returns nothing and fills `error` when no window can be opened.
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string& error);
+// The back end without a window. `fast`: a virtual clock that every wait advances at once, so
+// ticks follow each other without pacing; otherwise the real clock and real waits.
+std::unique_ptr<Platform> makeHeadlessPlatform(bool fast, int width = 1024, int height = 768);
+
+// The Windows virtual-key code of an SDL key code, 0 for keys the game does not know.
+int virtualKey(int sdlKeycode);
+// Converts UTF-8 text to Windows-1252 codes; characters without a code are dropped.
+std::vector<int> utf8ToCp1252(std::string_view utf8);
+// Converts Windows-1252 text to UTF-8 (for window captions and message boxes).
+std::string cp1252ToUtf8(std::string_view text);
+
+// Where the back buffer lies inside a window of winW x winH: scaled with its aspect kept and
+// centred, with black bars on the two free sides.
+struct Letterbox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Letterbox letterbox(int winW, int winH, int bufW, int bufH);
+// Maps a window pixel to a back-buffer pixel through the letterbox; points on the bars are
+// clamped to the nearest edge of the picture.
+void windowToBuffer(int winX, int winY, int winW, int winH, int bufW, int bufH, double& bx,
+                    double& by);
 
 }  // namespace korvat

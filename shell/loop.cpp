@@ -1,10 +1,243 @@
+// The main loop and the game modes: paced ticks, the world tick, the frame, window events and
+// the minimised window.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/errors.h"
 #include "shell/game.h"
 
 namespace korvat {
 
-void GameLoop(Game&) {}
-void drawLoop(Game&) {}
-void loadsettings(Game&) {}
-void savesettings(Game&) {}
+namespace {
+
+constexpr int16_t kMainMenu = 1;
+constexpr int16_t kGame = 2;
+constexpr int16_t kGameOver = 4;
+constexpr int16_t kLoadPage = 6;
+
+// The action of the frame loop's overview key (its default key is F9, code 120).
+constexpr int kOverviewAction = 120;
+
+// Fills the back buffer black over w x h pixels.
+void clearBack(Game& g, int64_t w, int64_t h) {
+    Surface& s = g.render.backbuffer;
+    int cw = static_cast<int>(std::clamp<int64_t>(w, 0, s.w));
+    int ch = static_cast<int>(std::clamp<int64_t>(h, 0, s.h));
+    for (int y = 0; y < ch; ++y) std::fill_n(s.px.begin() + size_t(y) * s.w, cw, 0u);
+}
+
+// The key bound to an action: the default layout binds every action to the key of its own code.
+int keyOfAction(Game&, int action) { return action; }
+
+void setCursor(Game& g, const PlatformEvent& ev) {
+    g.world.curx = ev.x;
+    g.world.cury = ev.y;
+}
+
+}  // namespace
+
+std::string formatFrameRate(double fps) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", fps);
+    std::string s = buf;
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    return s;
+}
+
+void handleEvent(Game& g, const PlatformEvent& ev) {
+    World& w = g.world;
+    switch (ev.type) {
+        case PlatformEvent::Quit:
+            g.shell.quit = true;
+            break;
+        case PlatformEvent::KeyDown:
+            if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 1;
+            break;
+        case PlatformEvent::KeyUp:
+            if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 2;
+            break;
+        case PlatformEvent::Char:
+            guard([&] { ttt(g, ev.ch); });
+            break;
+        case PlatformEvent::Click:
+            setCursor(g, ev);
+            w.butt2 = 3;
+            w.butt = 1;
+            guard([&] { dispatchAction(g); });
+            break;
+        case PlatformEvent::DoubleClick:
+            w.butt2 = 2;
+            break;
+        case PlatformEvent::MouseDown:
+            setCursor(g, ev);
+            w.butt = 1;
+            w.butt2 = ev.button;
+            break;
+        case PlatformEvent::MouseMove:
+            setCursor(g, ev);
+            if (g.shell.firstmovex == 0 && ev.x != 0) g.shell.firstmovex = ev.x;
+            if (g.shell.firstmovey == 0 && ev.y != 0) g.shell.firstmovey = ev.y;
+            w.butt = 0;
+            w.butt2 = ev.button;
+            if (ev.button == 1) guard([&] { dispatchAction(g); });
+            break;
+    }
+}
+
+void DoEvents(Game& g) {
+    if (!g.platform) return;
+    PlatformEvent ev;
+    while (!g.shell.quit && g.platform->pollEvent(ev)) handleEvent(g, ev);
+}
+
+void flipPage(Game& g) {
+    const Surface& s = g.render.backbuffer;
+    if (g.platform && s.w > 0 && s.h > 0 && s.px.size() >= size_t(s.w) * size_t(s.h))
+        g.platform->present(s.px.data(), s.w, s.h);
+}
+
+void switchtodd(Game& g) {
+    Platform& p = *g.platform;
+    // While the window stays minimised the game waits and only events run.
+    while (!g.shell.quit && p.minimised()) {
+        p.setCaption("Korvat (WARTET)");
+        PlatformEvent ev;
+        if (p.waitEvent(ev, 250)) handleEvent(g, ev);
+    }
+    if (g.shell.quit) return;
+    p.setCaption("Korvat Velmora");
+    // Restored: show "Lade.." on a black page while the pictures come back, then one frame.
+    clearBack(g, g.world.SWidth, g.world.SHeight);
+    flipPage(g);
+    // The pictures live in our own surfaces, which a minimised window does not lose, so there is
+    // nothing to reload before the next frame.
+    drawLoop(g);
+}
+
+void GameLoop(Game& g) {
+    World& w = g.world;
+    // 1. Title dissolve and music.
+    for (int i = 0; i < 5; ++i) guard([&] { nextblend(g); });
+    guard([&] { musicstep(g); });
+    // 2. Menu pages open and close on the first tick after a mode change.
+    if (w.oldmo == kMainMenu && w.mo != kMainMenu) guard([&] { mainMenuClose(g); });
+    if (w.mo == kMainMenu && w.oldmo != kMainMenu) guard([&] { mainMenuOpen(g); });
+    if (w.oldmo == kLoadPage && w.mo != kLoadPage) guard([&] { loadMenuClose(g); });
+    if (w.mo == kLoadPage && w.oldmo != kLoadPage) guard([&] { loadMenuOpen(g); });
+    // 3. The in-game menu freezes the world; controls and cursor still run.
+    if (w.menuopen != 0) {
+        guard([&] { Steurung(g); });
+        guard([&] { cur(g); });
+        return;
+    }
+    // 4. Remember the mode; typed code words in a game.
+    w.oldmo = w.mo;
+    if (w.mo == kGame) guard([&] { cheatloop(g); });
+    bool demo = w.demomode != 0;
+    // 5. No story sequence in the demonstration.
+    if (demo) g.missions.moviemode = false;
+    bool running = w.mo == kGame || demo;
+    // 6. Opponents choose targets; the mission script runs one line.
+    if (running) {
+        guard([&] { Ki(g); });
+        if (w.scriptrun != 0) guard([&] { scriptStep(g); });
+    }
+    // 7. The world moves.
+    if (running) guard([&] { updatePos(g); });
+    // 8. Computer control steers every active ship but the player's (unless demonstration or
+    //    autopilot).
+    if (running) {
+        for (int64_t i = w.firstai; i <= w.shipmax; ++i) {
+            guard([&] {
+                const objrec& s = at(w.ships, i);
+                if (s.active != 0 && (i != w.owni || demo || w.autopilot != 0))
+                    kicrtl(g, static_cast<int>(i));
+            });
+        }
+    }
+    // 9. Held keys become the controls of the next tick.
+    guard([&] { Steurung(g); });
+}
+
+void drawLoop(Game& g) {
+    World& w = g.world;
+    // 1. Clear the view black.
+    guard([&] { clearBack(g, w.viewwidth, w.viewheight); });
+    // 2. Light levels decay and the gamma ramp is set.
+    guard([&] { lightdecay(g); });
+    // 3. The world, HUD and menus.
+    if (w.waiting == 0) guard([&] { Draw(g); });
+    // 4. The mode's own screen.
+    if (w.mo == kGameOver) guard([&] { gameoverdraw2(g); });
+    w.demomode = vb(w.mo != kGame);
+    if (w.mo == kLoadPage) guard([&] { gmenuedraw(g); });
+    // 5. The fade-info screen.
+    guard([&] { fadeinfo(g, " " + g.shell.infotext); });
+    // 6. Frame rate, measured every 30 frames.
+    if (++g.shell.framecount >= 30) {
+        int64_t now = g.platform ? g.platform->ticks() : 0;
+        int64_t span = now - g.shell.frametime;
+        if (span > 0) g.shell.framerate = formatFrameRate(30.0 * 1000.0 / double(span));
+        g.shell.frametime = now;
+        g.shell.framecount = 0;
+    }
+    // 7. The overview key ends the program.
+    if (g.shell.keystate[size_t(keyOfAction(g, kOverviewAction)) & 255] == 1) {
+        guard([&] { shipsubrsicht(g); });
+        g.shell.quit = true;
+        return;
+    }
+    // 8. Cursor and page flip.
+    guard([&] { cur(g); });
+    flipPage(g);
+}
+
+void runTick(Game& g) {
+    guard([&] { shipsnrup(g); });
+    GameLoop(g);
+    drawLoop(g);
+}
+
+void runMainLoop(Game& g, const LoopOptions& lo) {
+    Platform& p = *g.platform;
+    g.shell.lasttick = p.ticks();
+    g.shell.frametime = g.shell.lasttick;
+    bool thought = false;  // the opponents have had their runs since the last tick
+    while (!g.shell.quit) {
+        // Every waiting event runs before any tick.
+        DoEvents(g);
+        if (g.shell.quit) break;
+        if (p.minimised()) {
+            switchtodd(g);
+            continue;
+        }
+        int64_t now = p.ticks();
+        int64_t due = g.shell.lasttick + kTickMs;
+        if (now < due) {
+            if (!thought) {
+                for (int k = 0; k < lo.kiPerTick; ++k) {
+                    guard([&] { Ki(g); });
+                    ++g.shell.kiruns;
+                }
+                thought = true;
+                continue;  // thinking took time: look at events and the clock again
+            }
+            // Nothing to do until the tick is due or an event arrives.
+            PlatformEvent ev;
+            if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(due - now, kTickMs))))
+                handleEvent(g, ev);
+            continue;
+        }
+        // A tick starts now; a late one is not made up.
+        g.shell.lasttick = now;
+        thought = false;
+        runTick(g);
+        ++g.shell.tickcount;
+        if (g.shell.quit) break;
+        if (lo.afterTick) lo.afterTick(g);
+        if (lo.maxTicks > 0 && g.shell.tickcount >= lo.maxTicks) break;
+    }
+}
 
 }  // namespace korvat

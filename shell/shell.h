@@ -1,27 +1,110 @@
-// Application shell: settings and log, the paced main loop, game modes, window events.
+// Application shell: settings and log, the paced main loop, game modes, window events, the
+// command line and the start-up sequence.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace korvat {
 
 struct Game;
 
+// Shortest time from the start of one tick to the start of the next, in milliseconds.
+constexpr int kTickMs = 60;
+
 // State of the main loop and its events.
 struct ShellState {
     std::array<uint8_t, 256> keystate{};  // 0 never pressed, 1 down, 2 released
     int64_t lasttick = 0;                 // clock at the start of the last tick
+    bool quit = false;                    // set to end the main loop (window closed, " Exit")
+    long tickcount = 0;                   // ticks run by the main loop
+    long kiruns = 0;                      // between-tick runs of the computer opponents
+    int framecount = 0;                   // frames drawn since the last frame-rate measurement
+    int64_t frametime = 0;                // clock at the last frame-rate measurement
+    std::string framerate;                // frames per second as shown by the HUD ("#.0")
+    std::string infotext;                 // caption passed to the fade-info step every frame
+    double firstmovex = 0;                // first nonzero mouse position ever seen
+    double firstmovey = 0;
+    std::unique_ptr<Platform> window;     // the platform made by start-up (g.platform points here)
 };
 
+// What the command line asks for.
+struct Options {
+    bool help = false;          // --help
+    bool version = false;       // --version
+    std::string root;           // --root DIR: the program folder
+    bool windowed = false;      // --windowed
+    bool fullscreen = false;    // --fullscreen
+    int modeW = 0;              // --mode WxH (0: from the settings file)
+    int modeH = 0;
+    bool noLauncher = false;    // --no-launcher
+    bool headless = false;      // --headless: no window, no sound
+    bool fast = false;          // --fast: no tick pacing
+    long ticks = 0;             // --ticks N: quit after N ticks (0: run until closed)
+    int kiPerTick = 42;         // --ki-per-tick K: opponent thinking runs between two ticks
+    long screenshotAt = 0;      // --screenshot-at N FILE (0: none)
+    std::string screenshotFile;
+    std::string load;           // --load NAME
+    long saveAt = 0;            // --save-at N NAME (0: none)
+    std::string saveName;
+    bool checkData = false;     // --check-data
+    bool autopilot = false;     // --autopilot
+};
+
+// How the main loop runs.
+struct LoopOptions {
+    int kiPerTick = 42;   // Ki runs between two ticks
+    long maxTicks = 0;    // end after this many ticks (0: until closed)
+    std::function<void(Game&)> afterTick;  // called after the frame of every tick
+};
+
+// --- cli.cpp ---
+// Reads the command line into o. A bad argument gives false and a one-line message in error.
+bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error);
+// The text of --help.
+std::string usageText();
+
+// --- startup.cpp ---
+// The program folder: --root, else KORVAT_ROOT (env may be null), else "data" beside the
+// executable.
+std::filesystem::path programFolder(const std::string& rootArg, const char* env,
+                                    const std::filesystem::path& exeDir);
+// The start-up sequence: log, settings, display, static tables and star field; mode 1.
+// Uses g.platform when it is already set, else opens the window (or the headless back end).
+// False when the program cannot run (no window); the reason is in error.
+bool startup(Game& g, const Options& o, std::string& error);
+
+// --- loop.cpp ---
+// The main loop: events first, then a tick at most every 60 ms (no catch-up), opponents
+// thinking between ticks, waiting for events until the next tick is due.
+void runMainLoop(Game& g, const LoopOptions& lo);
+// Arrival step, world tick and frame: one pass of the loop's tick.
+void runTick(Game& g);
 // One world tick.
 void GameLoop(Game& g);
 // One frame.
 void drawLoop(Game& g);
+// Handles one window event: key table, text entry, mouse cursor and buttons, quit.
+void handleEvent(Game& g, const PlatformEvent& ev);
+// Lets waiting window events run (drains the queue without blocking).
+void DoEvents(Game& g);
+// The window is minimised: wait until it is restored, then bring the display back.
+void switchtodd(Game& g);
+// Shows the back buffer.
+void flipPage(Game& g);
+// The frame rate as the HUD shows it: one decimal, no leading zero ("16.7", ".5").
+std::string formatFrameRate(double fps);
 
+// --- settings.cpp ---
 // The settings file "\conf.dat": nine lines; a missing file or a bad line keeps the value.
 void loadsettings(Game& g);
+// Writes "\conf.dat" anew; a crash while writing never leaves half a file.
 void savesettings(Game& g);
 
 }  // namespace korvat

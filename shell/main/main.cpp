@@ -1,12 +1,88 @@
+// korvat: the game.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "shell/game.h"
+
+using namespace korvat;
+
+namespace {
+
+// The folder of the running program.
+std::filesystem::path exeFolder(const char* argv0) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path();
+    return std::filesystem::absolute(argv0, ec).parent_path();
+}
+
+int run(int argc, char** argv) {
+    Options o;
+    std::string error;
+    if (!parseCommandLine(argc, argv, o, error)) {
+        std::fprintf(stderr, "korvat: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("korvat %s\n", KORVAT_VERSION);
+        return 0;
+    }
+
+    auto game = std::make_unique<Game>();  // large tables: kept off the stack
+    Game& g = *game;
+    g.files.root = programFolder(o.root, std::getenv("KORVAT_ROOT"), exeFolder(argv[0]));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(g.files.root, ec))
+        std::fprintf(stderr, "korvat: program folder %s not found; running without game data\n",
+                     g.files.root.string().c_str());
+    if (o.checkData) o.headless = true;  // checking needs no window
+
+    if (!startup(g, o, error)) {
+        std::fprintf(stderr, "korvat: %s\n", error.c_str());
+        return 1;
+    }
+    if (o.checkData) {
+        int faults = checkData(g);
+        return faults == 0 ? 0 : 1;
+    }
+    if (!o.load.empty()) {
+        guard([&] { loadgame(g, o.load); });
+        g.world.mo = 2;
+    }
+
+    int status = 0;
+    LoopOptions lo;
+    lo.kiPerTick = o.kiPerTick;
+    lo.maxTicks = o.ticks;
+    lo.afterTick = [&](Game& gg) {
+        long t = gg.shell.tickcount;
+        if (o.screenshotAt == t && !writeScreenshotBmp(gg.render.backbuffer, o.screenshotFile)) {
+            std::fprintf(stderr, "korvat: cannot write the screenshot %s\n",
+                         o.screenshotFile.c_str());
+            status = 1;
+        }
+        if (o.saveAt == t) guard([&] { savegame(gg, o.saveName); });
+    };
+    runMainLoop(g, lo);
+    g.log.close();
+    return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("korvat %s\n", KORVAT_VERSION);
-            return 0;
-        }
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvat: %s\n", e.what());
+        return 1;
     }
-    return 0;
 }

@@ -1,0 +1,251 @@
+// The game window: SDL2 window, renderer and one streaming texture of the back-buffer size,
+// drawn scaled with its aspect kept. Events are translated to the game's key codes, characters
+// and back-buffer mouse positions here, so nothing above this file sees SDL.
+#include <SDL.h>
+
+#include <array>
+
+#include "platform/platform.h"
+
+namespace korvat {
+namespace {
+
+class SdlPlatform final : public Platform {
+public:
+    ~SdlPlatform() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(const WindowOptions& opt, std::string& error) {
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot start the video system: ") + SDL_GetError();
+            return false;
+        }
+        inited_ = true;
+        bufW_ = opt.width;
+        bufH_ = opt.height;
+        int w = opt.width, h = opt.height;
+        Uint32 flags = SDL_WINDOW_RESIZABLE;
+        if (opt.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        } else {
+            // A window larger than the desktop is shrunk with its aspect kept.
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+                (w > usable.w || h > usable.h)) {
+                Letterbox lb = letterbox(usable.w, usable.h, w, h);
+                w = lb.w;
+                h = lb.h;
+            }
+        }
+        window_ = SDL_CreateWindow("Korvat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   flags);
+        if (!window_) {
+            error = std::string("cannot open the window: ") + SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            error = std::string("cannot draw into the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+        SDL_StartTextInput();
+        return true;
+    }
+
+    int64_t ticks() override { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+    void present(const uint32_t* xrgb, int w, int h) override {
+        if (!xrgb || w <= 0 || h <= 0) return;
+        if (!texture_ || w != texW_ || h != texH_) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!texture_) return;
+            texW_ = w;
+            texH_ = h;
+        }
+        bufW_ = w;
+        bufH_ = h;
+        SDL_UpdateTexture(texture_, nullptr, xrgb, w * 4);
+        redraw();
+    }
+
+    bool pollEvent(PlatformEvent& ev) override {
+        if (takePending(ev)) return true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (translate(e, ev)) return true;
+        return false;
+    }
+
+    bool waitEvent(PlatformEvent& ev, int timeoutMs) override {
+        if (takePending(ev)) return true;
+        if (timeoutMs <= 0) return pollEvent(ev);
+        Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(timeoutMs);
+        for (;;) {
+            Uint64 now = SDL_GetTicks64();
+            if (now >= deadline) return false;
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) return false;
+            if (translate(e, ev)) return true;
+        }
+    }
+
+    bool minimised() override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+    }
+
+    void setCaption(std::string_view text) override {
+        SDL_SetWindowTitle(window_, cp1252ToUtf8(text).c_str());
+    }
+
+    void messageBox(std::string_view title, std::string_view text) override {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, cp1252ToUtf8(title).c_str(),
+                                     cp1252ToUtf8(text).c_str(), window_) != 0)
+            Platform::messageBox(title, text);
+    }
+
+    void windowSize(int& w, int& h) override { SDL_GetWindowSize(window_, &w, &h); }
+
+private:
+    // Draws the last frame again, letterboxed into the window as it is now.
+    void redraw() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_) {
+            int ow = 0, oh = 0;
+            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+            Letterbox lb = letterbox(ow, oh, texW_, texH_);
+            SDL_Rect dst{lb.x, lb.y, lb.w, lb.h};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    void mouseAt(int wx, int wy, PlatformEvent& ev) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        windowToBuffer(wx, wy, ww, wh, bufW_, bufH_, ev.x, ev.y);
+    }
+
+    static int buttonBit(int sdlButton) {
+        switch (sdlButton) {
+            case SDL_BUTTON_LEFT: return 1;
+            case SDL_BUTTON_RIGHT: return 2;
+            case SDL_BUTTON_MIDDLE: return 4;
+            default: return 0;
+        }
+    }
+
+    void push(const PlatformEvent& ev) {
+        if (pendingCount_ == pending_.size()) return;  // more typed at once than fits: dropped
+        pending_[(pendingFirst_ + pendingCount_) % pending_.size()] = ev;
+        ++pendingCount_;
+    }
+
+    bool takePending(PlatformEvent& ev) {
+        if (pendingCount_ == 0) return false;
+        ev = pending_[pendingFirst_];
+        pendingFirst_ = (pendingFirst_ + 1) % pending_.size();
+        --pendingCount_;
+        return true;
+    }
+
+    // Turns one SDL event into game events (the first into ev, the rest queued); false when
+    // the event means nothing to the game.
+    bool translate(const SDL_Event& e, PlatformEvent& ev) {
+        ev = PlatformEvent{};
+        switch (e.type) {
+            case SDL_QUIT:
+                ev.type = PlatformEvent::Quit;
+                return true;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    ev.type = PlatformEvent::Quit;
+                    return true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw();
+                return false;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int vk = virtualKey(e.key.keysym.sym);
+                bool down = e.type == SDL_KEYDOWN;
+                // Backspace, Enter and Escape also type their character, as text entry expects.
+                if (down && (vk == 8 || vk == 13 || vk == 27)) {
+                    PlatformEvent c;
+                    c.type = PlatformEvent::Char;
+                    c.ch = vk;
+                    push(c);
+                }
+                if (vk == 0) return takePending(ev);
+                ev.type = down ? PlatformEvent::KeyDown : PlatformEvent::KeyUp;
+                ev.key = vk;
+                return true;
+            }
+            case SDL_TEXTINPUT:
+                for (int code : utf8ToCp1252(e.text.text)) {
+                    PlatformEvent c;
+                    c.type = PlatformEvent::Char;
+                    c.ch = code;
+                    push(c);
+                }
+                return takePending(ev);
+            case SDL_MOUSEMOTION:
+                ev.type = PlatformEvent::MouseMove;
+                mouseAt(e.motion.x, e.motion.y, ev);
+                ev.button = ((e.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
+                            ((e.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
+                            ((e.motion.state & SDL_BUTTON_MMASK) ? 4 : 0);
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+                mouseAt(e.button.x, e.button.y, ev);
+                ev.button = buttonBit(e.button.button);
+                if (ev.button == 0) return false;
+                // The second press of a double click is the double click itself.
+                ev.type = (ev.button == 1 && e.button.clicks % 2 == 0)
+                              ? PlatformEvent::DoubleClick
+                              : PlatformEvent::MouseDown;
+                return true;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button != SDL_BUTTON_LEFT || e.button.clicks % 2 == 0) return false;
+                mouseAt(e.button.x, e.button.y, ev);
+                ev.type = PlatformEvent::Click;
+                ev.button = 1;
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    bool inited_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texW_ = 0, texH_ = 0;    // size of the texture
+    int bufW_ = 1024, bufH_ = 768;  // back-buffer size the mouse maps to
+    std::array<PlatformEvent, 64> pending_{};  // game events still to hand out
+    size_t pendingFirst_ = 0;
+    size_t pendingCount_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string& error) {
+    auto p = std::make_unique<SdlPlatform>();
+    if (!p->open(opt, error)) return nullptr;
+    return p;
+}
+
+}  // namespace korvat

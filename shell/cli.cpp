@@ -1,0 +1,133 @@
+// The command line of the game.
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "shell/shell.h"
+
+namespace korvat {
+
+namespace {
+
+bool wholeNumber(std::string_view s, long lo, long hi, long& out) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "Usage: korvat [options]\n"
+           "\n"
+           "  --help               show this text and exit\n"
+           "  --version            show the version and exit\n"
+           "  --root DIR           program folder (default: $KORVAT_ROOT, else data/ beside\n"
+           "                       the program)\n"
+           "  --windowed           play in a window\n"
+           "  --fullscreen         play full screen\n"
+           "  --mode WxH           screen size in pixels, e.g. 1024x768\n"
+           "  --no-launcher        start the game at once\n"
+           "  --headless           run without window and sound\n"
+           "  --fast               run ticks without waiting (with --headless)\n"
+           "  --ticks N            quit after N ticks\n"
+           "  --ki-per-tick K      computer opponent thinking runs between two ticks\n"
+           "                       (default 42)\n"
+           "  --screenshot-at N FILE  write the frame of tick N as a bitmap file\n"
+           "  --load NAME          start by loading the save game NAME\n"
+           "  --save-at N NAME     save the game as NAME after tick N\n"
+           "  --check-data         check every game file and exit (0: all good)\n"
+           "  --autopilot          computer control flies the player's ship\n"
+           "\n"
+           "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
+}
+
+bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error) {
+    constexpr long kMaxTicks = 1000000000L;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        // The value(s) following the option; a missing value is an error.
+        auto value = [&](int k) -> const char* {
+            if (i + k >= argc) return nullptr;
+            return argv[i + k];
+        };
+        auto missing = [&](const char* what) {
+            error = std::string(a) + " needs " + what;
+            return false;
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--root") {
+            if (!value(1) || !*value(1)) return missing("a folder");
+            o.root = value(1);
+            ++i;
+        } else if (a == "--windowed") {
+            o.windowed = true;
+            o.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+            o.windowed = false;
+        } else if (a == "--mode") {
+            if (!value(1)) return missing("a size WxH");
+            std::string_view m = value(1);
+            size_t x = m.find_first_of("xX");
+            long w = 0, h = 0;
+            if (x == std::string_view::npos || !wholeNumber(m.substr(0, x), 320, 8192, w) ||
+                !wholeNumber(m.substr(x + 1), 200, 8192, h)) {
+                error = "--mode: '" + std::string(m) +
+                        "' is not a screen size WxH (320x200 up to 8192x8192)";
+                return false;
+            }
+            o.modeW = int(w);
+            o.modeH = int(h);
+            ++i;
+        } else if (a == "--no-launcher") {
+            o.noLauncher = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fast") {
+            o.fast = true;
+        } else if (a == "--ticks") {
+            if (!value(1) || !wholeNumber(value(1), 1, kMaxTicks, o.ticks))
+                return missing("a number of ticks (1 or more)");
+            ++i;
+        } else if (a == "--ki-per-tick") {
+            long k = 0;
+            if (!value(1) || !wholeNumber(value(1), 0, 100000, k))
+                return missing("a number of runs (0 to 100000)");
+            o.kiPerTick = int(k);
+            ++i;
+        } else if (a == "--screenshot-at") {
+            if (!value(1) || !value(2) || !wholeNumber(value(1), 1, kMaxTicks, o.screenshotAt) ||
+                !*value(2))
+                return missing("a tick number (1 or more) and a file name");
+            o.screenshotFile = value(2);
+            i += 2;
+        } else if (a == "--load") {
+            if (!value(1) || !*value(1)) return missing("the name of a save game");
+            o.load = value(1);
+            ++i;
+        } else if (a == "--save-at") {
+            if (!value(1) || !value(2) || !wholeNumber(value(1), 1, kMaxTicks, o.saveAt) ||
+                !*value(2))
+                return missing("a tick number (1 or more) and the name of a save game");
+            o.saveName = value(2);
+            i += 2;
+        } else if (a == "--check-data") {
+            o.checkData = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else {
+            error = "unknown option '" + std::string(a) + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace korvat

@@ -1,0 +1,110 @@
+// The settings file "\conf.dat": nine lines, one value each, in a fixed order.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace {
+
+std::string trim(std::string s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+// Reads a decimal number with a point or a comma; raises error 13 when the line is no number.
+double number(const std::string& line) {
+    std::string s = trim(line);
+    for (char& c : s)
+        if (c == ',') c = '.';
+    if (!s.empty() && s[0] == '+') s.erase(0, 1);
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) raiseError(kErrTypeMismatch);
+    return v;
+}
+
+// A Currency value in plain decimal with a point: "1", "0.75", "-2.5".
+std::string currencyText(Currency c) {
+    int64_t raw = c.raw;
+    std::string s = raw < 0 ? "-" : "";
+    uint64_t a = raw < 0 ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    s += std::to_string(a / Currency::kScale);
+    uint64_t frac = a % Currency::kScale;
+    if (frac) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, ".%04u", unsigned(frac));
+        std::string f = buf;
+        while (f.back() == '0') f.pop_back();
+        s += f;
+    }
+    return s;
+}
+
+}  // namespace
+
+void loadsettings(Game& g) {
+    World& w = g.world;
+    std::ifstream in;
+    if (!guard([&] { in.open(gameFile(g, "\\conf.dat"), std::ios::binary); }) || !in) return;
+    std::string line;
+    // Each line its own step: a line that does not convert (or does not fit) keeps the value.
+    auto next = [&](auto&& store) {
+        if (!std::getline(in, line)) return;
+        guard([&] { store(number(line)); });
+    };
+    next([&](double v) { w.volume = v; });
+    next([&](double v) { w.soundmod = v; });
+    next([&](double v) { w.blurmode = v; });
+    next([&](double v) { w.SHeight = v; });
+    next([&](double v) { w.SWidth = v; });
+    next([&](double v) { w.screencolors = v; });
+    next([&](double v) { w.grdivi = v; });
+    next([&](double v) { w.fullscreen = v; });
+    next([&](double v) { w.detail = v; });
+}
+
+void savesettings(Game& g) {
+    World& w = g.world;
+    guardProc(
+        [&] {
+            std::filesystem::path file = gameFile(g, "\\conf.dat");
+            std::filesystem::path tmp = file;
+            tmp += ".tmp";
+            std::string text;
+            for (int64_t v : {int64_t(w.volume), int64_t(w.soundmod), int64_t(w.blurmode),
+                              int64_t(w.SHeight), int64_t(w.SWidth), int64_t(w.screencolors)})
+                text += std::to_string(v) + "\r\n";
+            text += currencyText(w.grdivi) + "\r\n";
+            text += std::to_string(int64_t(w.fullscreen)) + "\r\n";
+            text += std::to_string(int64_t(w.detail)) + "\r\n";
+            // The new file is written beside the old one and then takes its place, so the
+            // settings are either the old or the new ones, never half of them.
+            std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
+            if (!f) raiseError(kErrPathFileAccess, tmp.string());
+            bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+            ok = std::fflush(f) == 0 && ok;
+            ok = ::fsync(fileno(f)) == 0 && ok;
+            ok = std::fclose(f) == 0 && ok;
+            std::error_code ec;
+            if (ok) std::filesystem::rename(tmp, file, ec);
+            if (!ok || ec) {
+                std::filesystem::remove(tmp, ec);
+                raiseError(kErrPathFileAccess, file.string());
+            }
+        },
+        [&](const GameError& e) {
+            WriteLn(g, procedureErrorLine("savesettings", e, e.detail()));
+        });
+}
+
+}  // namespace korvat

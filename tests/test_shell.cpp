@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/game.h"
+
+using namespace korvat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A platform with a hand-driven clock: events become due at given times, waits move the clock,
+// and every poll may cost time (a busy message queue).
+struct FakePlatform : Platform {
+    int64_t now = 0;
+    std::deque<std::pair<int64_t, PlatformEvent>> events;  // (due time, event), in time order
+    int64_t stormUntil = -1;  // a key-up event is waiting at every poll until this time
+    int pollCost = 0;         // milliseconds each successful poll takes
+    int waits = 0;
+
+    int64_t ticks() override { return now; }
+    void present(const uint32_t*, int, int) override {}
+    bool pollEvent(PlatformEvent& ev) override {
+        if (now < stormUntil) {
+            ev = PlatformEvent{};
+            ev.type = PlatformEvent::KeyUp;
+            ev.key = 65;
+            now += pollCost;
+            return true;
+        }
+        if (events.empty() || events.front().first > now) return false;
+        ev = events.front().second;
+        events.pop_front();
+        now += pollCost;
+        return true;
+    }
+    bool waitEvent(PlatformEvent& ev, int timeoutMs) override {
+        ++waits;
+        if (!events.empty() && events.front().first <= now + timeoutMs) {
+            now = std::max(now, events.front().first);
+            return pollEvent(ev);
+        }
+        now += timeoutMs;
+        return false;
+    }
+    void add(int64_t t, PlatformEvent::Type type, int key = 0) {
+        PlatformEvent ev;
+        ev.type = type;
+        ev.key = key;
+        events.emplace_back(t, ev);
+    }
+};
+
+struct ShellFixture : ::testing::Test {
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    Game& g = *gp;
+    FakePlatform fake;
+    std::vector<int64_t> starts;  // clock at the start of every tick
+    LoopOptions lo;
+
+    void SetUp() override {
+        g.platform = &fake;
+        g.world.mo = 1;
+        lo.afterTick = [this](Game& gg) { starts.push_back(gg.shell.lasttick); };
+    }
+};
+
+// A fresh program folder for one test.
+struct TempFolder {
+    fs::path dir;
+    TempFolder() {
+        dir = fs::temp_directory_path() /
+              ("korvat-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~TempFolder() { fs::remove_all(dir); }
+    std::string read(const char* name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const char* name, const std::string& text) const {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+};
+
+}  // namespace
+
+TEST_F(ShellFixture, TicksStartNoSoonerThan60msApart) {
+    // Events arrive at odd moments between ticks; none may pull a tick forward.
+    for (int t = 7; t < 2000; t += 23) fake.add(t, PlatformEvent::KeyDown, 40);
+    lo.maxTicks = 30;
+    runMainLoop(g, lo);
+    ASSERT_EQ(starts.size(), 30u);
+    EXPECT_GE(starts[0], 60);
+    for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 60) << i;
+    EXPECT_EQ(starts.back(), 30 * 60);  // and no later than that when nothing is slow
+}
+
+TEST_F(ShellFixture, EventsAreDrainedBeforeAnyTick) {
+    // A message every millisecond for half a second holds the ticks back.
+    fake.stormUntil = 500;
+    fake.pollCost = 1;
+    lo.maxTicks = 2;
+    runMainLoop(g, lo);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_GE(starts[0], 500);
+    EXPECT_EQ(g.shell.keystate[65], 2);
+}
+
+TEST_F(ShellFixture, NoCatchUpTicksAfterAStall) {
+    lo.maxTicks = 5;
+    lo.afterTick = [this](Game& gg) {
+        starts.push_back(gg.shell.lasttick);
+        if (starts.size() == 2) fake.now += 400;  // the second tick took 400 ms
+    };
+    runMainLoop(g, lo);
+    ASSERT_EQ(starts.size(), 5u);
+    EXPECT_EQ(starts[2], starts[1] + 400);  // the late tick starts at once...
+    EXPECT_EQ(starts[3], starts[2] + 60);   // ...and the next keeps the full spacing
+    EXPECT_EQ(starts[4], starts[3] + 60);
+}
+
+TEST_F(ShellFixture, OpponentsThinkAFixedNumberOfTimesPerTick) {
+    for (int k : {0, 1, 7, 42}) {
+        g.shell.kiruns = 0;
+        g.shell.tickcount = 0;
+        lo.kiPerTick = k;
+        lo.maxTicks = 5;
+        runMainLoop(g, lo);
+        EXPECT_EQ(g.shell.kiruns, 5L * k) << k;
+    }
+    // Between ticks the loop waits rather than spins: a few waits per tick at most.
+    EXPECT_LE(fake.waits, 4 * 20);
+}
+
+TEST_F(ShellFixture, ClosingTheWindowEndsTheLoop) {
+    fake.add(130, PlatformEvent::Quit);
+    runMainLoop(g, lo);
+    EXPECT_EQ(starts.size(), 2u);  // ticks at 60 and 120, closed at 130
+    EXPECT_TRUE(g.shell.quit);
+}
+
+TEST_F(ShellFixture, OverviewKeyEndsTheProgramAfterTheFrame) {
+    fake.add(70, PlatformEvent::KeyDown, 120);  // F9
+    lo.maxTicks = 10;
+    runMainLoop(g, lo);
+    EXPECT_TRUE(g.shell.quit);
+    EXPECT_EQ(g.shell.tickcount, 2);
+}
+
+TEST(Events, KeysTextAndMouseAreRecorded) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    auto ev = [&](PlatformEvent::Type t, int key, double x = 0, double y = 0, int button = 0) {
+        PlatformEvent e;
+        e.type = t;
+        e.key = key;
+        e.ch = key;
+        e.x = x;
+        e.y = y;
+        e.button = button;
+        handleEvent(g, e);
+    };
+    ev(PlatformEvent::KeyDown, 17);
+    EXPECT_EQ(g.shell.keystate[17], 1);
+    ev(PlatformEvent::KeyUp, 17);
+    EXPECT_EQ(g.shell.keystate[17], 2);
+    ev(PlatformEvent::KeyDown, 0);  // unknown key: nothing
+    EXPECT_EQ(g.shell.keystate[0], 0);
+
+    ev(PlatformEvent::MouseDown, 0, 300, 200, 2);
+    EXPECT_EQ(g.world.curx, 300);
+    EXPECT_EQ(g.world.cury, 200);
+    EXPECT_EQ(int64_t(g.world.butt), 1);
+    EXPECT_EQ(int64_t(g.world.butt2), 2);
+    ev(PlatformEvent::MouseMove, 0, 310, 220, 3);
+    EXPECT_EQ(int64_t(g.world.butt), 0);
+    EXPECT_EQ(int64_t(g.world.butt2), 3);
+    EXPECT_EQ(g.world.curx, 310);
+    ev(PlatformEvent::Click, 0, 311, 221, 1);
+    EXPECT_EQ(int64_t(g.world.butt), 1);
+    EXPECT_EQ(int64_t(g.world.butt2), 3);
+    ev(PlatformEvent::DoubleClick, 0, 311, 221, 1);
+    EXPECT_EQ(int64_t(g.world.butt2), 2);
+    EXPECT_EQ(g.shell.firstmovex, 310);
+}
+
+TEST(Modes, InGameMenuFreezesTheTickButDrawingGoesOn) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.world.mo = 2;
+    g.world.oldmo = 1;
+    g.world.menuopen = kTrue;
+    GameLoop(g);
+    EXPECT_EQ(g.world.oldmo, 1);  // the world did not advance
+    g.world.menuopen = kFalse;
+    GameLoop(g);
+    EXPECT_EQ(g.world.oldmo, 2);
+    drawLoop(g);
+    EXPECT_EQ(int64_t(g.world.demomode), 0);
+    g.world.mo = 4;
+    drawLoop(g);
+    EXPECT_EQ(int64_t(g.world.demomode), kTrue);
+}
+
+TEST(Modes, FrameRateText) {
+    struct Case { double fps; const char* text; };
+    for (auto c : {Case{16.666, "16.7"}, Case{0.5, ".5"}, Case{30, "30.0"}, Case{0.04, ".0"}})
+        EXPECT_EQ(formatFrameRate(c.fps), c.text) << c.fps;
+}
+
+TEST(Settings, WrittenAndReadBack) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.dir;
+    World& w = g.world;
+    w.volume = -400;
+    w.soundmod = 3;
+    w.blurmode = 0;
+    w.SHeight = 1080;
+    w.SWidth = 1920;
+    w.screencolors = 32;
+    w.grdivi = 0.75;
+    w.fullscreen = 1;
+    w.detail = 7;
+    savesettings(g);
+    EXPECT_EQ(tf.read("conf.dat"), "-400\r\n3\r\n0\r\n1080\r\n1920\r\n32\r\n0.75\r\n1\r\n7\r\n");
+    EXPECT_FALSE(fs::exists(tf.dir / "conf.dat.tmp"));
+
+    auto hp = std::make_unique<Game>();
+    Game& h = *hp;
+    h.files.root = tf.dir;
+    loadsettings(h);
+    EXPECT_EQ(h.world.volume, -400);
+    EXPECT_EQ(h.world.soundmod, 3);
+    EXPECT_EQ(h.world.blurmode, 0);
+    EXPECT_EQ(h.world.SHeight, 1080);
+    EXPECT_EQ(h.world.SWidth, 1920);
+    EXPECT_EQ(h.world.grdivi.raw, 7500);
+    EXPECT_EQ(h.world.fullscreen, 1);
+    EXPECT_EQ(h.world.detail, 7);
+}
+
+TEST(Settings, BadOrMissingLinesKeepTheirValues) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.dir;
+    World& w = g.world;
+    loadsettings(g);  // no file: everything stays
+    EXPECT_EQ(w.volume, -1200);
+    EXPECT_EQ(w.SWidth, 1024);
+
+    // LF line ends, a comma for grdivi, a word, a value too large, and only eight lines.
+    tf.write("conf.dat", "-800\nzwei\n1\n99999\n 800 \n16\n1,5\n1\n");
+    w.grdivi = 1;
+    loadsettings(g);
+    EXPECT_EQ(w.volume, -800);
+    EXPECT_EQ(w.soundmod, 1);    // "zwei" does not convert
+    EXPECT_EQ(w.SHeight, 768);   // does not fit an Integer
+    EXPECT_EQ(w.SWidth, 800);
+    EXPECT_EQ(w.screencolors, 16);
+    EXPECT_EQ(w.grdivi.raw, 15000);
+    EXPECT_EQ(w.fullscreen, 1);
+    EXPECT_EQ(w.detail, 0);      // missing line
+}
+
+TEST(Settings, AFailedWriteKeepsTheOldFile) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.dir;
+    g.log.open(tf.dir / "log.log");
+    tf.write("conf.dat", "-100\r\n");
+    fs::create_directory(tf.dir / "conf.dat.tmp");  // the temporary file cannot be made
+    savesettings(g);
+    EXPECT_EQ(tf.read("conf.dat"), "-100\r\n");
+    g.log.close();
+    EXPECT_NE(tf.read("log.log").find("Fehler in Procedure savesettings : 75"), std::string::npos);
+}
+
+TEST(CommandLine, GoodAndBadArguments) {
+    struct Case { std::vector<const char*> args; bool ok; };
+    std::vector<Case> cases = {
+        {{"--headless", "--fast", "--ticks", "1000"}, true},
+        {{"--mode", "1920x1080", "--windowed", "--no-launcher", "--autopilot"}, true},
+        {{"--screenshot-at", "5", "x.bmp", "--save-at", "3", "quick", "--load", "movie"}, true},
+        {{"--root", "/tmp", "--ki-per-tick", "0", "--check-data", "--fullscreen"}, true},
+        {{"--ticks"}, false},
+        {{"--ticks", "-3"}, false},
+        {{"--ticks", "12abc"}, false},
+        {{"--mode", "1024"}, false},
+        {{"--mode", "10x10"}, false},
+        {{"--screenshot-at", "5"}, false},
+        {{"--load", ""}, false},
+        {{"--bogus"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"korvat"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Options o;
+        std::string error;
+        EXPECT_EQ(parseCommandLine(int(argv.size()), argv.data(), o, error), c.ok) << c.args[0];
+        EXPECT_EQ(error.empty(), c.ok) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    Options o;
+    std::string error;
+    const char* argv[] = {"korvat", "--mode", "800x600", "--screenshot-at", "7", "a.bmp"};
+    ASSERT_TRUE(parseCommandLine(6, argv, o, error));
+    EXPECT_EQ(o.modeW, 800);
+    EXPECT_EQ(o.modeH, 600);
+    EXPECT_EQ(o.screenshotAt, 7);
+    EXPECT_EQ(o.screenshotFile, "a.bmp");
+}
+
+TEST(Startup, ProgramFolderChoice) {
+    EXPECT_EQ(programFolder("/a", "/b", "/c"), fs::path("/a"));
+    EXPECT_EQ(programFolder("", "/b", "/c"), fs::path("/b"));
+    EXPECT_EQ(programFolder("", nullptr, "/c"), fs::path("/c/data"));
+    EXPECT_EQ(programFolder("", "", "/c"), fs::path("/c/data"));
+}
+
+TEST(Startup, SettingsThenCommandLineThenView) {
+    TempFolder tf;
+    tf.write("conf.dat", "-500\r\n2\r\n1\r\n600\r\n800\r\n32\r\n1\r\n1\r\n5\r\n");
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.dir;
+    Options o;
+    o.headless = true;
+    o.fast = true;
+    o.windowed = true;
+    std::string error;
+    ASSERT_TRUE(startup(g, o, error)) << error;
+    World& w = g.world;
+    EXPECT_EQ(w.volume, -500);
+    EXPECT_EQ(w.soundmod, 2);
+    EXPECT_EQ(w.fullscreen, 0);  // --windowed wins
+    EXPECT_EQ(w.ScreenWidth, 800);
+    EXPECT_EQ(w.viewheight, 600);
+    EXPECT_EQ(w.mo, 1);
+    EXPECT_EQ(g.input.typedtext, "Player one");
+    EXPECT_NE(w.starlayers[0].sx, 0);
+    EXPECT_EQ(g.render.backbuffer.w, 800);
+    g.log.close();
+    std::string log = tf.read("log.log");
+    EXPECT_NE(log.find("DirectDraw with 800*600*32\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Startup erfolgreich\r\n"), std::string::npos);
+
+    // --mode replaces the stored size; the headless clock runs ticks.
+    auto hp = std::make_unique<Game>();
+    Game& h = *hp;
+    h.files.root = tf.dir / "missing";  // no folder at all: defaults, no log, still starts
+    o.modeW = 1280;
+    o.modeH = 720;
+    ASSERT_TRUE(startup(h, o, error));
+    EXPECT_EQ(h.world.viewwidth, 1280);
+    LoopOptions lo;
+    lo.maxTicks = 3;
+    runMainLoop(h, lo);
+    EXPECT_EQ(h.shell.tickcount, 3);
+}
