@@ -2,13 +2,67 @@
 // the lightning gun.
 #pragma once
 
+#include "core/records.h"
+
 namespace korvat {
 
 struct Game;
+struct sectorobj;
 
 // State of the combat code.
 struct CombatState {
     int reserved = 0;
 };
+
+// Picks a target on the player's line of fire.
+void firetarget(Game& g);
+// The hit test: damage at the world point (x, y) from the projectile p; sets getroffen.
+void hit(Game& g, long x, long y, long damage, partrec& p);
+// The E-gun of slot s fires a lightning bolt along heading h for side t.
+void lightning(Game& g, int s, int h, int t);
+// A side branch of a bolt from the screen point (x, y) along heading d; struck is the bolt's
+// last hit result, and the branch returns its own.
+bool smalllightning(Game& g, long x, long y, int d, int t, bool struck);
+
+// --- combat/weapons.cpp ---
+// The weapons and drive step of slot s: thrust, sideways pushes, guns, missiles, E-gun trigger,
+// detonation packs and admissiles.
+void weapons(Game& g, int s);
+// One gun shot of ship `ship` from (x, y) for side `team` along heading h, with its muzzle flash;
+// the ship's mklevel is clamped to 1..6 and stored back.
+void gunshot(Game& g, int ship, long x, long y, int team, int h);
+// One missile from (x, y); range 0 homes on the ship's target, 1 keeps its course.
+void launchrocket(Game& g, int ship, long x, long y, int team, int h, int range);
+// Four detonation packs fanned out around (x, y).
+void droppacks(Game& g, int ship, long x, long y, int team, int h);
+// The flight of every active shot, and of every active missile.
+void moveshots(Game& g);
+void moverockets(Game& g);
+
+// --- combat/hit.cpp ---
+// A ship blows up at (x, y): debris shots, fragments, sparks, wreck items, sound and blast.
+// k is the heading of the fatal projectile (0 for none).
+void shipexplode(Game& g, objrec& v, long x, long y, int k);
+// Bonus items carrying the wreck's equipment.
+void dropwreck(Game& g, long x, long y, objrec& v);
+// A burst of kind 1..4 at (x, y): fragments, a spark ring and (kind 1) the area effect.
+void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long rvx, long rvy);
+// A missile explosion at (x, y).
+void rocketblast(Game& g, long x, long y, int areamode, int ringhits);
+// The blast wave reaching body b from the centre (cx, cy).
+void shockhit(Game& g, objrec& b, long cx, long cy, long strength, int red, int green, int blue,
+              long m);
+// A small explosion at (x, y).
+void astroexplosion(Game& g, long x, long y);
+
+// --- combat/collide.cpp ---
+// Ship against the asteroids, pixel-exact against the asteroid picture.
+void kollision(Game& g, objrec& s);
+// A ship or an asteroid against the ships and the solid scenery.
+void Kollision2(Game& g, objrec& b);
+// Asteroid `index` against the other asteroids.
+void kollisionast(Game& g, objrec& a, int index);
+// 1 when the world point (qx, qy) lies on a solid pixel of the scenery object, else 0.
+int structhit(Game& g, long qx, long qy, const sectorobj& o);
 
 }  // namespace korvat

@@ -1,3 +1,6 @@
 #include "shell/game.h"
 
-namespace korvat {}  // namespace korvat
+namespace korvat {
+
+
+}  // namespace korvat

@@ -117,6 +117,11 @@ struct World {
     Boolean nethost;        // set by two menu actions; nothing reads it
     Boolean autopilot;      // computer control flies the player's ship
     Boolean scriptrun;      // the mission script may advance
+    Integer focusship;      // slot of the ship the camera follows
+    Long parallaxx;         // background scroll of this tick, x (from the camera)
+    Long parallaxy;         // background scroll of this tick, y
+    Integer sounddir;       // heading of the twin-mount shot sound, advanced by each destruction
+    partrec crashrec{};     // damage record of collisions with asteroids and scenery (shooter 100)
 };
 
 // The direction table: 60 steps of about 16 pixels, clockwise on screen; entry 60 is (0, 0).
@@ -139,7 +144,53 @@ namespace korvat {
 void updatePos(Game& g);
 // Ship loss and fleet entry: the arrival step before every world tick.
 void shipsnrup(Game& g);
+// Heading index 1..60 whose dirtab step points from (x2, y2) towards (x1, y1).
+int sanimp(double x1, double y1, double x2, double y2);
+// The player takes over the first active ship of the own team.
+void takenextship(Game& g);
 // True when a 100 x 100 object at world (x, y) touches the view.
 bool aufbildschirm(const Game& g, long x, long y);
+// The same test for a point already in view coordinates.
+bool aufbildschirm2(const Game& g, long x, long y);
+// Heading index 0..30 of a slope m (arctangent in degrees plus 90, rounded, \ 6).
+int sanim(Currency m);
+// Coarse distance: 0 when nearer than about 3000 pixels, table values 10..141, 201 = far.
+int dist(long x1, long y1, long x2, long y2);
+// Gate area test of the player's ship.
+void checkgate(Game& g, int slot);
+
+// --- world/spawn.cpp ---
+// The arrival queue: every eleventh call the next queued ship comes through the gate.
+void insertarmada(Game& g);
+// One ship of the given level comes through the gate into the first free slot.
+void insertship(Game& g, int level);
+// Counts the player's team mates in every slot, active or not, into friendcount.
+void friendscountermitteln(Game& g);
+
+// --- world/effects.cpp ---
+// The walks of the effect tables after the ships: asteroids, flashes, bonus items, explosions,
+// the gate, smoke, shield flares, sparks and hot fragments.
+void moveasteroids(Game& g);
+void carryasteroids(Game& g);
+void moveflashes(Game& g);
+void movepickups(Game& g);
+void moveexplosions(Game& g);
+void movegate(Game& g);
+void movesmoke1(Game& g);
+void movehitflares(Game& g);
+void movesparks(Game& g);
+void movefragments(Game& g);
+void movecinders(Game& g);
+void movesmoke2(Game& g);
+// A smoke puff at (x, y).
+void rauch(Game& g, long x, long y);
+// The first ship over bonus item p collects it.
+void collectpickup(Game& g, int p);
+
+// Division as the game does it on real numbers: error 11 on a zero divisor (error 6 for 0 / 0).
+inline double fdiv(double a, double b) {
+    if (b == 0) raiseError(a == 0 ? kErrOverflow : kErrDivisionByZero);
+    return a / b;
+}
 
 }  // namespace korvat

@@ -1,0 +1,387 @@
+// Hits, damage and destruction: the one hit test, ship explosions, wreck drops, bursts,
+// missile blasts, the blast wave and small explosions.
+#include <algorithm>
+
+#include "shell/game.h"
+#include "world/world.h"
+
+namespace korvat {
+
+namespace {
+
+constexpr int kShotTop = kShots - 1;
+constexpr int kHitflareTop = 20;    // the flare cursor wraps from 20 to 0
+constexpr int kExplosionTop = 50;
+constexpr long kBlastTeam = 23450;  // no ship has this team: blasts hurt every side
+
+int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
+
+// Runs one statement of the hit test; a failure is logged with the procedure's name.
+template <class F>
+void hitStatement(Game& g, const char* proc, const char* source, F&& statement) {
+    guardProc(statement, [&](const GameError& e) {
+        g.log.writeLn(procedureErrorLine(proc, e, source));
+    });
+}
+
+// One ship is hit: flash, damage, push; destroyed when shield and hull are both spent.
+void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
+    World& w = g.world;
+    objrec& v = w.ships[s];
+    const char* proc = "hit";
+    auto st = [&](auto&& f) { hitStatement(g, proc, "Korvat", f); };
+
+    w.getroffen = kTrue;
+    st([&] { v.lasthitby = p.shooter; });
+    st([&] {
+        if (v.shield > 10)
+            v.hitflash = kTrue;
+        else
+            astroexplosion(g, x, y);
+    });
+    if (w.mo != 1 && w.mo != 2) return;  // outside play nothing is damaged or spent
+
+    st([&] { playsound(g, 5, x, y, 0, 0, 1); });
+    if (v.shield > 10) {
+        const int c = ++w.hitflarecursor > kHitflareTop ? (w.hitflarecursor = 0) : w.hitflarecursor;
+        v.hitflash = kTrue;
+        partrec& f = w.hitflares[c];
+        if (f.active) {
+            st([&] { astroexplosion(g, x, y); });
+        } else {
+            st([&] { f.x = int64_t(x) - 12; });
+            st([&] { f.y = int64_t(y) - 12; });
+            f.age = 1;
+            f.active = kTrue;
+        }
+    }
+
+    st([&] { if (p.range < -10) p.range = 10; });
+    st([&] { p.range -= 10; });
+    if (p.range < 1) p.active = kFalse;
+
+    st([&] { v.vx -= 3 * at(dirtab, p.dir).dx; });
+    st([&] { v.vy -= 3 * at(dirtab, p.dir).dy; });
+    v.aistate = 4;
+
+    st([&] {
+        if (v.shield > 0) {
+            const classrec& k = at(w.shipclasses, v.shiptype);
+            v.shield = double(v.shield) -
+                       fdiv(double(D) * 30, double(k.classshield) * double(v.shieldlevel + 1));
+        }
+    });
+    if (v.shield < 10) {
+        if (s == w.owni) st([&] { playinfsound(g, 4); });
+        st([&] {
+            const classrec& k = at(w.shipclasses, v.shiptype);
+            v.hull = double(v.hull) - fdiv(double(D) * 50, double(k.classhull) * 5);
+        });
+    }
+    if (v.hull >= 10 || v.shield >= 10) return;
+
+    // Destroyed: credit the shooter, count the loss, blow the ship up.
+    st([&] { playinfsound(g, 1); });
+    const int top = lastShip(w);
+    for (int j = 0; j <= top; ++j) {
+        if (w.ships[j].shipid != p.shooter) continue;
+        st([&] { ++w.shipstats[j].kills; });
+        st([&] { w.shipstats[j].score += v.mklevel * 100; });
+    }
+    st([&] { ++w.shipstats[s].deaths; });
+    st([&] { shipexplode(g, v, x, y, p.dir); });
+    st([&] { dropwreck(g, x, y, v); });
+    v.hitmark = 2;
+    st([&] {
+        w.sounddir += 5;
+        if (w.sounddir > 60) w.sounddir = 1;
+        w.sounddir += 5;
+    });
+}
+
+// Builds one wreck item at the pickup cursor going out along direction c.
+void wreckitem(Game& g, long x, long y, const objrec& v, int c, double speed, pickuprec& q) {
+    const int t = c > 0 ? c : c + 59;
+    guard([&] { q.x = int64_t(x) - at(dirtab, t).dx + 25; });
+    guard([&] { q.y = int64_t(y) - at(dirtab, t).dy + 25; });
+    guard([&] { q.vx = -double(at(dirtab, t).dx) * speed; });
+    guard([&] { q.vy = -double(at(dirtab, t).dy) * speed; });
+    q.frame = idiv(v.heading, 2);
+    q.refill = v.shiptype;
+    q.egun = v.egun;
+    q.missilekind = v.missilekind;
+    q.phaserlevel = v.phaserlevel;
+    q.mklevel = v.mklevel;
+    q.shieldlevel = v.shieldlevel;
+    q.missiles = std::min<int64_t>(v.missiles, 2);
+    q.admissiles = std::min<int64_t>(v.admissiles, 2);
+    q.active = kTrue;
+    (void)g;
+}
+
+// One ring of cluster fragments for a burst.
+void burstfragments(Game& g, long x, long y, int kind) {
+    World& w = g.world;
+    int first = 1, step = 10, count = 6, fkind = 10, range = 1;
+    if (kind == 2) { step = 20; count = 3; fkind = 20; }
+    if (kind == 3) { step = 2; count = 30; fkind = 30; range = 20; }
+    for (int n = 0; n < count; ++n) {
+        const int o = first + n * step;
+        const dirstep& d = dirtab[o];
+        partrec& p = w.shots[nextCursor(w.shotcursor, kShotTop)];
+        guard([&] { p.x = int64_t(x) + d.dx + 50; });
+        guard([&] { p.y = int64_t(y) + d.dy + 50; });
+        if (kind == 1) {
+            p.vx = -3 * d.dx;
+            p.vy = -3 * d.dy;
+        } else {
+            const double f = kind == 2 ? 1.0 : 2.0;
+            const double r1 = g.rnd.next();
+            const double r2 = g.rnd.next();
+            p.vx = -f * double(d.dx) * r1;
+            p.vy = -f * double(d.dy) * r2;
+        }
+        p.kind = fkind;
+        p.range = range;
+        p.power = 1;
+        p.dir = o;
+        p.active = kTrue;
+    }
+}
+
+// The next spark ring at (x, y).
+void sparkring(Game& g, long x, long y, long vx, long vy) {
+    World& w = g.world;
+    partrec& p = w.sparks[nextCursor(w.sparkcursor, kSparks - 1)];
+    guard([&] { p.x = x; });
+    guard([&] { p.y = y; });
+    p.frame = 1;
+    p.dir = 1;
+    p.active = kTrue;
+    guard([&] { p.vx = vx; });
+    guard([&] { p.vy = vy; });
+}
+
+// The area effect on every ship and every asteroid.
+void areaeffect(Game& g, long x, long y, long strength, int red, int areamode) {
+    World& w = g.world;
+    int m = 0, gr = 0, bl = 0;
+    if (areamode == 1) { m = 1; gr = 20; bl = 5; }
+    if (areamode == 2) { m = 5; gr = 200; bl = 15; }
+    if (m != 0) {
+        const int top = lastShip(w);
+        for (int i = 0; i <= top; ++i)
+            guard([&] { shockhit(g, w.ships[i], long(x) + 50, long(y) + 50, strength, red, gr, bl, m); });
+    }
+    for (objrec& a : w.asteroids) guard([&] { shockhit(g, a, x, y, 50, 0, 0, 0, 1); });
+}
+
+}  // namespace
+
+// The hit test at (x, y): every ship and asteroid there takes the hit in turn.
+void hit(Game& g, long x, long y, long damage, partrec& p) {
+    World& w = g.world;
+    w.getroffen = kFalse;
+    p.boltvar = 0;
+
+    const int top = lastShip(w);
+    for (int s = 0; s <= top; ++s) {
+        const objrec& v = w.ships[s];
+        if (v.team == p.kind || !v.active) continue;
+        if (!(v.x + 10 < x && x < v.x + 90 && v.y + 10 < y && y < v.y + 90 && v.hull >= 0)) continue;
+        hitship(g, s, x, y, damage, p);
+    }
+
+    for (objrec& a : w.asteroids) {
+        if (!a.active || a.shipid == p.shooter) continue;
+        if (!(a.x < x && x < a.x + 200 && a.y < y && y < a.y + 200)) continue;
+        const char* proc = "hit(Asteroidenkollision)";
+        auto st = [&](auto&& f) { hitStatement(g, proc, "", f); };
+        w.getroffen = kTrue;
+        st([&] { p.range -= 10; });
+        if (p.range < 1) p.active = kFalse;
+        st([&] { a.vx -= at(dirtab, p.dir).dx; });
+        st([&] { a.vy -= at(dirtab, p.dir).dy; });
+        if (aufbildschirm(g, a.x, a.y)) st([&] { astroexplosion(g, x, y); });
+    }
+}
+
+// A ship blows up at (x, y); k is the heading of the fatal projectile (0 for none).
+void shipexplode(Game& g, objrec& v, long x, long y, int k) {
+    World& w = g.world;
+    int64_t cx = 0, cy = 0;
+    if (k != 0) {
+        guard([&] {
+            cx = 2 * at(dirtab, k).dx;
+            cy = 2 * at(dirtab, k).dy;
+        });
+    }
+
+    // Debris: eight shots that fly and hit like gun shots, sparing the ship's own side.
+    for (int o = 1; o <= 57; o += 8) {
+        const dirstep& d = dirtab[o];
+        const int64_t px = int64_t(x) + d.dx + 50, py = int64_t(y) + d.dy + 50;
+        guard([&] { rauch(g, px, py); });
+        partrec& p = w.shots[nextCursor(w.shotcursor, kShotTop)];
+        guard([&] { p.x = px; });
+        guard([&] { p.y = py; });
+        guard([&] { p.vx = cx - 2 * d.dx; });
+        guard([&] { p.vy = cy - 2 * d.dy; });
+        p.kind = v.team;
+        guard([&] { p.power = idiv(v.mklevel, 2); });
+        p.dir = o;
+        p.range = 20;
+        p.active = kTrue;
+    }
+
+    if (aufbildschirm(g, x, y)) {
+        guard([&] { playinfsound(g, 3); });
+        guard([&] { lightmake(g, 30, 8, 8); });
+    }
+
+    for (int o = 1; o <= 57; o += 4) {
+        const dirstep& d = dirtab[o];
+        partrec& p = w.fragments[nextCursor(w.fragmentcursor, kFragments - 1)];
+        guard([&] { p.x = int64_t(x) - d.dx; });
+        guard([&] { p.y = int64_t(y) - d.dy; });
+        guard([&] { p.vx = cx; });
+        guard([&] { p.vy = cy; });
+        p.shooter = v.shipid;
+        p.age = 0;
+        p.dir = o;
+        p.frame = 9 * o;
+        p.active = kTrue;
+    }
+    for (int o = 0; o <= 15; o += 3) {
+        const dirstep& d = dirtab[o];
+        partrec& p = w.cinders[nextCursor(w.cindercursor, kCinders - 1)];
+        guard([&] { p.x = int64_t(x) - d.dx; });
+        guard([&] { p.y = int64_t(y) - d.dy; });
+        guard([&] { p.vx = cx; });
+        guard([&] { p.vy = cy; });
+        p.shooter = v.shipid;
+        p.age = 0;
+        p.dir = 4 * o;
+        p.frame = double(w.fragmentcursor) / 5;
+        p.active = kTrue;
+    }
+    sparkring(g, x, y, long(roundeven(double(-cx) / 3)), long(roundeven(double(-cy) / 3)));
+
+    if (v.active) guard([&] { dropwreck(g, x, y, v); });
+    v.active = kFalse;
+    guard([&] {
+        if (v.team == at(w.ships, w.owni).team) newmessage(g, "Sie haben ein Schiff verloren!", false);
+    });
+    guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+
+    const int top = lastShip(w);
+    for (int i = 0; i <= top; ++i)
+        guard([&] { shockhit(g, w.ships[i], long(x) + 50, long(y) + 50, 50, 0, 0, 0, 1); });
+    for (objrec& a : w.asteroids)
+        guard([&] { shockhit(g, a, long(x) + 50, long(y) + 50, 50, 0, 0, 0, 1); });
+}
+
+// Bonus items carrying the wreck's equipment: one each side, and in a game a third that refills.
+void dropwreck(Game& g, long x, long y, objrec& v) {
+    World& w = g.world;
+    nextCursor(w.pickupcursor, kPickups - 1);
+    pickuprec& q1 = w.pickups[nextCursor(w.pickupcursor, kPickups - 1)];
+    int c = int(v.heading) + 15;
+    if (c > 60) c = int(v.heading) - 44;
+    wreckitem(g, x, y, v, c, 0.5, q1);
+    q1.droppedby = v.shipid;
+
+    const int c2 = int(v.heading) - 15;
+    pickuprec& q2 = w.pickups[nextCursor(w.pickupcursor, kPickups - 1)];
+    wreckitem(g, x, y, v, c2, 0.5, q2);
+
+    if (w.mo == 2) {
+        pickuprec& q3 = w.pickups[nextCursor(w.pickupcursor, kPickups - 1)];
+        wreckitem(g, x, y, v, c2, 0.1, q3);
+        q3.refill = 0;
+    }
+}
+
+// A burst: kind 1 is the full blast; kinds 2 to 4 are the smaller flashes of its cascade.
+void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long rvx, long rvy) {
+    World& w = g.world;
+    if (kind >= 2 && kind <= 4 && !aufbildschirm(g, x, y)) return;
+    if (kind >= 1 && kind <= 3) {
+        guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+        burstfragments(g, x, y, kind);
+    }
+    sparkring(g, x, y, rvx, rvy);
+    if (kind != 1) return;
+
+    if (ringhits > 0) {
+        for (int o = 1; o <= 41; o += 20) {
+            const dirstep& d = dirtab[o];
+            for (int n = 0; n < 2; ++n)
+                guard([&] { hit(g, long(x - d.dx), long(y - d.dy), 500, w.bolts[0]); });
+        }
+    }
+    areaeffect(g, x, y, 80, 120, areamode);
+}
+
+// A missile explosion: shrapnel, a spark ring and the blast wave.
+void rocketblast(Game& g, long x, long y, int areamode, int ringhits) {
+    World& w = g.world;
+    guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+    for (int o = 1; o <= 56; o += 5) {
+        const dirstep& d = dirtab[o];
+        partrec& p = w.shots[nextCursor(w.shotcursor, kShotTop)];
+        guard([&] { p.x = int64_t(x) + d.dx + 50; });
+        guard([&] { p.y = int64_t(y) + d.dy + 50; });
+        p.vx = -2 * d.dx;
+        p.vy = -2 * d.dy;
+        p.kind = 0;
+        p.power = 1;
+        p.dir = o;
+        p.range = 30;
+        p.active = kTrue;
+    }
+    sparkring(g, x, y, 0, 0);
+    if (ringhits > 0) {
+        for (int o = 1; o <= 41; o += 20) {
+            const dirstep& d = dirtab[o];
+            for (int n = 0; n < 2; ++n)
+                guard([&] { hit(g, long(x - d.dx), long(y - d.dy), 100, w.bolts[0]); });
+        }
+    }
+    areaeffect(g, x, y, 50, 100, areamode);
+}
+
+// The blast wave from (cx, cy) reaching body b: a hit when it is close, and a push away.
+void shockhit(Game& g, objrec& b, long cx, long cy, long strength, int red, int green, int blue,
+              long m) {
+    World& w = g.world;
+    const int h = sanimp(double(b.x), double(b.y), double(cx), double(cy));
+    int c = dist(b.x, b.y, cx, cy);
+    if (c > 12) return;
+    if (c == 0) c = 1;
+    w.bolts[0].kind = kBlastTeam;
+    if (c < 2)
+        guard([&] { hit(g, b.x + 50, b.y + 50, long(roundeven(double(m) * double(strength) / c)), w.bolts[0]); });
+    const int div = std::max(c, 10);
+    guard([&] { b.vx = double(b.vx) + double(strength) * double(dirtab[h].dx) / div; });
+    guard([&] { b.vy = double(b.vy) + double(strength) * double(dirtab[h].dy) / div; });
+    guard([&] {
+        if (b.shipid == at(w.ships, w.owni).shipid && (red != 0 || green != 0 || blue != 0))
+            lightmake(g, red, green, blue);
+    });
+}
+
+// A small explosion at (x, y) with a puff of smoke.
+void astroexplosion(Game& g, long x, long y) {
+    World& w = g.world;
+    guard([&] { rauch(g, x, y); });
+    if (aufbildschirm(g, x, y)) guard([&] { lightmake(g, 5, 0, 0); });
+    partrec& e = w.explosions[nextCursor(w.explosioncursor, kExplosionTop)];
+    guard([&] { e.x = int64_t(x) - 12; });
+    guard([&] { e.y = int64_t(y) - 12; });
+    e.age = 1;
+    e.active = kTrue;
+    guard([&] { playsound(g, 8, x, y, 0, 0, 1); });
+}
+
+}  // namespace korvat
