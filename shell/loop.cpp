@@ -19,16 +19,8 @@ constexpr int16_t kLoadPage = 6;
 // The action of the frame loop's overview key (its default key is F9, code 120).
 constexpr int kOverviewAction = 120;
 
-// Fills the back buffer black over w x h pixels.
-void clearBack(Game& g, int64_t w, int64_t h) {
-    Surface& s = g.render.backbuffer;
-    int cw = static_cast<int>(std::clamp<int64_t>(w, 0, s.w));
-    int ch = static_cast<int>(std::clamp<int64_t>(h, 0, s.h));
-    for (int y = 0; y < ch; ++y) std::fill_n(s.px.begin() + size_t(y) * s.w, cw, 0u);
-}
-
-// The key bound to an action: the default layout binds every action to the key of its own code.
-int keyOfAction(Game&, int action) { return action; }
+// Clears the back buffer black over w x h pixels.
+void clearBack(Game& g, int64_t w, int64_t h) { DDfillrect(g.render.backbuffer, 0, 0, w, h, 0); }
 
 void setCursor(Game& g, const PlatformEvent& ev) {
     g.world.curx = ev.x;
@@ -91,11 +83,7 @@ void DoEvents(Game& g) {
     while (!g.shell.quit && g.platform->pollEvent(ev)) handleEvent(g, ev);
 }
 
-void flipPage(Game& g) {
-    const Surface& s = g.render.backbuffer;
-    if (g.platform && s.w > 0 && s.h > 0 && s.px.size() >= size_t(s.w) * size_t(s.h))
-        g.platform->present(s.px.data(), s.w, s.h);
-}
+void flipPage(Game& g) { DDflip(g); }
 
 void switchtodd(Game& g) {
     Platform& p = *g.platform;
@@ -108,8 +96,13 @@ void switchtodd(Game& g) {
     if (g.shell.quit) return;
     p.setCaption("Korvat Velmora");
     // Restored: show "Lade.." on a black page while the pictures come back, then one frame.
-    clearBack(g, g.world.SWidth, g.world.SHeight);
-    flipPage(g);
+    guard([&] {
+        Surface& back = g.render.backbuffer;
+        clearBack(g, g.world.SWidth, g.world.SHeight);
+        setTextColor(back, 0xFFFFFF);
+        drawText(g, back, long(g.world.SWidth / 2 - 50), long(g.world.SHeight / 2), "Lade..");
+        flipPage(g);
+    });
     // The pictures live in our own surfaces, which a minimised window does not lose, so there is
     // nothing to reload before the next frame.
     drawLoop(g);
@@ -135,8 +128,11 @@ void GameLoop(Game& g) {
     w.oldmo = w.mo;
     if (w.mo == kGame) guard([&] { cheatloop(g); });
     bool demo = w.demomode != 0;
-    // 5. No story sequence in the demonstration.
-    if (demo) g.missions.moviemode = false;
+    // 5. No fade-info screen and no story sequence in the demonstration.
+    if (demo) {
+        g.render.screen.fadephase = 0;
+        g.missions.moviemode = false;
+    }
     bool running = w.mo == kGame || demo;
     // 6. Opponents choose targets; the mission script runs one line.
     if (running) {
@@ -164,7 +160,7 @@ void drawLoop(Game& g) {
     World& w = g.world;
     // 1. Clear the view black.
     guard([&] { clearBack(g, w.viewwidth, w.viewheight); });
-    // 2. Light levels decay and the gamma ramp is set.
+    // 2. Light levels decay and the gamma ramp is set (not while a fade is in progress).
     guard([&] { lightdecay(g); });
     // 3. The world, HUD and menus.
     if (w.waiting == 0) guard([&] { Draw(g); });
@@ -183,7 +179,7 @@ void drawLoop(Game& g) {
         g.shell.framecount = 0;
     }
     // 7. The overview key ends the program.
-    if (g.shell.keystate[size_t(keyOfAction(g, kOverviewAction)) & 255] == 1) {
+    if (actionheld(g, kOverviewAction)) {
         guard([&] { shipsubrsicht(g); });
         g.shell.quit = true;
         return;

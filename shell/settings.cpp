@@ -58,9 +58,14 @@ void loadsettings(Game& g) {
     if (!guard([&] { in.open(gameFile(g, "\\conf.dat"), std::ios::binary); }) || !in) return;
     std::string line;
     // Each line its own step: a line that does not convert (or does not fit) keeps the value.
+    int lineno = 0;
     auto next = [&](auto&& store) {
         if (!std::getline(in, line)) return;
-        guard([&] { store(number(line)); });
+        ++lineno;
+        guardProc([&] { store(number(line)); }, [&](const GameError& e) {
+            WriteLn(g, procedureErrorLine("loadsettings", e,
+                                          "(conf.dat, Zeile " + std::to_string(lineno) + ")"));
+        });
     };
     next([&](double v) { w.volume = v; });
     next([&](double v) { w.soundmod = v; });

@@ -13,6 +13,18 @@ std::filesystem::path programFolder(const std::string& rootArg, const char* env,
     return exeDir / "data";
 }
 
+namespace {
+
+// One step of the start-up: an error is logged and start-up goes on with the next step.
+template <class F>
+void step(Game& g, F&& body) {
+    guardProc(body, [&](const GameError& e) {
+        WriteLn(g, procedureErrorLine("startup", e, e.detail()));
+    });
+}
+
+}  // namespace
+
 bool startup(Game& g, const Options& o, std::string& error) {
     World& w = g.world;
     // 1. Defaults.
@@ -69,25 +81,23 @@ bool startup(Game& g, const Options& o, std::string& error) {
     WriteLn(g, "DirectDraw with " + std::to_string(int64_t(w.SWidth)) + "*" +
                    std::to_string(int64_t(w.SHeight)) + "*" +
                    std::to_string(int64_t(w.screencolors)));
-    Surface& back = g.render.backbuffer;
-    if (back.w != w.SWidth || back.h != w.SHeight) {
-        back.w = int(w.SWidth);
-        back.h = int(w.SHeight);
-        back.px.assign(size_t(back.w) * size_t(back.h), 0u);
-        back.set = true;
+    if (!DDinit(g)) {
+        error = g.render.initmessage;
+        g.platform->messageBox("Korvat", g.render.initmessage);
+        return false;
     }
-    g.render.screenrect = RECT{0, 0, int32_t(w.viewwidth), int32_t(w.viewheight)};
     g.platform->setCaption("Korvat");
     // 20. The star field, the same in every run.
-    guard([&] { initStarfield(g); });
+    step(g, [&] { initStarfield(g); });
     WriteLn(g, "Sterne und Asteroiden verteilt");
     // 21.-23. Main menu mode.
     w.mo = 1;
     w.autoflag = kTrue;
     w.owni = 0;
+    step(g, [&] { initkeylayout(g); });
     if (o.autopilot) w.autopilot = kTrue;
     // 26. Music.
-    guard([&] { musicstep(g); });
+    step(g, [&] { musicstep(g); });
     // 28. Nothing to show yet on the fade-info screen.
     g.shell.infotext = " ";
     WriteLn(g, "Startup erfolgreich");

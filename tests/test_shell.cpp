@@ -23,6 +23,8 @@ struct FakePlatform : Platform {
     int64_t stormUntil = -1;  // a key-up event is waiting at every poll until this time
     int pollCost = 0;         // milliseconds each successful poll takes
     int waits = 0;
+    int64_t minimisedUntil = -1;       // the window is minimised until this time
+    std::vector<std::string> captions;  // every caption set
 
     int64_t ticks() override { return now; }
     void present(const uint32_t*, int, int) override {}
@@ -49,6 +51,8 @@ struct FakePlatform : Platform {
         now += timeoutMs;
         return false;
     }
+    bool minimised() override { return now < minimisedUntil; }
+    void setCaption(std::string_view c) override { captions.emplace_back(c); }
     void add(int64_t t, PlatformEvent::Type type, int key = 0) {
         PlatformEvent ev;
         ev.type = type;
@@ -67,6 +71,7 @@ struct ShellFixture : ::testing::Test {
     void SetUp() override {
         g.platform = &fake;
         g.world.mo = 1;
+        initkeylayout(g);
         lo.afterTick = [this](Game& gg) { starts.push_back(gg.shell.lasttick); };
     }
 };
@@ -141,6 +146,17 @@ TEST_F(ShellFixture, OpponentsThinkAFixedNumberOfTimesPerTick) {
     }
     // Between ticks the loop waits rather than spins: a few waits per tick at most.
     EXPECT_LE(fake.waits, 4 * 20);
+}
+
+TEST_F(ShellFixture, NothingRunsWhileMinimised) {
+    fake.minimisedUntil = 1000;
+    lo.maxTicks = 1;
+    runMainLoop(g, lo);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_GE(starts[0], 1000);
+    ASSERT_GE(fake.captions.size(), 2u);
+    EXPECT_EQ(fake.captions.front(), "Korvat (WARTET)");
+    EXPECT_EQ(fake.captions.back(), "Korvat Velmora");
 }
 
 TEST_F(ShellFixture, ClosingTheWindowEndsTheLoop) {
