@@ -184,6 +184,7 @@ struct pickuprec {
     Integer admissiles;   // second magazine plus one
     Integer detpacks;     // detonation packs
     Long droppedby;       // shipid of the ship that may not collect it
+    Integer blip;         // scanner mark brightness 0..255
 };
 
 // The box around all active ships of the tick.

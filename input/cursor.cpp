@@ -46,6 +46,10 @@ void cur(Game& g) {
     });
     // The widgets do their own hover and click tests when they are drawn.
     guard([&] {
+        DDblendframe(g, g.render.pt.pics[13], g.render.pt.picrects[13], w.curx - 25, w.cury - 25, 1,
+                     50, false, true, false, 0, 0);
+    });
+    guard([&] {
         in.prevcurx = static_cast<int16_t>(roundeven(w.curx));
         in.prevcury = static_cast<int16_t>(roundeven(w.cury));
     });

@@ -1,4 +1,9 @@
 // The head-up display: the message lines, the information panel, the radar and the scanner.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "input/input.h"
 #include "render/render.h"
 #include "shell/game.h"
 
@@ -41,5 +46,223 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
 void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }
 
 void infmsgverw2(Game& g) { revealMessage(g, g.render.screen.topmsg, false); }
+
+void infdraw(Game& g) {
+    World& w = g.world;
+    PictureTables& pt = g.render.pt;
+    Surface& bb = g.render.backbuffer;
+    ScreenState& ss = g.render.screen;
+    const int16_t sel = g.input.selweapon;
+    objrec& P = at(w.ships, w.owni);
+    const int64_t vh = w.viewheight;
+
+    guard([&] { P.target = w.sel; });
+    // The shown score runs towards the real one by a tenth of the gap each frame.
+    guard([&] {
+        const int64_t real = at(w.shipstats, w.owni).score;
+        if (real != w.score) w.score = double(w.score) + double(real - w.score) / 10;
+    });
+    setTextColor(bb, rgb(130, 130, 10));
+    guard([&] {
+        drawSprite(g, pt.pics[36], pt.picrects[36], double(w.SWidth) - 250, 18, ss.hudspin, 40,
+                   false);
+    });
+    guard([&] { drawText(g, bb, w.viewwidth - 200, 45, " " + std::to_string(int64_t(w.score))); });
+    guard([&] { if (P.missiles < 1) P.missiles = 1; });
+    guard([&] { if (P.admissiles < 1) P.admissiles = 1; });
+    ++ss.hudspin;
+    if (ss.hudspin >= 45) ss.hudspin = 1;
+
+    setTextColor(bb, rgb(0, 160, 10));
+    std::string label;
+    guard([&] {
+        switch (sel) {
+            case 1: label = "Mk " + std::to_string(int64_t(P.mklevel)); break;
+            case 3: label = "E-Gun"; break;
+            case 6: label = std::to_string(int64_t(P.missiles) - 1); break;
+            case 5: label = std::to_string(int64_t(P.admissiles) - 1); break;
+            case 4: label = std::to_string(int64_t(P.detpacks)); break;
+            default: break;
+        }
+    });
+    auto slottext = [&](int slot) -> std::string {
+        switch (slot) {
+            case 1: return "OK";
+            case 3: return P.egun != 0 ? "Ok" : "-";
+            case 4: return std::to_string(int64_t(P.detpacks));
+            case 5: return std::to_string(int64_t(P.admissiles) - 1);
+            case 6: return std::to_string(int64_t(P.missiles) - 1);
+            default: return "";
+        }
+    };
+    setTextColor(bb, rgb(245, 255, 245));
+    setFont(bb, "Arial", ss.hiddenfontsize, true);
+
+    // The weapon bar along the bottom edge; the selected weapon turns and is labelled.
+    int64_t x = 0;
+    for (int slot : {1, 3, 4, 5, 6}) {
+        Surface& pic = pt.weaponpics[static_cast<size_t>(slot)];
+        RECT& rect = pt.weaponrects[static_cast<size_t>(slot)];
+        if (slot != sel) {
+            setTextColor(bb, rgb(0, 100, 0));
+            guard([&] {
+                if (w.detail > 5)
+                    drawSprite(g, pic, rect, double(x + 10), double(vh - 30), 1, 30, false);
+                else
+                    drawGlow(g, pic, rect, double(x + 10), double(vh - 50), 1, 60, false, -20, -20);
+            });
+            guard([&] { drawText(g, bb, x + 20, vh - 30, slottext(slot) + " "); });
+            x += 40;
+        } else {
+            guard([&] {
+                drawSprite(g, pic, rect, double(x + 10), double(vh - 70), ss.hudspin, 60, false);
+            });
+            setTextColor(bb, rgb(245, 255, 245));
+            guard([&] { drawText(g, bb, x + 20, vh - 30, label + " "); });
+            x += 60;
+        }
+    }
+
+    // The friendly ships still to come, in a row at the top left.
+    int64_t count = 0;
+    int64_t n = 0;
+    for (int64_t i = 0; i <= std::min<int64_t>(w.shipmax, kShips - 1); ++i) {
+        const objrec& s = w.ships[static_cast<size_t>(i)];
+        if (i == w.owni || s.team != P.team) continue;
+        ++count;
+        const int64_t t = s.shiptype;
+        if (t == 1 || t == 8 || t == 9) {
+            guard([&] {
+                drawSprite(g, pt.pics[21], pt.picrects[21], double(10 + 50 * n), 10,
+                           t == 1 ? 1 : t == 8 ? 2 : 3, 50, true);
+            });
+            ++n;
+        }
+    }
+
+    setTextColor(bb, rgb(0, 100, 0));
+    guard([&] {
+        const long frame = at(w.shipctl, w.owni).warp ? 2 : 1;
+        if (w.detail > 5)
+            drawSprite(g, pt.pics[41], pt.picrects[41], double(x + 50), double(vh - 70), frame, 60,
+                       false);
+        else
+            drawGlow(g, pt.pics[41], pt.picrects[41], double(x + 50), double(vh - 70), frame, 60,
+                     false);
+    });
+    guard([&] {
+        if (P.energy.toDouble() > 1000) P.energy = 1000;
+        drawText(g, bb, x + 130, vh - 50,
+                 std::to_string(roundeven(P.energy.toDouble()) / 10) + "%");
+    });
+    // The player's side holds more than half of the slots: the others get armed.
+    if (w.shipmax - count < count) guard([&] { armenemies(g); });
+}
+
+void radardraw(Game& g) {
+    World& w = g.world;
+    Surface& bb = g.render.backbuffer;
+    const double SW = double(w.SWidth), SH = double(w.SHeight);
+    auto dot = [&](double x, double y, double bound, int width, uint32_t colour) {
+        const double rx = (x - double(w.shakex)) / 50 + SW - 100;
+        const double ry = (y - double(w.shakey)) / 50 + SH - 100;
+        if (rx > SW - bound && ry > SH - bound) {
+            setLineWidth(bb, width);
+            setTextColor(bb, colour);
+            const int64_t px = roundeven(rx), py = roundeven(ry);
+            drawLine(bb, px, py, px + 1, py + 1);
+        }
+    };
+    setLineWidth(bb, 2);
+    const int64_t team = at(w.ships, w.owni).team;
+    for (int64_t i = 0; i <= std::min<int64_t>(w.shipmax, kShips - 1); ++i) {
+        const objrec& s = w.ships[static_cast<size_t>(i)];
+        if (!s.active) continue;
+        const uint32_t colour = i == w.sel       ? rgb(255, 255, 0)
+                                : s.team == team ? rgb(0, 255, 0)
+                                                 : rgb(255, 0, 0);
+        dot(double(s.x), double(s.y), 180, i == w.owni ? 4 : 2, colour);
+    }
+    for (const partrec& q : w.rockets)
+        if (q.active) dot(double(q.x), double(q.y), 130, 2, rgb(255, 0, 0));
+    for (const pickuprec& k : w.pickups)
+        if (k.active) dot(double(k.x), double(k.y), 130, 2, rgb(0, 0, 255));
+}
+
+void radarscan(Game& g) {
+    World& w = g.world;
+    Surface& bb = g.render.backbuffer;
+    ScreenState& ss = g.render.screen;
+    if (w.detail > 1) return;
+    ++ss.sweep;
+    if (ss.sweep > 60) ss.sweep = 1;
+    const objrec& P = at(w.ships, w.owni);
+    const dirstep& d = dirtab[static_cast<size_t>(ss.sweep)];
+    // Corner marks round a thing at world (x, y): short arms at its top-left, the far corner at
+    // (size, size) with arms of `arm`.
+    auto corners = [&](double x, double y, int64_t size, int64_t arm, uint32_t colour) {
+        const int64_t X = roundeven(x - double(w.shakex));
+        const int64_t Y = roundeven(y - double(w.shakey));
+        setLineWidth(bb, 4);
+        setTextColor(bb, colour);
+        drawLine(bb, X, Y, X + 20, Y);
+        drawLine(bb, X, Y, X, Y + 20);
+        drawLine(bb, X + size, Y + size, X + size - arm, Y + size);
+        drawLine(bb, X + size, Y + size, X + size, Y + size - arm);
+    };
+    // One entry: fade its mark, light it when the sweep passes, draw it while bright.
+    auto scan = [&](auto& mark, bool live, double x, double y, double sx, double sy) {
+        if (mark > 0) mark = int64_t(mark) - 1;
+        if (live && std::abs(sx - x) < 200 && std::abs(sy - y) < 200) mark = 255;
+        if (mark > 0) mark = int64_t(mark) - 1;
+        return int64_t(mark);
+    };
+    const int64_t team = P.team;
+    for (int k = 1; k <= 5; ++k) {
+        const double sx = double(P.x) - 2.0 * k * double(d.dx);
+        const double sy = double(P.y) - 2.0 * k * double(d.dy);
+        for (pickuprec& p : w.pickups)
+            guard([&] {
+                const int64_t m = scan(p.blip, p.active != 0, double(p.x), double(p.y), sx, sy);
+                if (m > 50) corners(double(p.x), double(p.y), 50, 20, rgb(0, 0, m));
+            });
+        for (objrec& s : w.ships)
+            guard([&] {
+                if (s.team == team) return;
+                const int64_t m = scan(s.blip, s.active != 0, double(s.x), double(s.y), sx, sy);
+                if (m > 50) corners(double(s.x), double(s.y), 100, 30, rgb(m, 0, 0));
+            });
+        for (partrec& p : w.shots)
+            guard([&] {
+                const int64_t m = scan(p.radarmark, p.active && p.power == 8, double(p.x),
+                                       double(p.y), sx, sy);
+                if (m > 50) corners(double(p.x), double(p.y), 50, 20, rgb(m, 0, 0));
+            });
+    }
+}
+
+void shipsubrsicht(Game& g) {
+    World& w = g.world;
+    PictureTables& pt = g.render.pt;
+    Surface& bb = g.render.backbuffer;
+    guardProc(
+        [&] {
+            for (int t = 0; t <= 10; ++t) {
+                const int64_t x = t < 5 ? 100 : t < 10 ? 450 : 700;
+                const int64_t y = t < 5 ? 50 + 150 * t : t < 10 ? -700 + 150 * t : -1450 + 150 * t;
+                drawSprite(g, pt.shipsprites[static_cast<size_t>(t)],
+                           pt.spriterects[static_cast<size_t>(t)], double(x), double(y), 15, 100,
+                           true);
+                setTextColor(bb, rgb(50, 150, 50));
+                const classrec& c = w.shipclasses[static_cast<size_t>(t)];
+                drawText(g, bb, x + 110, y, "Schilde : " + std::to_string(int64_t(c.classshield)));
+                drawText(g, bb, x + 110, y + 20,
+                         "H\xfclle   : " + std::to_string(int64_t(c.classhull)));
+                drawText(g, bb, x + 110, y + 40, "Speed   : " + std::to_string(int64_t(c.classspeed)));
+                drawText(g, bb, x + 110, y + 60, "Masse   : " + std::to_string(int64_t(c.mass)));
+            }
+        },
+        [](const GameError&) {});
+}
 
 }  // namespace korvat

@@ -52,3 +52,71 @@ void nextblend(Game& g) {
 }
 
 }  // namespace korvat
+
+namespace korvat {
+
+namespace {
+
+// The game's web address, shown in the lower letterbox bar.
+constexpr const char* kWebAddress = "korvat.example";
+
+}  // namespace
+
+void drawOverlays(Game& g) {
+    World& w = g.world;
+    PictureTables& pt = g.render.pt;
+    Surface& bb = g.render.backbuffer;
+    ScreenState& ss = g.render.screen;
+    const double gd = w.grdivi.toDouble() > 0 ? w.grdivi.toDouble() : 1;
+
+    if (ss.blendstep != 0 || w.demomode || w.menuopen)
+        guard([&] {
+            DDdrawframe(g, pt.titlepic, pt.titlerect, 0, 0, 1, roundeven(pt.titlepic.w / gd), true,
+                        true, false, false, false);
+        });
+    if (w.demomode || w.menuopen) {
+        guard([&] { drawWidgets(g); });
+        // The title pictures of the menu pages, wherever their anchors stand.
+        const long fw = roundeven(pt.pics[31].w / gd);
+        const int titles[4] = {31, 32, 6, 5};
+        for (int page = 0; page < 4; ++page)
+            guard([&] {
+                long x = 0, y = 0;
+                if (!titleAnchor(g, page, x, y)) return;
+                const int pic = titles[page];
+                RECT& rect = page < 3 ? pt.picrects[31] : pt.picrects[5];
+                drawSprite(g, pt.pics[static_cast<size_t>(pic)], rect, double(x), double(y), 1, fw,
+                           true);
+            });
+    }
+    if (w.mo == 1) {
+        setTextColor(bb, rgb(255, 255, 255));
+        setFont(bb, "Arial", ss.hiddenfontsize, true);
+    }
+    if (w.mo == 4) guard([&] { gameoverdraw2(g); });
+    if (w.loading) DDfillrect(bb, 0, 0, w.SWidth, w.SHeight, 0);
+    setTextColor(bb, rgb(255, 255, 255));
+    setFont(bb, "Arial", ss.hiddenfontsize, true);
+
+    // Letterbox bars of the film mode: they grow to 91 pixels and shrink away to nothing.
+    if (w.demomode) g.missions.moviemode = false;
+    if (g.missions.moviemode) {
+        ss.barheight = static_cast<int16_t>(ss.barheight + (100 - ss.barheight) / 10);
+    } else {
+        int step = -ss.barheight / 10;
+        if (step == 0 && ss.barheight > 0) step = -1;
+        ss.barheight = static_cast<int16_t>(ss.barheight + step);
+    }
+    if (g.missions.moviemode || ss.barheight > 2) {
+        const int64_t vw = w.viewwidth, vh = w.viewheight;
+        DDfillrect(bb, 0, 0, vw, ss.barheight, 0);
+        DDfillrect(bb, 0, vh - ss.barheight, vw, vh, 0);
+        setTextColor(bb, rgb(10, 45, 10));
+        ss.barfontsize = 20;
+        setFont(bb, "Arial", ss.barfontsize, true);
+        guard([&] { drawText(g, bb, vw - 350, vh - ss.barheight + 10, kWebAddress); });
+        setFont(bb, "Arial", 12, false);
+    }
+}
+
+}  // namespace korvat

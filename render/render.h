@@ -31,6 +31,18 @@ void nextblend(Game& g);
 void newmessage(Game& g, std::string_view msgs, bool oben);
 
 // --- world_draw.cpp ---
+// A keyed, clipped sprite (zoomed with the world when `zoomed`).
+void drawSprite(Game& g, Surface& pic, RECT& rect, double x, double y, long frame,
+                long framewidth, bool zoomed);
+// An OR-blended, clipped light, enlarged by extrawidth x extraheight.
+void drawGlow(Game& g, Surface& pic, RECT& rect, double x, double y, long frame, long framewidth,
+              bool zoomed, long extrawidth = 0, long extraheight = 0);
+// A packed colour red + 256 * green + 65536 * blue.
+constexpr uint32_t rgb(int64_t r, int64_t gr, int64_t b) {
+    return static_cast<uint32_t>((r & 0xFF) | ((gr & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+// The three layers of the star field, each a scattering of stars that drifts with the camera.
+void drawStarfield(Game& g);
 // The status bars of one ship (shield and hull) with its shield level.
 void drawshipstate(Game& g, int s);
 // The phaser beam of ship p towards ship q, with its hit probes.
@@ -56,5 +68,10 @@ std::filesystem::path nextScreenshotFile(const std::filesystem::path& folder);
 // --- overlay.cpp ---
 // The overlays at the end of every frame: title, menus, game over, loading, letterbox.
 void drawOverlays(Game& g);
+
+// --- graphics.cpp ---
+// Appends one sector picture (a game path such as "\objs\thetest\planet.bmp") to objpics,
+// recording its name in objpicnames; returns 0.
+int loadobjsur(Game& g, std::string_view filename);
 
 }  // namespace korvat

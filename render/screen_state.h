@@ -28,6 +28,9 @@ struct ScreenState {
     std::string fadefile;    // picture or text file of the "grafik" and "text" screens
     int16_t blendstep = 0;   // step of the title dissolve; 0 = the title is not drawn
     int16_t barheight = 0;   // height of each letterbox bar in pixels
+    double hiddenfontsize = 11.25;   // the panel font (bold); 8 once the highscores were shown
+    double barfontsize = 50.25;      // the caption font (bold); 20 once the letterbox showed
+    std::string textbuf;             // scratch text of the frame
 
     ScreenState() {
         // Room for every message the game shows, so a new message never allocates.
@@ -35,6 +38,7 @@ struct ScreenState {
             s->text.reserve(256);
             s->shown.reserve(256);
         }
+        textbuf.reserve(256);
     }
 };
 

@@ -129,3 +129,167 @@ TEST_F(ScreenFixture, ScreenshotsAreNumberedAndTheFolderIsMade) {
     shotscreen(g);
     EXPECT_TRUE(std::filesystem::exists(root / "screenshots" / "1.bmp"));
 }
+
+namespace {
+
+// A small battle scene on a 400 x 300 screen, the camera at (1000, 1000), mode 2.
+struct DrawFixture : ScreenFixture {
+    void SetUp() override {
+        w.SWidth = 400;
+        w.SHeight = 300;
+        w.viewwidth = 400;
+        w.viewheight = 300;
+        g.render.backbuffer = makeSurface(400, 300);
+        g.render.screenrect = RECT{0, 0, 400, 300};
+        w.mo = 2;
+        w.shakex = 1000;
+        w.shakey = 1000;
+        w.shipmax = 5;
+        w.owni = 0;
+        for (int i = 0; i <= 2; ++i) {
+            w.ships[i].active = kTrue;
+            w.ships[i].team = i == 2 ? 2 : 1;
+            w.ships[i].x = 1100 + 50 * i;
+            w.ships[i].y = 1100;
+            w.ships[i].heading = 1;
+            w.ships[i].shiptype = 1;
+        }
+    }
+    uint32_t pixel(int x, int y) const { return g.render.backbuffer.px[y * 400 + x]; }
+};
+
+}  // namespace
+
+TEST_F(DrawFixture, DrawMendsShotsAndTargets) {
+    w.ships[1].target = 1;   // itself
+    w.ships[2].target = 9;   // beyond shipmax
+    w.ships[0].target = 1;
+    w.sel = 2;  // the panel gives the player the selected ship as target
+    struct Case { int detail, power, stored; };
+    for (auto c : {Case{0, 0, 1}, Case{0, 5, 3}, Case{7, 0, 1}, Case{7, 5, 5}, Case{0, 9, 9}}) {
+        w.detail = c.detail;
+        partrec& p = w.shots[7];
+        p = partrec{};
+        p.active = kTrue;
+        p.x = 1200;
+        p.y = 1150;
+        p.dir = 1;
+        p.range = 5;
+        p.power = c.power;
+        Draw(g);
+        EXPECT_EQ(int64_t(p.power), c.stored) << c.detail << " " << c.power;
+    }
+    EXPECT_EQ(int64_t(w.ships[1].target), 0);
+    EXPECT_EQ(int64_t(w.ships[2].target), 0);
+    EXPECT_EQ(int64_t(w.ships[0].target), 2);
+    EXPECT_EQ(int64_t(w.ships[1].drawx2), 1250);
+}
+
+TEST_F(DrawFixture, RadarShowsOnlyWhatIsNear) {
+    // A ship at the camera's corner shows at (SWidth - 100, SHeight - 100) on the radar; one
+    // 8000 pixels to the left would come at SWidth - 260 and is left out.
+    w.ships[1].x = 1000;
+    w.ships[1].y = 1000;
+    w.ships[2].x = 1000 - 8000;
+    w.ships[2].y = 1000;
+    radardraw(g);
+    auto anyLit = [&](int x0, int y0) {
+        for (int y = y0 - 3; y <= y0 + 3; ++y)
+            for (int x = x0 - 3; x <= x0 + 3; ++x)
+                if (pixel(x, y) != 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(anyLit(300, 200));
+    EXPECT_FALSE(anyLit(140, 200));
+}
+
+TEST_F(DrawFixture, PanelRunsTheScoreAndKeepsTheSpin) {
+    w.shipstats[0].score = 1000;
+    w.score = 0;
+    s.hudspin = 44;
+    infdraw(g);
+    EXPECT_EQ(int64_t(w.score), 100);
+    EXPECT_EQ(s.hudspin, 1);
+    infdraw(g);
+    EXPECT_EQ(int64_t(w.score), 190);
+    EXPECT_EQ(s.hudspin, 2);
+}
+
+TEST_F(DrawFixture, PanelArmsTheOtherSideWhenThePlayerHoldsMostSlots) {
+    w.shipmax = 15;
+    for (int i = 0; i <= 15; ++i) w.ships[i].team = i <= 8 ? 1 : 2;
+    infdraw(g);
+    EXPECT_EQ(int64_t(w.ships[12].missiles), 100);
+    EXPECT_EQ(int64_t(w.ships[12].missilekind), 2);
+    EXPECT_NE(int64_t(w.ships[3].missiles), 100);
+
+    w.ships[8].team = 2;  // seven friends besides the player: no arming
+    w.ships[12].missiles = 5;
+    infdraw(g);
+    EXPECT_EQ(int64_t(w.ships[12].missiles), 5);
+}
+
+TEST_F(DrawFixture, PhaserBetweenShipsOnOnePointDoesNothing) {
+    w.ships[1].x = w.ships[0].x;
+    w.ships[1].y = w.ships[0].y;
+    w.bolts[1].x = 77;
+    phaserbeam(g, 0, 1);
+    EXPECT_EQ(int64_t(w.bolts[1].x), 77);
+    for (uint32_t p : g.render.backbuffer.px) ASSERT_EQ(p, 0u);
+}
+
+TEST_F(DrawFixture, PhaserProbesAlongTheBeamUpToItsLength) {
+    // A far target: the beam runs its full length of 50 v + 100 steps of 2 pixels to the right.
+    w.detail = 8;
+    w.ships[0].mklevel = 1;
+    w.ships[0].team = 1;
+    w.ships[0].shipid = 33;
+    w.ships[1].x = w.ships[0].x + 5000;
+    w.ships[1].y = w.ships[0].y;
+    phaserbeam(g, 0, 1);
+    const partrec& probe = w.bolts[1];
+    EXPECT_EQ(int64_t(probe.x), 1100 - 1000 + 50 + 2 * 150);
+    EXPECT_EQ(int64_t(probe.y), 1100 - 1000 + 50);
+    EXPECT_EQ(int64_t(probe.shooter), 33);
+    EXPECT_EQ(int64_t(probe.kind), 1);
+    // At low detail the beam is drawn as lines from the ship's centre.
+    EXPECT_NE(pixel(260, 150), 0u);
+}
+
+TEST_F(DrawFixture, LetterboxGrowsInFilmsAndVanishesAfter) {
+    g.missions.moviemode = true;
+    for (int i = 0; i < 60; ++i) drawOverlays(g);
+    EXPECT_EQ(s.barheight, 91);
+    EXPECT_EQ(pixel(200, 10), 0u);
+    g.missions.moviemode = false;
+    for (int i = 0; i < 60; ++i) drawOverlays(g);
+    EXPECT_EQ(s.barheight, 0);
+
+    // The demonstration never shows a film.
+    g.missions.moviemode = true;
+    w.demomode = kTrue;
+    drawOverlays(g);
+    EXPECT_FALSE(g.missions.moviemode);
+}
+
+TEST_F(DrawFixture, StarsScrollSlowerThanTheWorld) {
+    auto lit = [&] {
+        int n = 0;
+        for (uint32_t p : g.render.backbuffer.px) n += p != 0;
+        return n;
+    };
+    for (auto& l : w.starlayers) {
+        l.layerflag = kTrue;
+        l.sx = 500;
+        l.sy = 500;
+    }
+    drawStarfield(g);
+    const int stars = lit();
+    EXPECT_GT(stars, 50);
+    const auto before = g.render.backbuffer.px;
+    g.render.backbuffer = makeSurface(400, 300);
+    w.shakex = w.shakex + 100;
+    drawStarfield(g);
+    EXPECT_NE(g.render.backbuffer.px, before);
+    EXPECT_NEAR(lit(), stars, stars / 10);
+}
