@@ -57,10 +57,11 @@ void clampZoom(Game& g) {
     else if (g.world.zoom.raw >= 50000) g.world.zoom = Currency::fromRaw(50000);
 }
 
-// The frame procedures' cheap on-screen test: the position lies within 100 pixels of the view.
+// The frame procedures' cheap on-screen test (aufbildschirm2) of a position that may carry a
+// fraction; a position beyond any Long is off screen.
 bool onScreenWide(const Game& g, double x, double y) {
-    return -100 < x && x < static_cast<double>(g.world.viewwidth) + 100 && -100 < y &&
-           y < static_cast<double>(g.world.viewheight) + 100;
+    if (!(std::fabs(x) < 2e9) || !(std::fabs(y) < 2e9)) return false;
+    return aufbildschirm2(g, static_cast<long>(roundeven(x)), static_cast<long>(roundeven(y)));
 }
 
 bool hasArea(const RECT& r) { return r.Right > r.Left && r.Bottom > r.Top; }
@@ -390,6 +391,8 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
                      uint32_t colorkey, bool /*sysmem*/) {
     const std::string name(filename);
     try {
+        // The window stays alive while pictures load.
+        guard([&] { DoEvents(g); });
         WriteLn(g, "lade : " + name);
         std::filesystem::path file;
         bool found = false;
