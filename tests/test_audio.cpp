@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio/audio.h"
 #include "shell/game.h"
 
@@ -52,7 +54,8 @@ void writeRamp(const fs::path& path, int frames = 30000) {
 
 // A fresh program folder for one test.
 fs::path tempRoot(const std::string& name) {
-    fs::path p = fs::temp_directory_path() / ("korvat-audio-" + name);
+    fs::path p = fs::temp_directory_path() /
+                 ("korvat-audio-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;
@@ -84,7 +87,8 @@ std::vector<std::string> readLines(const fs::path& path) {
 struct Heard {
     Game g{};
     LoopbackSoundDevice* out = nullptr;
-    std::vector<float> mix;  // the last rendered samples
+    std::vector<float> mix;    // the last rendered samples
+    bool leadInSilent = true;  // nothing was heard in the lead-in before them
 
     explicit Heard(const std::string& name, bool quad = false) {
         std::string why;
@@ -99,14 +103,17 @@ struct Heard {
         g.world.viewheight = 600;
         g.world.volume = 0;
     }
+    ~Heard() {
+        std::error_code ec;
+        if (!g.files.root.empty()) fs::remove_all(g.files.root, ec);
+    }
     // Mixes a short lead-in (a voice fades in over the first block mixed after its start), then
-    // `frames` frames for the test to look at. Lead-in included, the mix shows time since start.
+    // `frames` frames for the test to look at; positions count from the start of the lead-in.
     void render(int frames) {
         mix = out->render(kLeadIn);
         leadInSilent = silent();
         mix = out->render(frames);
     }
-    bool leadInSilent = true;
     float at(int frame, int ch) const { return mix[size_t(frame * out->channels() + ch)] * 32768; }
     // Gain of a channel around a frame: the slope of the ramp, 1 = full.
     double gain(int frame, int ch) const { return (at(frame + 100, ch) - at(frame, ch)) / 100; }
@@ -421,5 +428,6 @@ TEST(Startup, AFaultySoundEndsTheLoadingAndTheGamePlaysOnSilent) {
         enginesound(g, 0);
         playsound(g, 5, 512, 384, 0, 0, 1);
         EXPECT_EQ(g.audio.soundmute, 100) << c.name;
+        fs::remove_all(g.files.root);
     }
 }
