@@ -365,6 +365,7 @@ bool DDinit(Game& g) {
         r.backbuffer = makeSurface(static_cast<int>(w), static_cast<int>(h));
         r.frontsurface = makeSurface(static_cast<int>(w), static_cast<int>(h));
         r.backrect = RECT{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+        r.presentbuf.assign(r.backbuffer.px.size(), 0);  // no allocation when frames are shown
         DDsetfont(g, "Calligraphic 421 BT", 0xFFFFFF);
         setTextTransparent(r.backbuffer, true);
         r.screenrect = RECT{0, 0, static_cast<int32_t>(g.world.viewwidth),
