@@ -2,7 +2,5 @@
 
 namespace korvat {
 
-void scriptStep(Game&) {}
-void Scoreload(Game&) {}
 
 }  // namespace korvat

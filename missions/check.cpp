@@ -1,0 +1,124 @@
+// The data check of the mission scripts: every line a command with a valid argument, every named
+// file, picture and folder present.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/paths.h"
+#include "missions/script_numbers.h"
+#include "shell/game.h"
+
+namespace korvat {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one argument must be.
+enum class Arg { Any, Text, Save, Key, Queue, Level, Number, Slot, Zoom, Ticks, Template,
+                 IntegerValue, ByteValue, Folder, File };
+
+constexpr std::array<Arg, 34> kArgKinds = {
+    Arg::Text,    Arg::Save,     Arg::Text,         Arg::Key,      Arg::Any,
+    Arg::Queue,   Arg::Level,    Arg::Number,       Arg::Number,   Arg::Any,
+    Arg::Slot,    Arg::Zoom,     Arg::Ticks,        Arg::Any,      Arg::Any,
+    Arg::Any,     Arg::Any,      Arg::Any,          Arg::Slot,     Arg::Template,
+    Arg::IntegerValue, Arg::IntegerValue, Arg::ByteValue, Arg::ByteValue, Arg::IntegerValue,
+    Arg::IntegerValue, Arg::IntegerValue, Arg::Folder, Arg::Folder, Arg::Any,
+    Arg::File,    Arg::File,     Arg::File,         Arg::File,
+};
+
+// A whole number within lo..hi, or the reason it is not.
+std::string wholeIn(std::string_view a, double lo, double hi) {
+    double v = 0;
+    if (!guard([&] { v = scriptNumber(a); })) return "keine Zahl: \"" + std::string(a) + "\"";
+    if (v < lo || v > hi)
+        return "Zahl " + std::string(a) + " ausserhalb " + std::to_string(long(lo)) + ".." +
+               std::to_string(long(hi));
+    return {};
+}
+
+// The fault of one argument, empty when it is valid.
+std::string checkArgument(const Game& g, Arg kind, const std::string& a) {
+    auto exists = [&](const std::string& path, bool folder) -> std::string {
+        if (!gamePathIsSafe(path)) return "Pfad ausserhalb des Programmordners: " + path;
+        std::error_code ec;
+        const fs::path p = mapGamePath(g.files.root, path);
+        if (folder ? !fs::is_directory(p, ec) : !fs::is_regular_file(p, ec))
+            return (folder ? "Ordner fehlt: " : "Datei fehlt: ") + path;
+        return {};
+    };
+    switch (kind) {
+    case Arg::Any:
+    case Arg::Text: return {};
+    case Arg::Save:
+        if (a.empty()) return "Spielstand fehlt";
+        return exists("\\saves\\" + a + "\\", true);
+    case Arg::Key: return wholeIn(a, 0, 255);
+    case Arg::Queue:
+        if (a.empty()) return "leere Flotte";
+        for (char c : a)
+            if (!((c >= '0' && c <= '9') || c == 'a'))
+                return std::string("Schiffsstufe '") + c + "' unbekannt";
+        return {};
+    case Arg::Level: return wholeIn(a, 0, 10);
+    case Arg::Number: return wholeIn(a, -2147483648.0, 2147483647.0);
+    case Arg::Slot: return wholeIn(a, 0, 20);
+    case Arg::Zoom: return wholeIn(a, 0, 5);
+    case Arg::Ticks: return wholeIn(a, -2147483648.0, 2147483647.0);
+    case Arg::Template: return wholeIn(a, 0, 10);
+    case Arg::IntegerValue: return wholeIn(a, -32768, 32767);
+    case Arg::ByteValue: return wholeIn(a, 0, 255);
+    case Arg::Folder: return exists(a, true);
+    case Arg::File: return exists(a, false);
+    }
+    return {};
+}
+
+}  // namespace
+
+int checkScripts(Game& g) {
+    int faults = 0;
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(mapGamePath(g.files.root, "\\saves\\"), ec))
+        if (e.is_directory(ec)) folders.push_back(e.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    const std::string keep = g.missions.scriptarg;
+    for (const std::string& folder : folders) {
+        const std::string path = "\\saves\\" + folder + "\\ini.korvats";
+        std::ifstream in(mapGamePath(g.files.root, path), std::ios::binary);
+        if (!in) continue;  // saved games have no script
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t pos = 0;
+        int n = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            size_t stop = end;
+            if (stop > pos && text[stop - 1] == '\r') --stop;
+            const std::string line = text.substr(pos, stop - pos);
+            pos = end + 1;
+            ++n;
+            if (line.empty()) continue;
+            int k = 0;
+            for (; k < kKeywords; ++k) {
+                matchKeyword(g, scriptKeyword(k), line);
+                if (g.missions.scriptarg != "fc") break;
+            }
+            std::string fault;
+            if (k >= 34)
+                fault = "kein Befehl: \"" + line + "\"";
+            else
+                fault = checkArgument(g, kArgKinds[size_t(k)], g.missions.scriptarg);
+            if (fault.empty()) continue;
+            ++faults;
+            std::printf("%s:%d: %s\n", path.c_str(), n, fault.c_str());
+        }
+    }
+    g.missions.scriptarg = keep;
+    return faults;
+}
+
+}  // namespace korvat

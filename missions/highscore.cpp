@@ -1,0 +1,201 @@
+// The highscore table of a campaign: "score.sco" in its save folder, ten entries of a name and
+// a scrambled score.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "missions/script_numbers.h"
+#include "shell/game.h"
+
+namespace korvat {
+namespace {
+
+constexpr const char* kNotPlaced = "Das geh\xf6rt hier nicht hin :";
+
+// The game path of the current campaign's highscore file.
+std::string scoreFile(const Game& g) { return "\\saves\\" + g.persist.cursave + "\\score.sco"; }
+
+// The decimal text of a number as the game writes it (whole numbers without a point).
+std::string numberText(double v) {
+    char buf[40];
+    if (v == std::floor(v) && std::fabs(v) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+    else
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+// Entry 10 is the current player.
+void fillPlayerEntry(Game& g) {
+    scoreentry& e = g.missions.scoretable[10];
+    e.name = g.input.typedtext;
+    e.score = at(g.world.shipstats, g.world.owni).score;
+}
+
+}  // namespace
+
+std::string semikrypto(Game& g, std::string_view s) {
+    std::string out;
+    const bool ok = guardProc(
+        [&] {
+            if (s.empty()) raiseError(kErrInvalidCall);
+            const int64_t n = int64_t(s.size());
+            const int64_t first = n * kScoreL + static_cast<unsigned char>(s[0]);
+            out.push_back(static_cast<char>(checkedNarrow<uint8_t>(first)));
+            for (char c : s) {
+                if (c < '0' || c > '9') raiseError(kErrTypeMismatch);
+                out.push_back(static_cast<char>(kScoreA + kScoreF * (c - '0')));
+            }
+        },
+        [&](const GameError& e) { WriteLn(g, procedureErrorLine("readscore", e)); });
+    if (!ok) out.clear();
+    return out;
+}
+
+std::string semienkrypto(Game& g, std::string_view t) {
+    std::string out;
+    const bool ok = guardProc(
+        [&] {
+            if (t.empty()) raiseError(kErrInvalidCall);
+            std::string p;
+            for (size_t i = 1; i < t.size(); ++i) {
+                const int code = static_cast<unsigned char>(t[i]);
+                p += numberText(double(code - kScoreA) / kScoreF);
+            }
+            if (p.empty()) raiseError(kErrInvalidCall);
+            const int64_t m = roundeven(
+                double(static_cast<unsigned char>(t[0]) - static_cast<unsigned char>(p[0])) /
+                kScoreL);
+            out = m == int64_t(p.size()) ? p : std::to_string(m);
+        },
+        [&](const GameError& e) { WriteLn(g, procedureErrorLine("writescore", e)); });
+    if (!ok) out.clear();
+    return out;
+}
+
+void rankScores(Game& g) {
+    MissionState& m = g.missions;
+    const World& w = g.world;
+    for (scoreentry& e : m.scoretable) e.placed = false;
+    for (int i = 0; i < kScoreEntries; ++i) {
+        int best = -1;
+        for (int j = 0; j < kScoreEntries; ++j) {
+            const scoreentry& e = m.scoretable[size_t(j)];
+            if (e.placed) continue;
+            if (best < 0 || int64_t(e.score) > int64_t(m.scoretable[size_t(best)].score)) best = j;
+        }
+        scoreentry& e = m.scoretable[size_t(best)];
+        m.scorenames[size_t(i)] = e.name;
+        m.scorevalues[size_t(i)] = std::to_string(int64_t(e.score));
+        e.placed = true;
+        if (best == 10) {
+            m.newrank = i;
+            if (i == 10) m.scorenames[10] = kNotPlaced;
+        }
+    }
+    for (int k = 0; k < kScoreEntries; ++k) {
+        m.scorerowx[size_t(k)] = long(w.SWidth) / 2 - 100;
+        m.scorerowy[size_t(k)] = 40L * k + 300;
+    }
+}
+
+void Scoreload(Game& g) {
+    World& w = g.world;
+    MissionState& m = g.missions;
+    guard([&] {
+        fillPlayerEntry(g);
+        at(w.ships, w.owni).active = kFalse;
+    });
+    // A missing or short file reads as empty names with score 0.
+    for (int i = 0; i < 10; ++i) {
+        m.scoretable[size_t(i)].name.clear();
+        m.scoretable[size_t(i)].score = 0;
+    }
+    guard([&] {
+        std::ifstream in(gameFile(g, scoreFile(g)), std::ios::binary);
+        if (!in) return;
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t pos = 0;
+        auto line = [&](std::string& out) {
+            out.clear();
+            if (pos >= text.size()) return false;
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos) end = text.size();
+            size_t stop = end;
+            if (stop > pos && text[stop - 1] == '\r') --stop;
+            out.assign(text, pos, stop - pos);
+            pos = end + 1;
+            return true;
+        };
+        std::string name, coded;
+        for (int i = 0; i < 10; ++i) {
+            if (!line(name)) break;
+            scoreentry& e = m.scoretable[size_t(i)];
+            e.name = name;
+            if (!line(coded)) break;
+            const std::string plain = semienkrypto(g, coded);
+            guard([&] { e.score = Long(scriptNumber(plain)); });
+        }
+    });
+    guard([&] { fillPlayerEntry(g); });
+    rankScores(g);
+    for (int i = 0; i < kScoreEntries; ++i) {
+        m.scorerowx[size_t(i)] = long(w.SWidth) / 2 - 140;
+        m.scorerowy[size_t(i)] = 40L * i + 300;
+    }
+    w.mo = 4;
+    g.render.screen.blendstep = static_cast<int16_t>(roundeven(double(w.SHeight) / 2 + 2));
+}
+
+void Scoresave(Game& g) {
+    MissionState& m = g.missions;
+    guardProc(
+        [&] {
+            const std::filesystem::path file = gameFile(g, scoreFile(g));
+            std::string text;
+            for (int i = 0; i < kScoreEntries; ++i) {
+                text += m.scorenames[size_t(i)];
+                text += "\r\n";
+                text += semikrypto(g, m.scorevalues[size_t(i)]);
+                text += "\r\n";
+            }
+            // Written beside the old table first, so a failed write never loses it.
+            std::filesystem::path tmp = file;
+            tmp += ".neu";
+            {
+                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                if (!out) raiseError(kErrPathNotFound, file.string());
+                out.write(text.data(), std::streamsize(text.size()));
+                out.close();
+                if (!out) raiseError(kErrPathFileAccess, file.string());
+            }
+            std::error_code ec;
+            std::filesystem::rename(tmp, file, ec);
+            if (ec) {
+                std::filesystem::remove(tmp, ec);
+                raiseError(kErrPathFileAccess, file.string());
+            }
+        },
+        [&](const GameError& e) { WriteLn(g, procedureErrorLine("scoresave", e)); });
+    guard([&] { at(g.world.shipstats, g.world.owni).score = 0; });
+    g.world.score = 0;
+}
+
+void showTypedName(Game& g) {
+    MissionState& m = g.missions;
+    m.blinkcount = int64_t(m.blinkcount) >= 255 ? 255 : int64_t(m.blinkcount) + 1;
+    if (m.newrank > 9) {
+        m.blinkcount = 0;
+        return;
+    }
+    std::string& row = m.scorenames[size_t(m.newrank)];
+    if (m.blinkcount > 1) row = g.input.typedtext;
+    if (m.blinkcount > 20) {
+        if (m.blinkcount > 40) m.blinkcount = 1;
+        row = g.input.typedtext;
+    }
+}
+
+}  // namespace korvat

@@ -1,0 +1,14 @@
+// Numbers written in scripts and object descriptions.
+#pragma once
+
+#include <string_view>
+
+namespace korvat {
+
+// The number a text stands for (blanks around it allowed); error 13 when it is no number.
+// The caller's store rounds it, halves to even, and checks the range.
+double scriptNumber(std::string_view text);
+// The leading number of a text, 0 when it starts with none; never fails.
+double scriptVal(std::string_view text);
+
+}  // namespace korvat
