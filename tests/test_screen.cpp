@@ -293,3 +293,34 @@ TEST_F(DrawFixture, StarsScrollSlowerThanTheWorld) {
     EXPECT_NE(g.render.backbuffer.px, before);
     EXPECT_NEAR(lit(), stars, stars / 10);
 }
+
+TEST_F(ScreenFixture, FadeInfoDarkensShowsItsCaptionAndComesBack) {
+    g.render.backbuffer = makeSurface(200, 100);
+    g.render.frontsurface = makeSurface(200, 100);
+    w.viewwidth = 200;
+    w.viewheight = 100;
+    s.fademode = "Sektor 7";
+    s.fadephase = 1;
+    w.scriptrun = kFalse;
+    fadeinfo(g, " ");
+    EXPECT_EQ(s.fadephase, 6);
+    EXPECT_EQ(g.render.gammaramp[0][255], korvat::roundeven(65535 * 0.94));
+    int frames = 1;
+    while (s.fadephase < 300 && frames < 100) {
+        fadeinfo(g, " ");
+        ++frames;
+    }
+    EXPECT_EQ(frames, 20);        // twenty frames of darkening, the last one runs the screen
+    EXPECT_EQ(s.fadephase, 301);
+    EXPECT_TRUE(w.scriptrun);     // the script goes on behind the screen
+    while (s.fadephase != 0 && frames < 200) {
+        fadeinfo(g, " ");
+        ++frames;
+    }
+    EXPECT_EQ(frames, 40);
+    lightdecay(g);  // the frame's light step takes over again
+    EXPECT_EQ(g.render.gammaramp[1][255], 65535);
+    // Nothing happens while no screen runs.
+    fadeinfo(g, " ");
+    EXPECT_EQ(s.fadephase, 0);
+}
