@@ -41,6 +41,8 @@ struct AudioState {
 void playsound(Game& g, int index, long x, long y, long fbx, long fby, long nod);
 // Starts information voice i once (no rewind).
 void playinfsound(Game& g, int i);
+// Stops information voice i where it is (the head-up display does this to voice 0 every frame).
+void stopinfsound(Game& g, int i);
 // The menu click.
 void pp(Game& g);
 // Stops every effect voice.
@@ -61,8 +63,8 @@ void soundinit(Game& g);
 // Loads every sound file into its voices, logging each one to "\log.log" and the effect sounds
 // to "\inst.log". The first failure is logged and ends the loading; the rest stay empty.
 void loadsounds(Game& g);
-// Speaker layout for the current `soundmod`: four speakers for 3, else stereo.
-void speakerconfig(Game& g);
+// Speaker configuration: four speakers or stereo (the options page switches it).
+void speakerconfig(Game& g, bool quad);
 
 // --- audio/recording.cpp ---
 

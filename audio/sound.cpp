@@ -78,6 +78,12 @@ void playinfsound(Game& g, int i) {
     playVoice(g.audio, g.audio.infovoices[size_t(i)]);
 }
 
+// Stops an information sound where it is; the next start goes on from there.
+void stopinfsound(Game& g, int i) {
+    if (i < 0 || i >= kInfoVoices) return;
+    stopVoice(g.audio, g.audio.infovoices[size_t(i)]);
+}
+
 // The menu click, from its start at the set volume.
 void pp(Game& g) {
     AudioState& a = g.audio;

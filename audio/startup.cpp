@@ -48,13 +48,13 @@ void soundinit(Game& g) {
         WriteLn(g, "Kein Tonausgabeger\xE4t: das Spiel l\xE4uft ohne Ton");
         return;
     }
-    if (g.world.soundmod == 3) g.audio.device->setQuadSpeakers(true);
+    if (g.world.soundmod == 3) speakerconfig(g, true);
     WriteLn(g, "DDSound Init");
     WriteLn(g, "_______");
 }
 
-void speakerconfig(Game& g) {
-    if (g.audio.device) g.audio.device->setQuadSpeakers(g.world.soundmod == 3);
+void speakerconfig(Game& g, bool quad) {
+    if (g.audio.device) g.audio.device->setQuadSpeakers(quad);
 }
 
 void loadsounds(Game& g) {

@@ -119,11 +119,13 @@ struct Heard {
     double gain(int frame, int ch) const { return (at(frame + 100, ch) - at(frame, ch)) / 100; }
     // Play position (in frames of the file) at a frame of the mix.
     double position(int frame, int ch) const { return at(frame, ch) / gain(frame, ch); }
-    bool silent() const {
+    // Nothing heard after the lead-in (a stopped voice fades out during it).
+    bool silentAfterLeadIn() const {
         for (float s : mix)
             if (s != 0) return false;
-        return leadInSilent;
+        return true;
     }
+    bool silent() const { return leadInSilent && silentAfterLeadIn(); }
 };
 
 #define NEED_LOOPBACK(h) \
@@ -203,6 +205,19 @@ TEST(Sound, InformationSoundsAreNotRewoundButTheClickIs) {
         h.render(1000);
         EXPECT_NEAR(h.position(500, 0), c.positionAfter, 2) << (c.click ? "pp" : "playinfsound");
     }
+}
+
+TEST(Sound, AStoppedInformationSoundGoesOnWhereItStopped) {
+    Heard h("pause");
+    NEED_LOOPBACK(h);
+    playinfsound(h.g, 0);
+    h.render(1000);
+    stopinfsound(h.g, 0);
+    h.render(1000);
+    EXPECT_TRUE(h.silentAfterLeadIn());
+    playinfsound(h.g, 0);
+    h.render(1000);
+    EXPECT_NEAR(h.position(500, 0), kLeadIn + 1000 + kLeadIn + 500, 2);
 }
 
 TEST(Sound, AFailedCallMutesEffectSoundsUntilTheNextTick) {
