@@ -72,6 +72,16 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string&
 // ticks follow each other without pacing; otherwise the real clock and real waits.
 std::unique_ptr<Platform> makeHeadlessPlatform(bool fast, int width = 1024, int height = 768);
 
+// One display mode of the screen.
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bits = 0;  // colour depth
+};
+// The display's modes in the order the display system lists them (each size and depth once).
+// Empty, with the reason in error, when there is no display.
+std::vector<DisplayMode> listDisplayModes(std::string& error);
+
 // The Windows virtual-key code of an SDL key code, 0 for keys the game does not know.
 int virtualKey(int sdlKeycode);
 // Converts UTF-8 text to Windows-1252 codes; characters without a code are dropped.

@@ -25,6 +25,7 @@ class Platform;
 // Where the game reads and writes its files.
 struct Files {
     std::filesystem::path root;      // the program folder
+    std::filesystem::path userroot;  // the player's own files when root cannot be written (empty: root)
 };
 
 struct Game {

@@ -18,6 +18,8 @@ constexpr int16_t kLoadPage = 6;
 
 // The action of the frame loop's overview key (its default key is F9, code 120).
 constexpr int kOverviewAction = 120;
+// The key of the windowed mode's "Video" switch (F4).
+constexpr int kVideoKey = 115;
 
 // Clears the back buffer black over w x h pixels.
 void clearBack(Game& g, int64_t w, int64_t h) { DDfillrect(g.render.backbuffer, 0, 0, w, h, 0); }
@@ -45,6 +47,8 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             break;
         case PlatformEvent::KeyDown:
             if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 1;
+            // The windowed mode's "Video" switch: F4 stops and resumes drawing.
+            if (ev.key == kVideoKey && w.fullscreen != 1) g.shell.video = !g.shell.video;
             break;
         case PlatformEvent::KeyUp:
             if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 2;
@@ -192,7 +196,7 @@ void drawLoop(Game& g) {
 void runTick(Game& g) {
     guard([&] { shipsnrup(g); });
     GameLoop(g);
-    drawLoop(g);
+    if (g.shell.video) drawLoop(g);
 }
 
 void runMainLoop(Game& g, const LoopOptions& lo) {
@@ -204,12 +208,13 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
         // Every waiting event runs before any tick.
         DoEvents(g);
         if (g.shell.quit) break;
+        if (g.shell.saver) saverHints(g);
         if (p.minimised()) {
             switchtodd(g);
             continue;
         }
         int64_t now = p.ticks();
-        int64_t due = g.shell.lasttick + kTickMs;
+        int64_t due = g.shell.lasttick + g.shell.tickms;
         if (now < due) {
             if (!thought) {
                 for (int k = 0; k < lo.kiPerTick; ++k) {
@@ -221,7 +226,7 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
             }
             // Nothing to do until the tick is due or an event arrives.
             PlatformEvent ev;
-            if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(due - now, kTickMs))))
+            if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(due - now, g.shell.tickms))))
                 handleEvent(g, ev);
             continue;
         }

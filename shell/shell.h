@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -32,6 +33,10 @@ struct ShellState {
     double firstmovex = 0;                // first nonzero mouse position ever seen
     double firstmovey = 0;
     std::unique_ptr<Platform> window;     // the platform made by start-up (g.platform points here)
+    bool saver = false;                   // the screen-saver build: its own log, pacing and hints
+    int tickms = kTickMs;                 // shortest time between two ticks (48 in the saver)
+    long passes = 0;                      // passes of the main loop during a game (saver hints)
+    bool video = true;                    // frames are drawn (the windowed mode's "Video" key)
 };
 
 // What the command line asks for.
@@ -79,6 +84,36 @@ std::filesystem::path programFolder(const std::string& rootArg, const char* env,
 // Uses g.platform when it is already set, else opens the window (or the headless back end).
 // False when the program cannot run (no window); the reason is in error.
 bool startup(Game& g, const Options& o, std::string& error);
+// The version as the game writes it: "Korvat" + separator + "0.10" (minor and revision joined).
+std::string versionLine(std::string_view separator);
+
+// --- launcher.cpp ---
+// What the launcher ended with.
+enum class LauncherResult { Start, Quit, NoWindow };
+// The launcher window: lists the display's modes, "Fenstermodus", "Korvat Starten",
+// "B&eenden". Start writes the chosen mode into the settings file.
+LauncherResult runLauncher(Game& g);
+// The mode chosen in the launcher taken into the settings: a chosen mode sets the size and
+// depth; no mode keeps the stored one (1024 x 768 when none is stored); "Fenstermodus"
+// selects the window (fullscreen 0), else the full screen (1).
+void applyLauncherChoice(Game& g, bool haveMode, int width, int height, int bits, bool windowed);
+
+// --- userdata.cpp ---
+// The folder for the player's own files when the program folder cannot be written:
+// $XDG_DATA_HOME/korvat, else ~/.local/share/korvat (home may be null: none).
+std::filesystem::path userDataFolder(const char* xdgDataHome, const char* home);
+// An installed game (or a program folder that cannot be written): settings, logs, save
+// folders, highscores and screenshots go to the user's data folder, and save folders missing
+// there are copied from the program folder. False when no writable folder can be found.
+bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed);
+// True when the program folder is the installed data beside the bin folder of exeDir.
+bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir);
+// True for the game paths of the player's own files (settings, logs, saves, screenshots).
+bool isUserPath(std::string_view gamePath);
+
+// --- saver.cpp ---
+// The screen saver's control hints on the upper message line during a game.
+void saverHints(Game& g);
 
 // --- loop.cpp ---
 // The main loop: events first, then a tick at most every 60 ms (no catch-up), opponents

@@ -1,8 +1,15 @@
-// The start-up sequence: from the program folder and the settings to the first tick.
+// The start-up sequence: from the program folder and the settings through the display, the
+// fade-in, the sounds and the pictures to the main menu over the demonstration game.
 #include <string>
 
 #include "core/errors.h"
 #include "shell/game.h"
+
+#ifndef KORVAT_VERSION_MAJOR
+#define KORVAT_VERSION_MAJOR 0
+#define KORVAT_VERSION_MINOR 1
+#define KORVAT_VERSION_PATCH 0
+#endif
 
 namespace korvat {
 
@@ -10,7 +17,23 @@ std::filesystem::path programFolder(const std::string& rootArg, const char* env,
                                     const std::filesystem::path& exeDir) {
     if (!rootArg.empty()) return rootArg;
     if (env && *env) return env;
+    // An installed game keeps its data in share/korvat/data beside the bin folder.
+    std::error_code ec;
+    const std::filesystem::path installed = exeDir.parent_path() / "share" / "korvat" / "data";
+    if (!std::filesystem::is_directory(exeDir / "data", ec) &&
+        std::filesystem::is_directory(installed, ec))
+        return installed;
     return exeDir / "data";
+}
+
+bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir) {
+    return root == exeDir.parent_path() / "share" / "korvat" / "data";
+}
+
+std::string versionLine(std::string_view separator) {
+    // Minor version and revision are written together: version 1.0.2 reads "1.02".
+    return "Korvat" + std::string(separator) + std::to_string(KORVAT_VERSION_MAJOR) + "." +
+           std::to_string(KORVAT_VERSION_MINOR) + std::to_string(KORVAT_VERSION_PATCH);
 }
 
 namespace {
@@ -23,6 +46,23 @@ void step(Game& g, F&& body) {
     });
 }
 
+// Waits ms milliseconds on the game's clock; window events that arrive meanwhile are recorded.
+void pause(Game& g, int ms) {
+    Platform& p = *g.platform;
+    const int64_t until = p.ticks() + ms;
+    for (int64_t now = p.ticks(); now < until && !g.shell.quit; now = p.ticks()) {
+        PlatformEvent ev;
+        if (p.waitEvent(ev, int(until - now))) {
+            // Clicks wait until the menu is there; keys and the window's close count.
+            if (ev.type != PlatformEvent::Click && ev.type != PlatformEvent::MouseMove)
+                handleEvent(g, ev);
+        }
+    }
+}
+
+// Shows the start-up logo and the loading dots as they stand on the front surface.
+void showFront(Game& g) { presentFront(g); }
+
 }  // namespace
 
 bool startup(Game& g, const Options& o, std::string& error) {
@@ -33,9 +73,10 @@ bool startup(Game& g, const Options& o, std::string& error) {
     w.soundmod = 1;
     w.blurmode = 1;
     w.fullscreen = 0;
+    g.missions.zoomtarget = 1;
     w.zoom = 1;
     // 3. The log.
-    guard([&] { g.log.open(gameFile(g, "\\log.log")); });
+    guard([&] { g.log.open(gameFile(g, g.shell.saver ? "\\log.lgt" : "\\log.log")); });
     // 4. The settings, then what the command line asks for instead.
     loadsettings(g);
     if (o.modeW > 0 && o.modeH > 0) {
@@ -51,16 +92,19 @@ bool startup(Game& g, const Options& o, std::string& error) {
         w.SWidth = 1024;
         w.SHeight = 768;
     }
-    // 6. The view is the whole screen.
+    const bool full = w.fullscreen == 1;
+    // 6. The view is the whole screen; the list of sounds loaded.
     w.ScreenWidth = w.SWidth;
     w.ScreenHeight = w.SHeight;
     w.viewwidth = w.SWidth;
     w.viewheight = w.SHeight;
-    // 8. Menu mode; the player's name.
+    guard([&] { g.audio.instlog.open(gameFile(g, "\\inst.log")); });
+    // 8. Menu mode; the player's name; the menu widgets.
     w.zoom = 1;
     w.mo = 1;
     g.input.typedtext = "Player one";
-    // 9. The display.
+    step(g, [&] { buildWidgets(g); });
+    // 9. The display: a full screen or the plain resizable window of the windowed mode.
     if (!g.platform) {
         if (o.headless) {
             g.shell.window = makeHeadlessPlatform(o.fast, int(w.SWidth), int(w.SHeight));
@@ -68,7 +112,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
             WindowOptions wo;
             wo.width = int(w.SWidth);
             wo.height = int(w.SHeight);
-            wo.fullscreen = w.fullscreen == 1;
+            wo.fullscreen = full;
             g.shell.window = makeSdlPlatform(wo, error);
             if (!g.shell.window) {
                 WriteLn(g, "Fehler in Procedure startup : " + error);
@@ -87,19 +131,74 @@ bool startup(Game& g, const Options& o, std::string& error) {
         return false;
     }
     g.platform->setCaption("Korvat");
+    PictureTables& pt = g.render.pt;
+    // 12., 13. The start-up logo, shown dark.
+    step(g, [&] {
+        DDcreatesurface(g, pt.titlepic, "\\logo2b.bmp", pt.titlerect, 0, false);
+        SetGamma(g, -95, -95, -95);
+        RECT src{0, 0, pt.titlepic.w, pt.titlepic.h};
+        RECT dst{0, 0, int32_t(w.SWidth), int32_t(w.SHeight)};
+        copyStretch(g.render.frontsurface, dst, pt.titlepic, src, false);
+        showFront(g);
+    });
+    // 14. Fade in from dark.
+    for (int level = -95; level <= 0; ++level) {
+        step(g, [&] {
+            pause(g, 5);
+            SetGamma(g, level, level, level);
+            showFront(g);
+        });
+    }
+    // 15. The light levels start at 0; the sound output.
+    g.render.screen.lightred = 0;
+    g.render.screen.lightgreen = 0;
+    g.render.screen.lightblue = 0;
+    if (!o.headless) step(g, [&] { soundopen(g); });
+    // 16. Version.
+    WriteLn(g, "Laden..");
+    WriteLn(g, versionLine(" V."));
+    // 17. All pictures, with the loading dots.
+    step(g, [&] { loadgraphics(g); });
+    showFront(g);
+    WriteLn(g, "Grafiken gelade");
+    // 18., 19. The sound voices.
+    step(g, [&] { soundinit(g); });
+    loadsounds(g);
     // 20. The star field, the same in every run.
     step(g, [&] { initStarfield(g); });
     WriteLn(g, "Sterne und Asteroiden verteilt");
-    // 21.-23. Main menu mode.
+    // 21., 22. Main menu mode, the widgets once more now that the pictures are known.
     w.mo = 1;
+    step(g, [&] { buildWidgets(g); });
     w.autoflag = kTrue;
+    guard([&] { g.audio.instlog.close(); });
+    // 23. The player's slot, the title dissolve, the key layout, the cursor.
     w.owni = 0;
+    g.render.screen.blendstep = 1;
     step(g, [&] { initkeylayout(g); });
+    g.input.prevcurx = int16_t(roundeven(w.curx));
+    g.input.prevcury = int16_t(roundeven(w.cury));
     if (o.autopilot) w.autopilot = kTrue;
-    // 26. Music.
+    // 24. The first sector, with the star gate beside the player's ship.
+    step(g, [&] { jumptogal(g, "\\objs\\thetest\\"); });
+    step(g, [&] {
+        const objrec& s = at(w.ships, w.owni);
+        objrec& gt = w.gate[0];
+        gt.x = s.x - 200;
+        gt.y = s.y + 300;
+        gt.active = kTrue;
+        gt.heading = 5;
+    });
+    // 25. The demonstration game behind the main menu.
+    step(g, [&] { loadgame(g, "movie"); });
+    g.missions.gatepath = "\\objs\\alienwelt\\";
+    w.mo = 1;
+    // 26. Music; the menu rises out of a dark flash.
     step(g, [&] { musicstep(g); });
-    // 28. Nothing to show yet on the fade-info screen.
+    step(g, [&] { lightmake(g, -200, -200, -200); });
+    // 28. Nothing to show on the fade-info screen; it brightens the first frames.
     g.shell.infotext = " ";
+    g.render.screen.fadephase = 300;
     WriteLn(g, "Startup erfolgreich");
     return true;
 }

@@ -38,12 +38,27 @@ int run(int argc, char** argv) {
 
     auto game = std::make_unique<Game>();  // large tables: kept off the stack
     Game& g = *game;
-    g.files.root = programFolder(o.root, std::getenv("KORVAT_ROOT"), exeFolder(argv[0]));
+#ifdef KORVAT_SAVER
+    // The screen saver: its own log, no launcher, ticks of 48 ms, control hints, plain scores.
+    g.shell.saver = true;
+    g.shell.tickms = 48;
+    o.noLauncher = true;
+#endif
+    const std::filesystem::path exeDir = exeFolder(argv[0]);
+    g.files.root = programFolder(o.root, std::getenv("KORVAT_ROOT"), exeDir);
     std::error_code ec;
     if (!std::filesystem::is_directory(g.files.root, ec))
         std::fprintf(stderr, "korvat: program folder %s not found; running without game data\n",
                      g.files.root.string().c_str());
     if (o.checkData) o.headless = true;  // checking needs no window
+    // An installed game writes the player's files into the user's data folder.
+    if (!o.checkData && !chooseWriteFolder(g, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                           installedFolder(g.files.root, exeDir)))
+        std::fprintf(stderr, "korvat: no folder to write settings and save games to\n");
+    if (!o.headless && !o.noLauncher && !o.checkData) {
+        LauncherResult r = runLauncher(g);
+        if (r == LauncherResult::Quit) return 0;
+    }
 
     if (!startup(g, o, error)) {
         std::fprintf(stderr, "korvat: %s\n", error.c_str());

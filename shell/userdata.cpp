@@ -1,0 +1,72 @@
+// The player's own files of an installed game: when the program folder cannot be written, the
+// settings, logs, save folders, highscores and screenshots live in the user's data folder.
+#include <unistd.h>
+
+#include <system_error>
+
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The game path without its leading separator, separators as '/'.
+std::string plainPath(std::string_view gamePath) {
+    std::string p(gamePath);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    size_t a = p.find_first_not_of('/');
+    return a == std::string::npos ? std::string() : p.substr(a);
+}
+
+// True when p is the folder `name` or lies inside it.
+bool inFolder(const std::string& p, std::string_view name) {
+    return p.compare(0, name.size(), name) == 0 && (p.size() == name.size() || p[name.size()] == '/');
+}
+
+bool writable(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+bool isUserPath(std::string_view gamePath) {
+    const std::string p = plainPath(gamePath);
+    return p == "conf.dat" || p == "log.log" || p == "log.lgt" || p == "inst.log" ||
+           inFolder(p, "saves") || inFolder(p, "screenshots");
+}
+
+fs::path userDataFolder(const char* xdgDataHome, const char* home) {
+    // XDG asks for an absolute path; anything else is ignored.
+    if (xdgDataHome && *xdgDataHome == '/') return fs::path(xdgDataHome) / "korvat";
+    if (home && *home) return fs::path(home) / ".local" / "share" / "korvat";
+    return {};
+}
+
+bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed) {
+    if (!installed && writable(g.files.root)) return true;
+    fs::path user = userDataFolder(xdgDataHome, home);
+    if (user.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(user / "saves", ec);
+    if (!writable(user / "saves")) return false;
+    g.files.userroot = user;
+    // Save folders the player does not have yet (the demonstration, the campaign, new ones of
+    // an update) are copied once; the player's own copies are never overwritten.
+    for (const auto& e : fs::directory_iterator(g.files.root / "saves", ec)) {
+        std::error_code ec2;
+        if (!e.is_directory(ec2)) continue;
+        const fs::path to = user / "saves" / e.path().filename();
+        if (fs::exists(to, ec2)) continue;
+        fs::copy(e.path(), to, fs::copy_options::recursive, ec2);
+    }
+    const fs::path conf = g.files.root / "conf.dat";
+    if (!fs::exists(user / "conf.dat", ec) && fs::is_regular_file(conf, ec))
+        fs::copy_file(conf, user / "conf.dat", ec);
+    return true;
+}
+
+}  // namespace korvat

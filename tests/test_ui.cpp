@@ -1,0 +1,424 @@
+// Widgets, menu pages and their dispatcher; the launcher's choice; the player's own files of an
+// installed game; the screen saver's hints.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/game.h"
+
+using namespace korvat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh game over a program folder of its own, its widgets laid out as at start-up.
+struct UiFixture : ::testing::Test {
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    Game& g = *gp;
+    fs::path root;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("korvat_ui_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root);
+        fs::create_directories(root / "saves" / "velmora");
+        g.files.root = root;
+        g.world.mo = 1;
+        initkeylayout(g);
+        buildWidgets(g);
+        // The cursor rests where no widget is.
+        g.world.curx = 1010;
+        g.world.cury = 5;
+    }
+    void TearDown() override {
+        g.log.close();
+        fs::remove_all(root);
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Puts the cursor inside a widget.
+    void pointAt(const widget& wd) {
+        g.world.curx = double(wd.x) + 5;
+        g.world.cury = double(wd.y) + 5;
+    }
+    // Lets every widget slide until it rests.
+    void settle() {
+        for (int i = 0; i < 200; ++i) drawWidgets(g);
+    }
+};
+
+TEST_F(UiFixture, WidgetSlidesASeventhOfTheWayAndRestsShortOfItsTarget) {
+    widget wd{};
+    wd.tx = 500;
+    wd.moving = kTrue;
+    std::vector<int64_t> steps;
+    for (int i = 0; i < 100; ++i) {
+        const int64_t before = wd.x;
+        updateWidget(g, wd);
+        if (wd.x == before) break;
+        steps.push_back(wd.x - before);
+    }
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0], 71);
+    EXPECT_EQ(steps[1], 61);
+    EXPECT_EQ(steps[2], 52);
+    EXPECT_EQ(wd.x, 494);
+    // A widget that is not moving stays where it is.
+    widget still{};
+    still.tx = 500;
+    updateWidget(g, still);
+    EXPECT_EQ(still.x, 0);
+}
+
+TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
+    drawWidgets(g);
+    // Every widget counts, also those off screen and those without an action.
+    EXPECT_EQ(g.ui.actionmin, 0);
+    EXPECT_EQ(g.ui.actionmax, kActNetStart);
+    // Not hovering keeps the last selection.
+    g.ui.menuaction = 3;
+    drawWidgets(g);
+    EXPECT_EQ(g.ui.menuaction, 3);
+    g.ui.menuaction = kActNetStart + 1;
+    drawWidgets(g);
+    EXPECT_EQ(g.ui.menuaction, 0);
+    g.ui.menuaction = -1;
+    drawWidgets(g);
+    EXPECT_EQ(g.ui.menuaction, kActNetStart);
+    // The network start selected by the keys does nothing.
+    g.ui.menuaction = kActNetStart;
+    dispatchAction(g);
+    EXPECT_EQ(g.world.mo, 1);
+    EXPECT_FALSE(g.shell.quit);
+}
+
+TEST_F(UiFixture, HoverSelectsTheWidgetsAction) {
+    mainMenuOpen(g);
+    settle();
+    pointAt(g.ui.mainbuttons[2]);
+    drawWidgets(g);
+    EXPECT_EQ(g.ui.menuaction, kActOptions);
+    EXPECT_TRUE(g.ui.mainbuttons[2].hover);
+    EXPECT_EQ(g.ui.mainbuttons[2].glow, 1);
+    EXPECT_FALSE(g.ui.mainbuttons[1].hover);
+    // The main buttons stand in a column at the centre.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].x), 1024 / 2 - 80, 6);
+        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].y), 80 * i + 280, 6);
+    }
+    EXPECT_EQ(g.ui.mainbuttons[0].caption, "Singleplayer");
+    EXPECT_EQ(g.ui.mainbuttons[3].caption, " Exit");
+}
+
+TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
+    widget& s = g.ui.volumeslider;
+    s.x = 350;
+    s.y = 300;
+    struct Case {
+        double curx;
+        int64_t state;
+        int64_t volume;
+    };
+    for (const Case& c : {Case{350 + 153 - 10, 0, -2000}, Case{350 + 153 + 3 * 20, 20, -1200},
+                          Case{350 + 153 + 3 * 20 + 1.4, 20, -1200},
+                          Case{350 + 153 + 3 * 20 + 1.6, 21, -1160}, Case{2000, 50, 0}}) {
+        g.world.curx = c.curx;
+        setSlider(g, s);
+        EXPECT_EQ(s.state, c.state) << c.curx;
+        EXPECT_EQ(g.world.volume, c.volume) << c.curx;
+    }
+    // Picture quality: slider 0..50 gives detail 10..0, halves to even.
+    widget& q = g.ui.qualityslider;
+    q.x = 512;
+    for (auto [state, detail] : std::vector<std::pair<int, int>>{
+             {0, 10}, {12, 8}, {13, 7}, {25, 5}, {37, 3}, {50, 0}}) {
+        g.world.curx = 512 + 153 + 3.0 * state;
+        setSlider(g, q);
+        EXPECT_EQ(g.world.detail, detail) << state;
+    }
+}
+
+TEST_F(UiFixture, PagesShowTheSettingsTheyChange) {
+    struct Case {
+        int volume;
+        int soundmod;
+        int slider;
+        int box3d;
+        int quad;
+    };
+    for (const Case& c : {Case{-1200, 1, 20, 0, 0}, Case{-1220, 2, 20, 1, 0},
+                          Case{-1260, 3, 18, 1, 1}, Case{-2000, 1, 0, 0, 0}}) {
+        g.world.volume = c.volume;
+        g.world.soundmod = c.soundmod;
+        g.ui.menuaction = kActAudio;
+        dispatchAction(g);
+        EXPECT_EQ(g.ui.volumeslider.state, c.slider) << c.volume;
+        EXPECT_EQ(g.ui.sound3dbox.state, c.box3d);
+        EXPECT_EQ(g.ui.quadbox.state, c.quad);
+    }
+    g.world.detail = 3;
+    g.ui.menuaction = kActVideo;
+    dispatchAction(g);
+    EXPECT_EQ(g.ui.qualityslider.state, 35);
+    EXPECT_EQ(g.ui.qualityslider.w, 400);
+    EXPECT_EQ(g.ui.qualityslider.h, 80);
+}
+
+TEST_F(UiFixture, SoundBoxes) {
+    g.world.soundmod = 1;
+    g.ui.menuaction = kActAudio;
+    dispatchAction(g);
+    // "4 speaker:" on switches 3D on with it.
+    g.ui.menuaction = kActQuad;
+    dispatchAction(g);
+    EXPECT_EQ(g.world.soundmod, 3);
+    EXPECT_EQ(g.ui.sound3dbox.state, 1);
+    // Off again it leaves the sound mode and "3D-Sound:" as they are.
+    dispatchAction(g);
+    EXPECT_EQ(g.ui.quadbox.state, 0);
+    EXPECT_EQ(g.world.soundmod, 3);
+    EXPECT_EQ(g.ui.sound3dbox.state, 1);
+    // "3D-Sound:" off ends both; on again gives plain 3D.
+    g.ui.menuaction = kAct3dSound;
+    dispatchAction(g);
+    EXPECT_EQ(g.world.soundmod, 1);
+    EXPECT_EQ(g.ui.quadbox.state, 0);
+    dispatchAction(g);
+    EXPECT_EQ(g.world.soundmod, 2);
+}
+
+TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
+    struct Case {
+        int height;
+        int x;
+        int dy;
+    };
+    for (const Case& c : {Case{768, 150, 0}, Case{600, 50, -150}}) {
+        g.world.SWidth = c.height == 600 ? 800 : 1024;
+        g.world.SHeight = c.height;
+        g.world.menuopen = kTrue;
+        openOptions(g);
+        const widget* col[] = {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.controlbutton,
+                               &g.ui.backbutton, &g.ui.resumebutton};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(col[i]->tx, c.x) << c.height << " " << i;
+            EXPECT_EQ(col[i]->ty, 250 + 100 * i + c.dy) << c.height << " " << i;
+        }
+        if (c.height == 600) {
+            EXPECT_EQ(g.ui.optionstitle.tx, 800 - 400);
+        }
+    }
+    // Without the in-game menu "weiter" stays away.
+    g.world.menuopen = kFalse;
+    buildWidgets(g);
+    openOptions(g);
+    EXPECT_GT(g.ui.resumebutton.ty, 768);
+}
+
+TEST_F(UiFixture, MainMenuToOptionsAndBack) {
+    g.log.open(root / "log.log");
+    g.ui.menuaction = kActOptions;
+    dispatchAction(g);
+    EXPECT_EQ(g.ui.mainbuttons[0].tx, 2400);
+    EXPECT_EQ(g.ui.mainbuttons[1].tx, -1400);
+    EXPECT_EQ(g.ui.audiobutton.tx, 150);
+    g.ui.menuaction = kActControls;
+    dispatchAction(g);
+    EXPECT_EQ(g.ui.controlleranchor.tx, 350);
+    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste");
+    EXPECT_EQ(g.ui.keylabels[5].tx, 350 + 35);
+    EXPECT_EQ(g.ui.keylabels[5].ty, 230 + 380);
+    g.ui.menuaction = kActBack;
+    dispatchAction(g);
+    EXPECT_EQ(g.world.mo, 1);
+    EXPECT_LT(g.ui.controlleranchor.ty, 0);
+    EXPECT_EQ(g.ui.mainbuttons[0].tx, 1024 / 2 - 80);
+    // Leaving the options keeps the settings.
+    EXPECT_TRUE(fs::exists(root / "conf.dat"));
+    // " Exit" keeps them too and ends the program.
+    fs::remove(root / "conf.dat");
+    g.ui.menuaction = kActExit;
+    dispatchAction(g);
+    EXPECT_TRUE(g.shell.quit);
+    EXPECT_TRUE(fs::exists(root / "conf.dat"));
+}
+
+TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
+    widget& fire = g.ui.keylabels[5];
+    showControllerPage(g);
+    ASSERT_EQ(fire.state, kActCtrl);
+    const std::string capture = "Bitte Taste dr\xfc" "cken";
+
+    g.shell.keystate[27] = 1;
+    g.ui.menuaction = kActFirstKey + 5;
+    dispatchAction(g);
+    EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
+    EXPECT_EQ(fire.caption, capture);
+
+    g.shell.keystate[27] = 2;
+    g.shell.keystate[70] = 1;  // F
+    dispatchAction(g);
+    EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 70);
+    EXPECT_EQ(fire.caption, "F");
+    EXPECT_TRUE(actionheld(g, kActCtrl));
+    // Laid out again, the label shows its prefix with the new key.
+    showControllerPage(g);
+    EXPECT_EQ(fire.caption, "Feuern :F");
+}
+
+TEST_F(UiFixture, AnyClickOnTheHighscoreScreenSavesAndReturns) {
+    g.log.open(root / "log.log");
+    g.ui.menuaction = kActHighscore;
+    dispatchAction(g);
+    ASSERT_EQ(g.world.mo, 4);
+    EXPECT_EQ(g.persist.cursave, "velmora");
+    EXPECT_EQ(g.ui.backbutton.tx, 1024 / 2 - 100);
+    EXPECT_EQ(g.ui.backbutton.ty, 700);
+    EXPECT_EQ(g.ui.trailgrow, 1);
+    // Whatever is selected, the click saves the table and goes back to the main menu.
+    g.ui.menuaction = kActVideo;
+    dispatchAction(g);
+    EXPECT_EQ(g.world.mo, 1);
+    // A score of 0 does not reach the table: the eleventh row says so.
+    EXPECT_NE(read(root / "saves" / "velmora" / "score.sco").find("Das geh\xf6rt hier nicht hin :"),
+              std::string::npos);
+    EXPECT_EQ(g.ui.mainbuttons[0].ty, 280);
+    EXPECT_LT(g.ui.scoretitle.tx, 0);
+    EXPECT_LT(g.ui.qualityslider.ty, 0);  // the video page was not opened
+}
+
+TEST_F(UiFixture, InGameMenuResumes) {
+    g.world.mo = 2;
+    g.world.SHeight = 768;
+    escape(g);
+    EXPECT_TRUE(g.world.menuopen);
+    EXPECT_EQ(g.ui.resumebutton.ty, 650);
+    g.ui.menuaction = kActResume;
+    dispatchAction(g);
+    EXPECT_FALSE(g.world.menuopen);
+    EXPECT_EQ(g.render.screen.blendstep, 2);
+    EXPECT_EQ(g.ui.resumebutton.ty, 3000);
+    EXPECT_EQ(g.ui.audiobutton.ty, 2000);
+}
+
+TEST_F(UiFixture, LoadPageFrameSlidesIn) {
+    g.world.mo = 6;
+    loadMenuOpen(g);
+    settle();
+    EXPECT_NEAR(double(g.missions.listx), 1024 / 2 - 150, 6);
+    EXPECT_NEAR(double(g.missions.listy), 250, 6);
+    EXPECT_NEAR(double(g.missions.listh), 370, 6);
+    EXPECT_EQ(g.ui.backbutton.ty, 650);
+    loadMenuClose(g);
+    EXPECT_LT(g.ui.listbox.tx, 0);
+}
+
+TEST(Launcher, ChoiceGoesIntoTheSettingsFile) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = fs::temp_directory_path() / "korvat_ui_launcher";
+    fs::remove_all(g.files.root);
+    fs::create_directories(g.files.root);
+    auto lines = [&] {
+        std::ifstream in(g.files.root / "conf.dat");
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+        return out;
+    };
+    // No settings file and no mode chosen: 1024 x 768 in the window.
+    applyLauncherChoice(g, false, 0, 0, 0, true);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 9u);
+    EXPECT_EQ(l[3], "768");
+    EXPECT_EQ(l[4], "1024");
+    EXPECT_EQ(l[7], "0");
+    // A chosen mode, full screen.
+    applyLauncherChoice(g, true, 1280, 1024, 24, false);
+    l = lines();
+    EXPECT_EQ(l[3], "1024");
+    EXPECT_EQ(l[4], "1280");
+    EXPECT_EQ(l[5], "24");
+    EXPECT_EQ(l[7], "1");
+    // No mode chosen keeps the stored one.
+    auto fresh = std::make_unique<Game>();
+    fresh->files.root = g.files.root;
+    applyLauncherChoice(*fresh, false, 0, 0, 0, false);
+    l = lines();
+    EXPECT_EQ(l[4], "1280");
+    EXPECT_EQ(l[3], "1024");
+    fs::remove_all(g.files.root);
+}
+
+TEST(InstalledGame, PlayersFilesGoToTheUserFolder) {
+    const fs::path base = fs::temp_directory_path() / "korvat_ui_installed";
+    fs::remove_all(base);
+    const fs::path data = base / "share" / "korvat" / "data";
+    fs::create_directories(data / "saves" / "movie");
+    fs::create_directories(data / "saves" / "velmora");
+    std::ofstream(data / "saves" / "movie" / "ships.dat") << "demo";
+    std::ofstream(data / "saves" / "velmora" / "score.sco") << "shipped";
+    std::ofstream(data / "conf.dat") << "-1200\r\n";
+    const fs::path xdg = base / "xdg";
+    // The player already has a campaign folder of their own: it is kept.
+    fs::create_directories(xdg / "korvat" / "saves" / "velmora");
+    std::ofstream(xdg / "korvat" / "saves" / "velmora" / "score.sco") << "mine";
+
+    EXPECT_TRUE(installedFolder(data, base / "bin"));
+    EXPECT_FALSE(installedFolder(base / "bin" / "data", base / "bin"));
+    EXPECT_EQ(userDataFolder(xdg.c_str(), "/home/p"), xdg / "korvat");
+    EXPECT_EQ(userDataFolder(nullptr, "/home/p"), fs::path("/home/p/.local/share/korvat"));
+    EXPECT_EQ(userDataFolder("relative", "/home/p"), fs::path("/home/p/.local/share/korvat"));
+
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = data;
+    ASSERT_TRUE(chooseWriteFolder(g, xdg.c_str(), nullptr, true));
+    const fs::path user = xdg / "korvat";
+    EXPECT_EQ(g.files.userroot, user);
+    for (const char* p : {"\\conf.dat", "\\log.log", "\\log.lgt", "\\inst.log",
+                          "\\saves\\quicksave\\ships.dat", "\\saves\\", "/screenshots/"})
+        EXPECT_EQ(gameFile(g, p).string().rfind(user.string(), 0), 0u) << p;
+    for (const char* p : {"\\logo2.bmp", "\\objs\\thetest\\", "\\savesx.dat", "\\sounds\\ex.wav"})
+        EXPECT_EQ(gameFile(g, p).string().rfind(data.string(), 0), 0u) << p;
+    std::ifstream shipped(user / "saves" / "movie" / "ships.dat");
+    std::string s;
+    shipped >> s;
+    EXPECT_EQ(s, "demo");
+    std::ifstream mine(user / "saves" / "velmora" / "score.sco");
+    mine >> s;
+    EXPECT_EQ(s, "mine");
+    EXPECT_TRUE(fs::exists(user / "conf.dat"));
+
+    // A writable folder of its own is used as it is.
+    auto hp = std::make_unique<Game>();
+    hp->files.root = data;
+    ASSERT_TRUE(chooseWriteFolder(*hp, xdg.c_str(), nullptr, false));
+    EXPECT_TRUE(hp->files.userroot.empty());
+    fs::remove_all(base);
+}
+
+TEST(ScreenSaver, ControlHintsDuringAGame) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.shell.saver = true;
+    g.world.mo = 1;
+    for (int i = 0; i < 50; ++i) saverHints(g);
+    EXPECT_EQ(g.shell.passes, 0);  // only a game counts
+    g.world.mo = 2;
+    for (int i = 0; i < 19; ++i) saverHints(g);
+    EXPECT_TRUE(g.render.screen.topmsg.text.empty());
+    saverHints(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
+    for (int i = 20; i < 4000; ++i) saverHints(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+// The menu pages: main menu, options with its audio, video and controller pages, the in-game
+// menu, the highscore and load pages, and the action dispatcher behind every click.
+#include <cmath>
+
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace {
+
+// Main button captions of each menupage.
+const char* const kMainCaptions[3][4] = {
+    {"Singleplayer", " Highscore", " Optionen", " Exit"},
+    {"Next >>", "  [>   ", "  <]   ", "<< Back"},
+    {"  OK  ", "  [>   ", "  <]   ", "<< Back "},
+};
+
+// The bindings of the controller page's key labels, their offsets from the anchor and the
+// caption prefixes.
+struct KeyLabelPlace {
+    int binding;
+    int dx, dy;
+    const char* prefix;
+};
+constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
+    {38, 260, 100, ""},           {40, 260, 450, ""},
+    {39, 520, 255, ""},           {37, 15, 255, ""},
+    {16, 35, 350, "Phaser :"},    {17, 35, 380, "Feuern :"},
+    {32, 35, 410, "Nachbrenner :"},
+};
+
+// Gives a widget a target (and a size) and lets it slide there.
+void target(widget& wd, int64_t x, int64_t y, int64_t w, int64_t h) {
+    wd.tx = x;
+    wd.ty = y;
+    wd.tw = w;
+    wd.th = h;
+    wd.moving = kTrue;
+}
+void target(widget& wd, int64_t x, int64_t y) {
+    wd.tx = x;
+    wd.ty = y;
+    wd.moving = kTrue;
+}
+
+// A 600-pixel-high screen gets its own layout of some pages.
+bool smallScreen(const Game& g) { return g.world.SHeight == 600; }
+
+// Half the width of a title picture.
+int64_t halfTitle(const Game& g, int pic) { return g.render.pt.pics[size_t(pic)].w / 2; }
+
+// Every widget of the menus, for the lay-out that touches them all.
+template <class F>
+void eachWidget(UiState& ui, F&& f) {
+    for (widget& b : ui.mainbuttons) f(b);
+    for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
+                       &ui.resumebutton, &ui.volumeslider, &ui.qualityslider, &ui.sound3dbox,
+                       &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
+                       &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
+                       &ui.netjoin, &ui.netrefresh, &ui.netok})
+        f(*wd);
+    for (widget& k : ui.keylabels) f(k);
+    for (widget& s : ui.scorenamewidgets) f(s);
+    for (widget& r : ui.scorerows) f(r);
+}
+
+// The network name page: moves the network buttons to the left edge and offers a way back.
+void netNamePage(Game& g) {
+    UiState& ui = g.ui;
+    const int64_t vw = g.world.viewwidth;
+    target(ui.netcreate, -200, 200, 200, 50);
+    target(ui.netjoin, -200, 300, 200, 50);
+    target(ui.netrefresh, -200, 400, 200, 50);
+    ui.backbutton.caption = "abbrechen ";
+    ui.backbutton.x = vw / 2 - 180;
+    ui.backbutton.y = 500;
+    target(ui.backbutton, 100, 400, 200, 50);
+    ui.netok.x = vw / 2;
+    ui.netok.y = 500;
+    target(ui.netok, 100, 200, 200, 50);
+}
+
+}  // namespace
+
+std::string bindingName(const Game& g, int binding) {
+    const auto& kl = g.input.keylayout;
+    return at(kl, at(kl, binding).keycode).keyname;
+}
+
+void buildWidgets(Game& g) {
+    UiState& ui = g.ui;
+    // Every page hidden.
+    guard([&] { hideOptions(g); });
+    guard([&] { hideAudioPage(g); });
+    guard([&] { hideVideoPage(g); });
+    guard([&] { hideControllerPage(g); });
+    guard([&] { closeScorePage(g); });
+    guard([&] { closeIngameMenu(g); });
+    guard([&] { mainMenuClose(g); });
+    guard([&] { loadMenuClose(g); });
+    ui.menuaction = 1;
+    // Captions and actions.
+    for (int i = 0; i < 4; ++i) {
+        widget& b = ui.mainbuttons[size_t(i)];
+        b.action = i + 1;
+        b.caption = kMainCaptions[0][i];
+    }
+    ui.audiobutton.caption = "Audio";
+    ui.audiobutton.action = kActAudio;
+    ui.videobutton.caption = "Video";
+    ui.videobutton.action = kActVideo;
+    ui.controlbutton.caption = "Steurung";
+    ui.controlbutton.action = kActControls;
+    ui.backbutton.caption = "Hauptmen\xfc";
+    ui.backbutton.action = kActBack;
+    ui.resumebutton.caption = "weiter";
+    ui.resumebutton.action = kActResume;
+    ui.volumeslider.caption = "SFX  ";
+    ui.volumeslider.action = kActVolume;
+    ui.qualityslider.caption = "Qualit\xe4t ";
+    ui.qualityslider.action = kActQuality;
+    ui.sound3dbox.caption = "3D-Sound:";
+    ui.sound3dbox.action = kAct3dSound;
+    ui.quadbox.caption = "4 speaker:";
+    ui.quadbox.action = kActQuad;
+    ui.controlleranchor.caption = "Controller";
+    ui.controlleranchor.action = kActControllerAnchor;
+    for (int i = 0; i < kKeyLabels; ++i) {
+        widget& k = ui.keylabels[size_t(i)];
+        k.action = kActFirstKey + i;
+        k.state = kKeyLabelPlaces[i].binding;
+    }
+    ui.netcreate.caption = "  create";
+    ui.netcreate.action = kActNetCreate;
+    ui.netjoin.caption = "  join";
+    ui.netjoin.action = kActNetJoin;
+    ui.netrefresh.caption = "  refresh";
+    ui.netrefresh.action = kActNetRefresh;
+    ui.netok.caption = " Ok";
+    ui.netok.action = kActNetStart;
+    // The network buttons wait off screen for good.
+    target(ui.netcreate, -1000, 200, 200, 50);
+    target(ui.netjoin, -1000, 300, 200, 50);
+    target(ui.netrefresh, -1000, 400, 200, 50);
+    target(ui.netok, -1000, 500, 200, 50);
+    target(ui.panelanchor, -1000, -1000, 200, 50);
+    // Everything starts where its page hides it; the main buttons rise from below the screen.
+    eachWidget(ui, [](widget& wd) {
+        wd.x = int64_t(wd.tx);
+        wd.y = int64_t(wd.ty);
+        wd.w = int64_t(wd.tw);
+        wd.h = int64_t(wd.th);
+        wd.glow = 10;
+    });
+    for (widget& b : ui.mainbuttons) {
+        b.x = 412;
+        b.y = 2000;
+        b.w = 200;
+        b.h = 50;
+    }
+}
+
+void mainMenuOpen(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    const int page = ui.menupage >= 0 && ui.menupage <= 2 ? int(ui.menupage) : -1;
+    for (int i = 0; i < 4; ++i) {
+        widget& b = ui.mainbuttons[size_t(i)];
+        target(b, w.SWidth / 2 - 80, 80 * i + 280, 200, 50);
+        if (page >= 0) b.caption = kMainCaptions[page][i];
+    }
+    target(ui.maintitle, w.ScreenWidth / 2 - halfTitle(g, 31), 10, 200, 50);
+}
+
+void mainMenuClose(Game& g) {
+    UiState& ui = g.ui;
+    for (int i = 0; i < 4; ++i) target(ui.mainbuttons[size_t(i)], i % 2 == 0 ? 2400 : -1400, ui.mainbuttons[size_t(i)].ty);
+    target(ui.maintitle, 1600, 384);
+}
+
+void openOptions(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    const bool small = smallScreen(g);
+    const int64_t x = small ? 50 : 150, dy = small ? -150 : 0;
+    target(ui.audiobutton, x, 250 + dy, 200, 50);
+    target(ui.videobutton, x, 350 + dy, 200, 50);
+    target(ui.controlbutton, x, 450 + dy, 200, 50);
+    ui.backbutton.action = kActBack;
+    target(ui.backbutton, x, 550 + dy, 200, 50);
+    if (w.menuopen) {
+        ui.resumebutton.action = kActResume;
+        target(ui.resumebutton, x, 650 + dy, 200, 50);
+    }
+    const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, 6);
+    target(ui.optionstitle, tx, 10, 200, 50);
+}
+
+void hideOptions(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.audiobutton, -100, 2000);
+    target(ui.videobutton, -100, 2000);
+    ui.controlbutton.caption = "Controllor";
+    target(ui.controlbutton, -100, 2000);
+    target(ui.backbutton, -100, 2000);
+    target(ui.optionstitle, -1000, 80, 200, 50);
+    target(ui.resumebutton, 2000, ui.resumebutton.ty);
+}
+
+void showAudioPage(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    target(ui.volumeslider, 350, 300, 400, 50);
+    ui.volumeslider.state = roundeven((double(w.volume) + 2000) / 40);
+    target(ui.sound3dbox, 350, 400, 400, 50);
+    ui.sound3dbox.state = (w.soundmod == 2 || w.soundmod == 3) ? 1 : 0;
+    target(ui.quadbox, 350, 450, 400, 50);
+    ui.quadbox.state = w.soundmod == 3 ? 1 : 0;
+}
+
+void hideAudioPage(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.volumeslider, 500, -200);
+    target(ui.sound3dbox, 350, -200);
+    target(ui.quadbox, 350, -200);
+}
+
+void showVideoPage(Game& g) {
+    UiState& ui = g.ui;
+    ui.qualityslider.w = 400;
+    ui.qualityslider.h = 80;
+    target(ui.qualityslider, g.world.viewwidth / 2, 400, 400, 80);
+    ui.qualityslider.state = 50 - 5 * g.world.detail;
+}
+
+void hideVideoPage(Game& g) { target(g.ui.qualityslider, 4000, -2000, 400, 80); }
+
+void showControllerPage(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.controlleranchor, 350, 230, 200, 50);
+    for (int i = 0; i < kKeyLabels; ++i) {
+        const KeyLabelPlace& p = kKeyLabelPlaces[i];
+        widget& k = ui.keylabels[size_t(i)];
+        target(k, ui.controlleranchor.tx + p.dx, ui.controlleranchor.ty + p.dy, 200, 50);
+        k.state = p.binding;
+        k.action = kActFirstKey + i;
+        guard([&] { k.caption = std::string(p.prefix) + bindingName(g, p.binding); });
+    }
+}
+
+void hideControllerPage(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.controlleranchor, 500, -1000, 40, 50);
+    for (int i = 0; i < kKeyLabels; ++i)
+        target(ui.keylabels[size_t(i)], 2000, -900 + roundeven(350.0 * i / (kKeyLabels - 1)));
+}
+
+void openScorePage(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    ui.scorepageopen = true;
+    ui.backbutton.action = kActBack;
+    if (smallScreen(g))
+        target(ui.backbutton, 50, 550, 200, 50);
+    else
+        target(ui.backbutton, w.SWidth / 2 - 100, 700, 200, 50);
+    target(ui.scoretitle, w.ScreenWidth / 2 - halfTitle(g, 5), 80, 200, 50);
+    // The buttons' light trails grow again.
+    ui.trailgrow = 1;
+    ui.trailsdone = kFalse;
+}
+
+void closeScorePage(Game& g) {
+    UiState& ui = g.ui;
+    ui.scorepageopen = false;
+    for (int i = 0; i < kScoreWidgets; ++i) target(ui.scorerows[size_t(i)], -400 * i, 200 * i);
+    target(ui.scoretitle, -2000, 300, 50, 50);
+    target(ui.backbutton, -100, 2000);
+}
+
+void closeIngameMenu(Game& g) {
+    target(g.ui.resumebutton, g.world.viewwidth / 2 - 100, 3000, 200, 80);
+    g.world.menuopen = kFalse;
+}
+
+void loadMenuOpen(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    ui.menupage = 6;
+    if (smallScreen(g)) {
+        target(ui.listbox, w.SWidth - 330, 50, 300, 370);
+        target(ui.backbutton, w.SWidth / 2 - 80, w.SHeight - 100, 200, 50);
+    } else {
+        target(ui.listbox, w.SWidth / 2 - 150, 250, 300, 370);
+        target(ui.backbutton, w.SWidth / 2 - 80, 650, 200, 50);
+    }
+    ui.backbutton.action = kActBack;
+    target(ui.loadtitle, w.ScreenWidth / 2 - halfTitle(g, 32), 10, 200, 50);
+}
+
+void loadMenuClose(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.listbox, -1000, 250, 300, 370);
+    target(ui.loadtitle, -1000, 10, 200, 50);
+    target(ui.backbutton, -1000, ui.backbutton.ty);
+}
+
+void dispatchAction(Game& g) {
+    World& w = g.world;
+    UiState& ui = g.ui;
+    guardProc(
+        [&] {
+            if (w.mo != 2) pp(g);
+            // Any click on the highscore screen keeps the table and returns to the main menu.
+            if (w.mo == 4) {
+                Scoresave(g);
+                closeScorePage(g);
+                mainMenuOpen(g);
+                w.mo = 1;
+                return;
+            }
+            const int64_t a = ui.menuaction;
+            switch (a) {
+                case kActLoadPage:
+                    laden(g);
+                    break;
+                case kActHighscore:
+                    at(w.shipstats, 0).score = 0;
+                    g.persist.cursave = "velmora";
+                    Scoreload(g);
+                    openScorePage(g);
+                    break;
+                case kActOptions:
+                    mainMenuClose(g);
+                    openOptions(g);
+                    break;
+                case kActExit:
+                    savesettings(g);
+                    g.shell.quit = true;
+                    break;
+                case kActBack:
+                    w.mo = 1;
+                    hideOptions(g);
+                    hideAudioPage(g);
+                    hideControllerPage(g);
+                    hideVideoPage(g);
+                    w.menuopen = kFalse;
+                    savesettings(g);
+                    mainMenuOpen(g);
+                    break;
+                case kActNetCreate:
+                    w.nethost = kTrue;
+                    netNamePage(g);
+                    hideAudioPage(g);
+                    hideControllerPage(g);
+                    break;
+                case kActNetJoin:
+                    w.nethost = kFalse;
+                    netNamePage(g);
+                    break;
+                case kActAudio:
+                    showAudioPage(g);
+                    hideVideoPage(g);
+                    hideControllerPage(g);
+                    break;
+                case kActVideo:
+                    hideAudioPage(g);
+                    hideControllerPage(g);
+                    showVideoPage(g);
+                    break;
+                case kActControls:
+                    hideAudioPage(g);
+                    showControllerPage(g);
+                    hideVideoPage(g);
+                    break;
+                case kActVolume:
+                    setSlider(g, ui.volumeslider);
+                    break;
+                case kAct3dSound:
+                    if (ui.sound3dbox.state == 1) {
+                        ui.sound3dbox.state = 0;
+                        ui.quadbox.state = 0;
+                        w.soundmod = 1;
+                        speakerconfig(g, w.soundmod == 3);
+                    } else {
+                        ui.sound3dbox.state = 1;
+                        w.soundmod = ui.quadbox.state == 1 ? 3 : 2;
+                    }
+                    break;
+                case kActQuad:
+                    if (ui.quadbox.state == 1) {
+                        ui.quadbox.state = 0;
+                    } else {
+                        ui.quadbox.state = 1;
+                        w.soundmod = 3;
+                        ui.sound3dbox.state = 1;
+                        speakerconfig(g, w.soundmod == 3);
+                    }
+                    break;
+                case kActResume:
+                    w.menuopen = kFalse;
+                    hideOptions(g);
+                    closeIngameMenu(g);
+                    if (w.mo == 2) g.render.screen.blendstep = 2;
+                    break;
+                case kActQuality:
+                    setSlider(g, ui.qualityslider);
+                    break;
+                case kActNetStart:
+                    // Network play is not offered: the session service is never set up.
+                    break;
+                default:
+                    if (a >= kActFirstKey && a <= kActLastKey)
+                        captureKey(g, ui.keylabels[size_t(a - kActFirstKey)]);
+                    break;
+            }
+        },
+        [](const GameError&) {});
+}
+
+}  // namespace korvat

@@ -1,0 +1,290 @@
+// The widget toolkit: hit test and sliding, the five looks, the buttons' light trails, sliders,
+// key capture and the per-frame widget pass.
+#include <algorithm>
+
+#include "shell/game.h"
+
+namespace korvat {
+
+namespace {
+
+// The button picture (three frames of 160) and the light strip (frames of 20).
+constexpr int kButtonPic = 17;
+constexpr int kControllerPic = 0;
+constexpr int kLightStrip = 3;
+
+// The glow colour: bright while hovered, fading to (0, 105, 5) ten frames later.
+uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 15 * glow, 155 - 15 * glow); }
+
+// A look other than the button is drawn while it stands within 400 pixels of the screen.
+bool nearScreen(const Game& g, const widget& wd, long margin) {
+    const World& w = g.world;
+    return -margin < wd.x && wd.x < w.SWidth + margin && -margin < wd.y &&
+           wd.y < w.SHeight + margin;
+}
+
+// The caption as drawn: never empty.
+std::string shownCaption(const widget& wd) { return wd.caption.empty() ? " " : wd.caption; }
+
+// The glow of a drawn frame: hovered it stays bright, otherwise it fades by one step.
+void stepGlow(widget& wd) {
+    if (wd.hover)
+        wd.glow = 1;
+    else
+        wd.glow = std::min<int64_t>(wd.glow + 1, 10);
+}
+
+// One dot of the light strip, OR-blended and clipped.
+void lightDot(Game& g, long x, long y, long frame) {
+    PictureTables& pt = g.render.pt;
+    DDblendframe(g, pt.firepics[kLightStrip], pt.firerects[kLightStrip], double(x), double(y),
+                 frame, 20, false, true, false, 0, 0);
+}
+
+}  // namespace
+
+void hitWidget(Game& g, widget& wd) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    wd.hover = kFalse;
+    if (wd.action < ui.actionmin) ui.actionmin = int64_t(wd.action);
+    if (wd.action > ui.actionmax) ui.actionmax = int64_t(wd.action);
+    if (wd.x < w.curx && w.curx < wd.x + wd.w && wd.y < w.cury && w.cury < wd.y + wd.h) {
+        if (ui.menuaction != wd.action) guard([&] { pp(g); });
+        ui.menuaction = int64_t(wd.action);
+    }
+    if (wd.action == ui.menuaction) {
+        wd.glow = 1;
+        wd.hover = kTrue;
+    }
+    if (ui.menuaction > ui.actionmax) ui.menuaction = int64_t(ui.actionmin);
+    if (ui.menuaction < ui.actionmin) ui.menuaction = int64_t(ui.actionmax);
+}
+
+void updateWidget(Game& g, widget& wd) {
+    hitWidget(g, wd);
+    if (!wd.moving) return;
+    wd.x += idiv(wd.tx - wd.x, 7);
+    wd.y += idiv(wd.ty - wd.y, 7);
+    wd.w += idiv(wd.tw - wd.w, 7);
+    wd.h += idiv(wd.th - wd.h, 7);
+}
+
+void drawButton(Game& g, widget& wd) {
+    const World& w = g.world;
+    if (!(-200 < wd.x && wd.x < w.SWidth + 200 && -200 < wd.y && wd.y < w.SHeight + 200)) return;
+    Surface& bb = g.render.backbuffer;
+    setTextColor(bb, rgb(0, 255, 50));
+    setLineWidth(bb, 3);
+    setFillMode(bb, false);
+    setFillColor(bb, rgb(0, 255, 255));
+    stepGlow(wd);
+    setTextColor(bb, glowColour(wd.glow));
+    drawText(g, bb, long(wd.x + 10), long(wd.y + 2), shownCaption(wd));
+    md(g, long(wd.x), long(wd.y), 1, 1, long(wd.glow));
+}
+
+void drawCheckbox(Game& g, widget& wd) {
+    if (!nearScreen(g, wd, 400)) return;
+    Surface& bb = g.render.backbuffer;
+    stepGlow(wd);
+    setTextColor(bb, glowColour(wd.glow));
+    std::string text = shownCaption(wd);
+    if (wd.state == 1)
+        text = " on " + text;
+    else if (wd.state == 0)
+        text = " off " + text;
+    drawText(g, bb, long(wd.x), long(wd.y), text);
+}
+
+void drawLabel(Game& g, widget& wd) {
+    if (!nearScreen(g, wd, 400)) return;
+    Surface& bb = g.render.backbuffer;
+    stepGlow(wd);
+    setTextColor(bb, rgb(255, 255, 255));
+    drawText(g, bb, long(wd.x), long(wd.y), shownCaption(wd));
+}
+
+void drawSlider(Game& g, widget& wd) {
+    if (!nearScreen(g, wd, 400)) return;
+    Surface& bb = g.render.backbuffer;
+    stepGlow(wd);
+    setTextColor(bb, glowColour(wd.glow));
+    drawText(g, bb, long(wd.x), long(wd.y), shownCaption(wd));
+    const long x = long(wd.x) + 153, y = long(wd.y) - 3;
+    for (long i = 0; i <= 50; ++i) lightDot(g, x + 3 * i, y, 10);
+    for (long i = 0; i <= wd.state; ++i) lightDot(g, x + 3 * i, y, 9);
+    lightDot(g, x + 3 * (long(wd.state) + 1), y, 8);
+}
+
+void drawFrame(Game& g, widget& wd) {
+    if (!nearScreen(g, wd, 400)) return;
+    Surface& bb = g.render.backbuffer;
+    const long x1 = long(wd.x), y1 = long(wd.y), x2 = long(wd.x + wd.w), y2 = long(wd.y + wd.h);
+    setFillMode(bb, false);
+    setTextColor(bb, rgb(0, 50, 0));
+    setLineWidth(bb, 5);
+    drawRoundBox(bb, x1, y1, x2, y2, 25, 25);
+    setTextColor(bb, rgb(0, 100, 0));
+    setLineWidth(bb, 2);
+    drawRoundBox(bb, x1, y1, x2, y2, 25, 25);
+}
+
+void md(Game& g, long x, long y, int t, int t2, long glow) {
+    UiState& ui = g.ui;
+    PictureTables& pt = g.render.pt;
+    if (glow == 0) glow = 10;
+    if (!ui.trailsdone) {
+        ui.trailgrow += 1;
+        if (ui.trailgrow > 200) {
+            ui.trailgrow = 200;
+            ui.trailsdone = kTrue;
+        }
+    }
+    if (g.world.detail >= 7) {
+        DDdrawframe(g, pt.pics[kButtonPic], pt.picrects[kButtonPic], double(x - 10),
+                    double(y - 10), 3 - idiv(glow, 4), 160, true, true, false, false, false);
+        return;
+    }
+    if (t2 != 1) return;
+    // Two trails of 20 dots bending away from the button's corners; while they grow, each
+    // dot's light follows the growth counter.
+    auto trail = [&](long px, long py, int base, double scale) {
+        int k = 0;
+        for (long n = 1; n <= 20; ++n) {
+            if (k < 14) k += 2;
+            const dirstep& d = dirtab[size_t(base - k)];
+            py = long(roundeven(double(py) - scale * double(int64_t(d.dy))));
+            px = long(roundeven(double(px) - scale * double(int64_t(d.dx))));
+            long f = glow;
+            if (!ui.trailsdone) {
+                if (n < ui.trailgrow) return;
+                f = std::clamp<long>(n - long(ui.trailgrow), 1, 10);
+            }
+            lightDot(g, px, py, f);
+            if (t == 1) lightDot(g, px, py, glow);
+        }
+    };
+    trail(x - 10, y + 10, 30, 0.3);
+    trail(x + 130, y, 60, 0.25);
+}
+
+void setSlider(Game& g, widget& wd) {
+    World& w = g.world;
+    const int64_t v = roundeven(((w.curx - double(wd.x)) - 153) / 3);
+    wd.state = std::clamp<int64_t>(v, 0, 50);
+    if (wd.action == kActVolume) w.volume = wd.state * 40 - 2000;
+    if (wd.action == kActQuality) w.detail = 10 - roundeven(double(wd.state) / 5);
+}
+
+void captureKey(Game& g, widget& wd) {
+    UiState& ui = g.ui;
+    // A click during the capture does not start a second one.
+    if (ui.capturing) return;
+    ui.capturing = true;
+    ui.capturedkey = 0;
+    int captured = 0;
+    do {
+        wd.caption = "Bitte Taste dr\xfc"
+                     "cken";
+        guard([&] { drawWidgets(g); });
+        drawLoop(g);
+        GameLoop(g);
+        DoEvents(g);
+        for (int code = 0; code <= 254; ++code)
+            if (actionheld(g, code) || keystatus(g, code) == 1) captured = code;
+        ui.capturedkey = captured;
+        if (captured == 27) {
+            ui.capturing = false;
+            return;
+        }
+        // A closed window (or no window at all, so that no key can ever come) ends the wait.
+        if (g.shell.quit || !g.platform) break;
+    } while (captured == 0);
+    ui.capturing = false;
+    if (captured == 0) return;
+    guard([&] {
+        at(g.input.keylayout, int64_t(wd.state)).keycode = captured;
+        wd.caption = at(g.input.keylayout, captured).keyname;
+    });
+}
+
+void drawWidgets(Game& g) {
+    UiState& ui = g.ui;
+    guard([&] {
+        Surface& bb = g.render.backbuffer;
+        setFont(bb, "Arial", 12, false);
+        setTextTransparent(bb, true);
+        // The highscore screen lays out its widgets when the mode becomes 4, however it came.
+        if (g.world.mo == 4 && !ui.scorepageopen) openScorePage(g);
+        if (g.world.mo != 4 && ui.scorepageopen) closeScorePage(g);
+
+        updateWidget(g, ui.netok);
+        updateWidget(g, ui.qualityslider);
+        updateWidget(g, ui.panelanchor);
+        drawSlider(g, ui.qualityslider);
+        updateWidget(g, ui.resumebutton);
+        drawButton(g, ui.resumebutton);
+        updateWidget(g, ui.listbox);
+        // The load page's list stands in the sliding frame.
+        g.missions.listx = long(ui.listbox.x);
+        g.missions.listy = long(ui.listbox.y);
+        g.missions.listw = long(ui.listbox.w);
+        g.missions.listh = long(ui.listbox.h);
+        drawFrame(g, ui.listbox);
+        updateWidget(g, ui.backbutton);
+        updateWidget(g, ui.netcreate);
+        updateWidget(g, ui.netjoin);
+        updateWidget(g, ui.netrefresh);
+        updateWidget(g, ui.maintitle);
+        updateWidget(g, ui.optionstitle);
+        updateWidget(g, ui.scoretitle);
+        updateWidget(g, ui.loadtitle);
+        updateWidget(g, ui.audiobutton);
+        updateWidget(g, ui.sound3dbox);
+        updateWidget(g, ui.quadbox);
+        drawCheckbox(g, ui.sound3dbox);
+        drawCheckbox(g, ui.quadbox);
+        updateWidget(g, ui.controlbutton);
+        updateWidget(g, ui.controlleranchor);
+        {
+            PictureTables& pt = g.render.pt;
+            Surface& pic = pt.pics[kControllerPic];
+            const double gd = g.world.grdivi.toDouble() > 0 ? g.world.grdivi.toDouble() : 1;
+            DDdrawframe(g, pic, pt.picrects[kControllerPic], double(ui.controlleranchor.x),
+                        double(ui.controlleranchor.y), 1, roundeven(pic.w / gd), true, true,
+                        false, false, false);
+        }
+        for (widget& k : ui.keylabels) updateWidget(g, k);
+        for (widget& k : ui.keylabels) drawLabel(g, k);
+        updateWidget(g, ui.videobutton);
+        for (widget& s : ui.scorenamewidgets) updateWidget(g, s);
+        updateWidget(g, ui.volumeslider);
+        drawSlider(g, ui.volumeslider);
+        drawButton(g, ui.audiobutton);
+        drawButton(g, ui.videobutton);
+        drawButton(g, ui.controlbutton);
+        drawButton(g, ui.backbutton);
+        for (widget& r : ui.scorerows) updateWidget(g, r);
+        for (widget& b : ui.mainbuttons) {
+            updateWidget(g, b);
+            drawButton(g, b);
+        }
+    });
+}
+
+bool titleAnchor(const Game& g, int page, long& x, long& y) {
+    const widget* a = nullptr;
+    switch (page) {
+        case 0: a = &g.ui.maintitle; break;
+        case 1: a = &g.ui.loadtitle; break;
+        case 2: a = &g.ui.optionstitle; break;
+        case 3: a = &g.ui.scoretitle; break;
+        default: return false;
+    }
+    x = long(a->x);
+    y = long(a->y);
+    return true;
+}
+
+}  // namespace korvat
