@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "battle_fixture.h"
 #include "shell/game.h"
 
 using namespace korvat;
@@ -308,4 +309,65 @@ TEST_F(LightningTest, TheFirstHitEndsTheBoltAndSparesTheOwnSide) {
             EXPECT_LT(int64_t(tip.y) + w.shakey, 1090);
         }
     }
+}
+
+namespace {
+
+// The seeded battle of 21 ships and ten asteroids as the menu's demonstration runs it:
+// computer control flies every ship.
+std::unique_ptr<Game> battle(int64_t seed) {
+    auto g = korvat::testing::makeBattle(seed);
+    g->world.mo = 1;
+    g->world.demomode = kTrue;
+    g->world.firstai = 0;
+    return g;
+}
+
+// One tick as the main loop runs it, with k decisions between ticks.
+void battletick(Game& g, int k) {
+    World& w = g.world;
+    shipsnrup(g);
+    for (int i = 0; i < k; ++i) Ki(g);
+    Ki(g);
+    updatePos(g);
+    for (int64_t i = w.firstai; i <= w.shipmax; ++i)
+        if (w.ships[i].active && (i != w.owni || w.demomode || w.autopilot)) kicrtl(g, static_cast<int>(i));
+}
+
+std::vector<uint8_t> packedShips(const Game& g) {
+    std::vector<uint8_t> out(kShips * kObjrecSize);
+    for (int s = 0; s < kShips; ++s) packObjrec(g.world.ships[s], out.data() + s * kObjrecSize);
+    return out;
+}
+
+}  // namespace
+
+TEST(Battle, ShipsTurnFireHitAndAreDestroyedTheSameWayEveryRun) {
+    auto a = battle(3);
+    auto b = battle(3);
+    int faced = 0, fired = 0;
+    for (int t = 1; t <= 10000; ++t) {
+        battletick(*a, 4);
+        battletick(*b, 4);
+        for (int s = 0; s < kShips && t <= 500; ++s) {
+            const objrec& o = a->world.ships[s];
+            faced += o.active && o.heading == o.aimdir;
+            fired += a->world.shipctl[s].fire != 0;
+        }
+        if (t == 5000) {
+            ASSERT_EQ(packedShips(*a), packedShips(*b));
+        }
+    }
+    EXPECT_EQ(packedShips(*a), packedShips(*b));
+    int64_t deaths = 0, kills = 0;
+    for (const statrec& s : a->world.shipstats) {
+        deaths += s.deaths;
+        kills += s.kills;
+    }
+    std::printf("destructions %lld, kills credited %lld in 10000 ticks\n",
+                static_cast<long long>(deaths), static_cast<long long>(kills));
+    EXPECT_GT(faced, 0);
+    EXPECT_GT(fired, 0);
+    EXPECT_GT(deaths, 0);
+    EXPECT_GT(kills, 0);
 }

@@ -165,16 +165,14 @@ void takenextship(Game& g) {
 }
 
 // The star gate test of the player's ship: inside the gate area the ship jumps to the gate's
-// sector, but only while the gate is open; nothing in the game opens it yet, so sector changes
-// come from the mission script.
+// sector, but only while the gate is open. Nothing in the game opens it, so sector changes come
+// from the mission script.
 void checkgate(Game& g, int slot) {
     const World& w = g.world;
     const objrec& s = at(w.ships, slot);
     const objrec& gate = w.gate[0];
     const bool inside = gate.x < s.x && s.x < gate.x + 150 && gate.y < s.y && s.y < gate.y + 200;
-    if (inside && g.ai.gateopen) {
-        // The jump to the gate's sector belongs here once a script can open the gate.
-    }
+    if (inside && g.ai.gateopen) jumptogal(g, g.missions.gatepath);
 }
 
 }  // namespace korvat
