@@ -257,6 +257,9 @@ private:
         if (loopback_) {
             a.insert(a.end(), {ALC_FORMAT_CHANNELS_SOFT, quad_ ? ALC_QUAD_SOFT : ALC_STEREO_SOFT,
                                ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, rate_});
+        } else {
+            // A busy battle stacks explosions and alarms over full scale: limit, do not clip.
+            a.insert(a.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
         }
         a.push_back(0);
         return a;
