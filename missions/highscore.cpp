@@ -135,7 +135,8 @@ void Scoreload(Game& g) {
             scoreentry& e = m.scoretable[size_t(i)];
             e.name = name;
             if (!line(coded)) break;
-            const std::string plain = semienkrypto(g, coded);
+            // The screen saver keeps its scores in plain digits.
+            const std::string plain = g.shell.saver ? coded : semienkrypto(g, coded);
             guard([&] { e.score = Long(scriptNumber(plain)); });
         }
     });
@@ -158,7 +159,8 @@ void Scoresave(Game& g) {
             for (int i = 0; i < kScoreEntries; ++i) {
                 text += m.scorenames[size_t(i)];
                 text += "\r\n";
-                text += semikrypto(g, m.scorevalues[size_t(i)]);
+                text += g.shell.saver ? m.scorevalues[size_t(i)]
+                                      : semikrypto(g, m.scorevalues[size_t(i)]);
                 text += "\r\n";
             }
             // Written beside the old table first, so a failed write never loses it.

@@ -421,4 +421,25 @@ TEST(ScreenSaver, ControlHintsDuringAGame) {
     EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
 }
 
+TEST(ScreenSaver, HighscoresInPlainDigits) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = fs::temp_directory_path() / "korvat_ui_saver";
+    fs::remove_all(g.files.root);
+    fs::create_directories(g.files.root / "saves" / "velmora");
+    g.shell.saver = true;
+    g.persist.cursave = "velmora";
+    g.missions.scorenames[0] = "Ria";
+    g.missions.scorevalues[0] = "1234";
+    Scoresave(g);
+    std::ifstream in(g.files.root / "saves" / "velmora" / "score.sco", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.rfind("Ria\r\n1234\r\n", 0), 0u);
+    g.world.mo = 1;
+    Scoreload(g);
+    EXPECT_EQ(g.missions.scorevalues[0], "1234");
+    EXPECT_EQ(g.missions.scorenames[0], "Ria");
+    fs::remove_all(g.files.root);
+}
+
 }  // namespace
