@@ -2,9 +2,5 @@
 
 namespace korvat {
 
-void loadgame(Game&, std::string_view) {}
-void savegame(Game&, std::string_view) {}
-void gmenuedraw(Game&) {}
-int checkData(Game&) { return 0; }
 
 }  // namespace korvat
