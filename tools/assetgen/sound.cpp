@@ -246,7 +246,7 @@ void sirene(const std::filesystem::path& f) {
         s.l[i] = v * gate;
         s.r[i] = v * gate;
     }
-    finish(s, 0.5, f);
+    finish(s, 0.28, f);  // a steady tone: held lower to match the short effects
 }
 
 // Pick-up chime: rising notes.
@@ -310,7 +310,7 @@ void piep(const std::filesystem::path& f) {
         s.l[i] = v;
         s.r[i] = v;
     }
-    finish(s, 0.4, f);
+    finish(s, 0.22, f);  // a square wave: its level is high for its peak
 }
 
 }  // namespace
