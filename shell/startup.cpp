@@ -1,5 +1,6 @@
 // The start-up sequence: from the program folder and the settings through the display, the
 // fade-in, the sounds and the pictures to the main menu over the demonstration game.
+#include <algorithm>
 #include <string>
 
 #include "core/errors.h"
@@ -139,15 +140,21 @@ bool startup(Game& g, const Options& o, std::string& error) {
         RECT src{0, 0, pt.titlepic.w, pt.titlepic.h};
         RECT dst{0, 0, int32_t(w.SWidth), int32_t(w.SHeight)};
         copyStretch(g.render.frontsurface, dst, pt.titlepic, src, false);
-        showFront(g);
+        if (!o.headless) showFront(g);
     });
-    // 14. Fade in from dark.
-    for (int level = -95; level <= 0; ++level) {
-        step(g, [&] {
-            pause(g, 5);
-            SetGamma(g, level, level, level);
-            showFront(g);
-        });
+    // 14. Fade in from dark, one level every 5 ms. A display slower than that skips levels,
+    //     so the fade never takes longer than its half second.
+    {
+        const int64_t start = g.platform->ticks();
+        for (int level = -95; level <= 0; ++level) {
+            step(g, [&] {
+                pause(g, 5);
+                const int64_t due = -95 + (g.platform->ticks() - start) / 5;
+                if (level < due && level < 0) level = int(std::min<int64_t>(due, 0));
+                SetGamma(g, level, level, level);
+                if (!o.headless) showFront(g);
+            });
+        }
     }
     // 15. The light levels start at 0; the sound output.
     g.render.screen.lightred = 0;
