@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "shell/game.h"
@@ -369,6 +370,36 @@ TEST_F(MissionFixture, CheckScriptsReportsEachFaultWithItsLine) {
     for (const char* line : {":7:", ":8:", ":9:", ":10:", ":11:"})
         EXPECT_NE(out.find(std::string("\\saves\\eins\\ini.korvats") + line), std::string::npos)
             << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The campaign as it ships uses every command of the script language.
+TEST(Campaign, EveryCommandIsUsedByTheVelmoraScripts) {
+    auto gp = std::make_unique<Game>();
+    std::set<int> used;
+    int scripts = 0;
+    const fs::path saves = fs::path(KORVAT_TEST_DIR) / ".." / "content" / "campaign" / "saves";
+    for (const auto& e : fs::directory_iterator(saves)) {
+        std::ifstream in(e.path() / "ini.korvats", std::ios::binary);
+        if (!in) continue;
+        ++scripts;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            for (int k = 0; k < kKeywords; ++k) {
+                matchKeyword(*gp, scriptKeyword(k), line);
+                if (gp->missions.scriptarg == "fc") continue;
+                EXPECT_LT(k, 34) << e.path() << ": " << line;
+                used.insert(k);
+                break;
+            }
+        }
+    }
+    EXPECT_GE(scripts, 8);
+    for (int k = 0; k < 34; ++k) EXPECT_TRUE(used.count(k)) << scriptKeyword(k);
 }
 
 }  // namespace
