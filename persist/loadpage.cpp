@@ -41,7 +41,6 @@ void gmenuedraw(Game& g) {
     const long x = m.listx, y = m.listy, wd = m.listw;
     setTextColor(bb, rgb(0, 100, 2));
     setFillMode(bb, false);
-    drawBox(bb, x, y - 4, x + wd, y + m.listh);
     for (size_t i = 0; i < m.savelist.size(); ++i) {
         const std::string& name = m.savelist[i];
         const long rowy = y + 20 * long(i);
