@@ -16,7 +16,9 @@ void laden(Game& g) {
         std::filesystem::directory_iterator it(gameFile(g, "\\saves\\"), ec);
         if (ec) raiseError(kErrPathNotFound, "\\saves\\");
         for (const auto& e : it)
-            if (e.is_directory(ec)) names.push_back(e.path().filename().string());
+            // Hidden folders are a save still being written, not a game.
+            if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         // Folders beyond the list's room are not shown; rows not overwritten keep their names.
         for (size_t i = 0; i < names.size() && i < m.savelist.size(); ++i) m.savelist[i] = names[i];

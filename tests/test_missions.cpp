@@ -352,6 +352,30 @@ TEST_F(MissionFixture, LoadPageListsFoldersInByteOrder) {
     EXPECT_EQ(l[5], "alt");  // rows not overwritten keep their names
 }
 
+TEST_F(MissionFixture, LoadingReadsOnlyTheSlotsOfTheCurrentShipCount) {
+    World& w = g.world;
+    w.shipmax = 15;
+    for (int i = 0; i <= 15; ++i) w.ships[size_t(i)].x = 10 * i + 1;
+    savegame(g, "s15");
+    for (auto& s : w.ships) s.x = 999;
+    w.shipmax = 5;
+    loadgame(g, "s15");
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(int64_t(w.ships[size_t(i)].x), 10 * i + 1) << i;
+    for (int i = 6; i <= 15; ++i) EXPECT_EQ(int64_t(w.ships[size_t(i)].x), 999) << i;
+}
+
+TEST_F(MissionFixture, AQuickSaveHasNoScriptAndTheRunningOneGoesOn) {
+    script("newmessageweiter\r\nMovieon\r\n");
+    g.world.ships[3].x = 77;
+    savegame(g, "quicksave");
+    g.world.ships[3].x = 0;
+    loadgame(g, "quicksave");
+    EXPECT_EQ(int64_t(g.world.ships[3].x), 77);  // the tables were loaded
+    EXPECT_NE(g.render.screen.msg.text.find("quicksave"), std::string::npos);
+    scriptStep(g);
+    EXPECT_EQ(g.render.screen.msg.text, "weiter");  // the old script goes on
+}
+
 TEST_F(MissionFixture, CheckScriptsReportsEachFaultWithItsLine) {
     fs::create_directories(root / "saves" / "zwei");
     fs::create_directories(root / "objs" / "s1");
