@@ -517,7 +517,7 @@ TEST(Battle, AFullTickAllocatesNothing) {
 // A long seeded battle: the ships fight, die and come back; the world stays within its rules.
 TEST(Battle, LongHeadlessBattleKeepsTheWorldSound) {
     const char* env = std::getenv("KORVAT_BATTLE_TICKS");
-    const long ticks = env ? std::atol(env) : 20000;
+    const long ticks = env ? std::atol(env) : 100000;
     auto g = makeBattle(3);
     World& w = g->world;
     long deaths = 0;
