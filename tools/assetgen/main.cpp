@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         // of content/ goes in after it.
         if (want("saves")) assetgen::makeMovie(out);
         if (want("content") && !content.empty()) assetgen::copyContent(content, out);
+        if (want("campaign") && !content.empty()) assetgen::makeCampaign(content / "campaign", out);
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("korvat-assets: program folder written to %s in %.1f s\n", out.string().c_str(), s);
     } catch (const std::exception& e) {
