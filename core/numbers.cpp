@@ -1,19 +1,12 @@
 #include "core/numbers.h"
 
-#include <cfenv>
-
 namespace korvat {
 
 int64_t roundeven(double v) {
     if (!std::isfinite(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18)
         raiseError(kErrOverflow);
-    // rint rounds in the current mode; the game never leaves round-to-nearest-even.
-    double r = std::nearbyint(v);
-    if (std::fegetround() != FE_TONEAREST) {
-        r = std::floor(v);
-        double diff = v - r;
-        if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
-    }
+    // nearbyint rounds in the current mode; the game never leaves round-to-nearest-even.
+    const double r = std::nearbyint(v);
     return static_cast<int64_t>(r);
 }
 
