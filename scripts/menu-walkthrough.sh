@@ -40,6 +40,10 @@ click 420 625   # Feuern label
 shot 10_capture 1
 press f
 shot 11_bound 1
+click 200 270   # Audio
+shot 11a_audio 1.5
+click 200 370   # Video
+shot 11b_video 1.5
 click 200 570   # Hauptmenü
 shot 12_mainmenu 2
 click 482 380   # Highscore
