@@ -60,15 +60,20 @@ Img nebula(int w, int h, Col c1, Col c2, Col c3, uint32_t seed) {
 
 // A band of dust that tiles without seams.
 Img dustBand(int w, int h, Col c, uint32_t seed) {
+    // Drifting dust: fine grains gathered in tiling clouds. The band is drawn keyed in front of
+    // the scenery, so it is made of sparse bright grains rather than flat shapes, which would
+    // hide whatever lies behind them.
     Img img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float n = fbmTile(x / 64.f, y / 64.f, w / 64.f, h / 64.f, seed, 5);
-            float m = fbmTile(x / 32.f + 0.5f, y / 32.f, w / 32.f, h / 32.f, seed + 5, 4);
-            float d = smoothstep(0.56f, 0.78f, n) * (0.6f + 0.4f * m);
-            img.at(x, y) = c * d;
+            float density = smoothstep(0.45f, 0.8f, n);
+            float r = hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed);
+            if (r < 0.05f * density) {
+                float b = hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 1);
+                img.at(x, y) = c * (0.55f + 0.45f * b);
+            }
         }
-    cleanKey(img, 10.f / 255, 13.f / 255);
     return img;
 }
 
