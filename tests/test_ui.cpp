@@ -146,6 +146,28 @@ TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
     }
 }
 
+TEST_F(UiFixture, DraggingOverTheVolumeSliderSetsTheVolumeAsItGoes) {
+    g.ui.menuaction = kActAudio;
+    dispatchAction(g);
+    settle();
+    const widget& s = g.ui.volumeslider;
+    pointAt(s);
+    drawWidgets(g);
+    ASSERT_EQ(g.ui.menuaction, kActVolume);
+    int64_t last = -3000;
+    for (int step = 10; step <= 40; step += 10) {
+        PlatformEvent ev;
+        ev.type = PlatformEvent::MouseMove;
+        ev.button = 1;
+        ev.x = double(s.x) + 153 + 3 * step;
+        ev.y = double(s.y) + 5;
+        handleEvent(g, ev);
+        EXPECT_EQ(g.world.volume, step * 40 - 2000);
+        EXPECT_GT(int64_t(g.world.volume), last);
+        last = g.world.volume;
+    }
+}
+
 TEST_F(UiFixture, PagesShowTheSettingsTheyChange) {
     struct Case {
         int volume;
