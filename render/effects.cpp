@@ -78,7 +78,7 @@ std::filesystem::path nextScreenshotFile(const std::filesystem::path& folder) {
 void shotscreen(Game& g) {
     // Any failure just loses this screenshot.
     std::error_code ec;
-    const std::filesystem::path folder = g.files.root / "screenshots";
+    const std::filesystem::path folder = gameFile(g, "\\screenshots");
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) return;
     const std::filesystem::path file = nextScreenshotFile(folder);
