@@ -232,8 +232,18 @@ std::string toUtf8(const std::string& s) {
     return out;
 }
 
+// The fonts opened so far; closed again (and the font engine shut down) when the program ends.
+struct FontCache {
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    ~FontCache() {
+        for (auto& f : fonts) TTF_CloseFont(f.second);
+        if (TTF_WasInit()) TTF_Quit();
+    }
+};
+
 TTF_Font* font(int size, bool bold) {
-    static std::map<std::pair<int, bool>, TTF_Font*> cache;
+    static FontCache fontcache;
+    auto& cache = fontcache.fonts;
     auto key = std::make_pair(size, bold);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
