@@ -22,6 +22,7 @@ public:
     }
     void present(const uint32_t*, int, int) override {}
     bool pollEvent(PlatformEvent&) override { return false; }
+    bool interactive() const override { return false; }
     bool waitEvent(PlatformEvent&, int timeoutMs) override {
         if (timeoutMs <= 0) return false;
         if (fast_)

@@ -198,13 +198,14 @@ void fadeScreen(Game& g, int16_t& p) {
         SetGamma(g, p - 200, p - 200, p - 200);
         showFront(g);
     }
-    if (text) {
+    if (text && g.platform && g.platform->interactive()) {
         // Until a key is pressed (a window that closes ends the wait too).
         PlatformEvent ev;
         const int64_t limit = g.platform ? g.platform->ticks() + 600000 : 0;
         while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.platform->ticks() < limit)
             if (g.platform->waitEvent(ev, 100)) handleEvent(g, ev);
     } else {
+        // A picture page, or a text page where nobody can press a key: shown for three seconds.
         fadeStep(g, [&] { waitMs(g, 3000); });
     }
     w.scriptrun = kTrue;
