@@ -481,18 +481,18 @@ ShipArt buildShip(int type) {
                 ny /= nn;
                 nz /= nn;
                 float diff = std::max(0.f, nx * lx + ny * ly + nz * lz);
-                float spec = std::pow(std::max(0.f, nx * hx + ny * hy + nz * hz), pt.kind == Kind::Glass ? 40.f : 18.f);
+                float specular = std::pow(std::max(0.f, nx * hx + ny * hy + nz * hz), pt.kind == Kind::Glass ? 40.f : 18.f);
                 float grain = fbm(p.x * 0.35f, p.y * 0.35f, m.seed, 4);
                 Col base = pt.col * (0.9f + 0.2f * grain);
                 if (pt.grime > 0) {
                     float s = fbm(p.x * 0.18f + 3, p.y * 0.18f, m.seed + 9, 5);
                     base = base * (1 - pt.grime * smoothstep(0.35f, 0.75f, s) * 0.6f);
                 }
-                Col shaded = base * (0.32f + 0.8f * diff) + rgb(255, 255, 255) * (spec * pt.gloss * 0.7f);
+                Col shaded = base * (0.32f + 0.8f * diff) + rgb(255, 255, 255) * (specular * pt.gloss * 0.7f);
                 if (pt.kind == Kind::Glass) {
                     // a glass canopy: dark at the rim, bright reflection on the lit side
                     float refl = clamp01(0.6f - (p.x - pt.c.x) / pt.r.x * 0.4f - (p.y - pt.c.y) / pt.r.y * 0.4f);
-                    shaded = pt.col * (0.35f + 0.5f * h) + rgb(220, 255, 240) * (spec * 0.9f + refl * refl * 0.15f);
+                    shaded = pt.col * (0.35f + 0.5f * h) + rgb(220, 255, 240) * (specular * 0.9f + refl * refl * 0.15f);
                 }
                 C = C * (1 - cov) + shaded * cov;
                 A = A + cov * (1 - A);
