@@ -25,14 +25,14 @@ void scenerycollision(Game& g, objrec& b) {
     for (const sectorobj& o : g.missions.sectorobjs) {
         if (o.objtype != 3) continue;
         int64_t qx = 0, qy = 0;
-        guard([&] { qx = nearest(double(b.x) + 50 + double(b.vx) / 10); });
-        guard([&] { qy = nearest(double(b.y) + 50 + double(b.vy) / 10); });
+        guard([&] { qx = roundeven(double(b.x) + 50 + double(b.vx) / 10); });
+        guard([&] { qy = roundeven(double(b.y) + 50 + double(b.vy) / 10); });
         if (structhit(g, long(qx), long(qy), o) != 1) continue;
         guard([&] { hit(g, long(qx), long(qy), 10, w.crashrec); });
-        guard([&] { b.vx = nearest(double(-b.vx) / 2); });
-        guard([&] { b.vy = nearest(double(-b.vy) / 2); });
-        guard([&] { b.x = nearest(double(b.x) + double(b.vx) / 6); });
-        guard([&] { b.y = nearest(double(b.y) + double(b.vy) / 6); });
+        guard([&] { b.vx = roundeven(double(-b.vx) / 2); });
+        guard([&] { b.vy = roundeven(double(-b.vy) / 2); });
+        guard([&] { b.x = roundeven(double(b.x) + double(b.vx) / 6); });
+        guard([&] { b.y = roundeven(double(b.y) + double(b.vy) / 6); });
     }
 }
 
@@ -121,7 +121,7 @@ void Kollision2(Game& g, objrec& b) {
         guard([&] { b.vx += 10 * dirtab[h].dx; });
         guard([&] { b.vy += 10 * dirtab[h].dy; });
         int64_t damage = 0;
-        guard([&] { damage = nearest(double(b.shield + b.hull) / 10); });
+        guard([&] { damage = roundeven(double(b.shield + b.hull) / 10); });
         const long hx = long(t.x + e), hy = long(t.y + gy);
         guard([&] { hit(g, hx, hy, long(damage), w.bolts[0]); });
         guard([&] { hit(g, hx, hy, long(damage), w.bolts[0]); });

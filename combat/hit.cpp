@@ -67,7 +67,7 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
     st([&] {
         if (v.shield > 0) {
             const classrec& k = at(w.shipclasses, v.shiptype);
-            v.shield = nearest(double(v.shield) -
+            v.shield = roundeven(double(v.shield) -
                                fdiv(double(D) * 30, double(k.classshield) * double(v.shieldlevel + 1)));
         }
     });
@@ -75,7 +75,7 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
         if (s == w.owni) st([&] { playinfsound(g, 4); });
         st([&] {
             const classrec& k = at(w.shipclasses, v.shiptype);
-            v.hull = nearest(double(v.hull) - fdiv(double(D) * 50, double(k.classhull) * 5));
+            v.hull = roundeven(double(v.hull) - fdiv(double(D) * 50, double(k.classhull) * 5));
         });
     }
     if (v.hull >= 10 || v.shield >= 10) return;
@@ -104,8 +104,8 @@ void wreckitem(Game& g, long x, long y, const objrec& v, int c, double speed, pi
     const int t = c > 0 ? c : c + 59;
     guard([&] { q.x = int64_t(x) - at(dirtab, t).dx + 25; });
     guard([&] { q.y = int64_t(y) - at(dirtab, t).dy + 25; });
-    guard([&] { q.vx = nearest(-double(at(dirtab, t).dx) * speed); });
-    guard([&] { q.vy = nearest(-double(at(dirtab, t).dy) * speed); });
+    guard([&] { q.vx = roundeven(-double(at(dirtab, t).dx) * speed); });
+    guard([&] { q.vy = roundeven(-double(at(dirtab, t).dy) * speed); });
     q.frame = idiv(v.heading, 2);
     q.refill = v.shiptype;
     q.egun = v.egun;
@@ -269,7 +269,7 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
         p.frame = double(w.fragmentcursor) / 5;
         p.active = kTrue;
     }
-    sparkring(g, x, y, long(nearest(double(-cx) / 3)), long(nearest(double(-cy) / 3)));
+    sparkring(g, x, y, long(roundeven(double(-cx) / 3)), long(roundeven(double(-cy) / 3)));
 
     if (v.active) guard([&] { dropwreck(g, x, y, v); });
     v.active = kFalse;
@@ -365,10 +365,10 @@ void shockhit(Game& g, objrec& b, long cx, long cy, long strength, int red, int 
     if (c == 0) c = 1;
     w.bolts[0].kind = kBlastTeam;
     if (c < 2)
-        guard([&] { hit(g, b.x + 50, b.y + 50, long(nearest(double(m) * double(strength) / c)), w.bolts[0]); });
+        guard([&] { hit(g, b.x + 50, b.y + 50, long(roundeven(double(m) * double(strength) / c)), w.bolts[0]); });
     const int div = std::max(c, 10);
-    guard([&] { b.vx = nearest(double(b.vx) + double(strength) * double(dirtab[h].dx) / div); });
-    guard([&] { b.vy = nearest(double(b.vy) + double(strength) * double(dirtab[h].dy) / div); });
+    guard([&] { b.vx = roundeven(double(b.vx) + double(strength) * double(dirtab[h].dx) / div); });
+    guard([&] { b.vy = roundeven(double(b.vy) + double(strength) * double(dirtab[h].dy) / div); });
     guard([&] {
         if (b.shipid == at(w.ships, w.owni).shipid && (red != 0 || green != 0 || blue != 0))
             lightmake(g, red, green, blue);

@@ -163,8 +163,8 @@ void gunshot(Game& g, int ship, long x, long y, int team, int h) {
 
     const double svx = double(s.vx) / 20, svy = double(s.vy) / 20;
     if (L <= 3) {
-        guard([&] { p.x = nearest(double(x) + 2 * double(at(dirtab, h).dx) - svx); });
-        guard([&] { p.y = nearest(double(y) + 2 * double(at(dirtab, h).dy) - svy); });
+        guard([&] { p.x = roundeven(double(x) + 2 * double(at(dirtab, h).dx) - svx); });
+        guard([&] { p.y = roundeven(double(y) + 2 * double(at(dirtab, h).dy) - svy); });
         p.power = L;
         p.range = 10;
     } else {
@@ -173,16 +173,16 @@ void gunshot(Game& g, int ship, long x, long y, int team, int h) {
         p.power = L - 3;
         p.range = 20;
     }
-    guard([&] { p.vx = nearest(svx - 2 * double(at(dirtab, h).dx)); });
-    guard([&] { p.vy = nearest(svy - 2 * double(at(dirtab, h).dy)); });
+    guard([&] { p.vx = roundeven(svx - 2 * double(at(dirtab, h).dx)); });
+    guard([&] { p.vy = roundeven(svy - 2 * double(at(dirtab, h).dy)); });
     guard([&] { p.kind = team; });
     guard([&] { p.dir = h; });
     p.shooter = s.shipid;
     p.active = kTrue;
 
     partrec& f = w.flashes[nextCursor(w.flashcursor, kFlashTop)];
-    guard([&] { f.x = nearest(double(x) + svx); });
-    guard([&] { f.y = nearest(double(y) + svy); });
+    guard([&] { f.x = roundeven(double(x) + svx); });
+    guard([&] { f.y = roundeven(double(y) + svy); });
     f.power = p.power;
     f.age = 0;
     f.active = kTrue;
@@ -202,8 +202,8 @@ void launchrocket(Game& g, int ship, long x, long y, int team, int h, int range)
     m.owner = s.target;
     guard([&] { m.x = x; });
     guard([&] { m.y = y; });
-    guard([&] { m.vx = nearest(double(s.vx) / 40 - 2 * double(at(dirtab, h).dx)); });
-    guard([&] { m.vy = nearest(double(s.vy) / 40 - 2 * double(at(dirtab, h).dy)); });
+    guard([&] { m.vx = roundeven(double(s.vx) / 40 - 2 * double(at(dirtab, h).dx)); });
+    guard([&] { m.vy = roundeven(double(s.vy) / 40 - 2 * double(at(dirtab, h).dy)); });
     guard([&] { m.kind = team; });
     guard([&] { m.dir = h; });
     guard([&] { m.range = range; });
@@ -222,8 +222,8 @@ void droppacks(Game& g, int ship, long x, long y, int team, int h) {
         if (n >= 60) n -= 60;
         if (n <= 0) n += 60;
         partrec& p = w.shots[nextCursor(w.shotcursor, kShotTop)];
-        guard([&] { p.x = nearest(double(x) + 2 * double(at(dirtab, n).dx) + 50 + double(s.vx) / 20); });
-        guard([&] { p.y = nearest(double(y) + 2 * double(at(dirtab, n).dy) + 50 + double(s.vy) / 20); });
+        guard([&] { p.x = roundeven(double(x) + 2 * double(at(dirtab, n).dx) + 50 + double(s.vx) / 20); });
+        guard([&] { p.y = roundeven(double(y) + 2 * double(at(dirtab, n).dy) + 50 + double(s.vy) / 20); });
         guard([&] { p.vx = at(dirtab, n).dx; });
         guard([&] { p.vy = at(dirtab, n).dy; });
         guard([&] { p.kind = team; });
@@ -290,8 +290,8 @@ void moveshots(Game& g) {
         } else if (p.power == 8) {
             guard([&] { ++p.frame; });
             if (p.frame >= 60) p.frame = 1;
-            for (int k = 0; k < 2; ++k) guard([&] { p.vx = nearest(double(p.vx) - double(p.vx) / 10); });
-            for (int k = 0; k < 2; ++k) guard([&] { p.vy = nearest(double(p.vy) - double(p.vy) / 10); });
+            for (int k = 0; k < 2; ++k) guard([&] { p.vx = roundeven(double(p.vx) - double(p.vx) / 10); });
+            for (int k = 0; k < 2; ++k) guard([&] { p.vy = roundeven(double(p.vy) - double(p.vy) / 10); });
             guard([&] { p.x = p.x + p.vx; });
             guard([&] { p.y = p.y + p.vy; });
             guard([&] { hit(g, p.x, p.y, 8 * 20, p); });
@@ -317,10 +317,10 @@ void moverockets(Game& g) {
         if (!m.active) continue;
         if (w.sel > w.shipmax) w.sel = w.shipmax;
         m.onscreen = kTrue;
-        guard([&] { m.vx = nearest(double(m.vx) - 0.1 * double(at(dirtab, m.dir).dx)); });
-        guard([&] { m.vx = nearest(double(m.vx) - double(m.vx) / 50); });
-        guard([&] { m.vy = nearest(double(m.vy) - 0.1 * double(at(dirtab, m.dir).dy)); });
-        guard([&] { m.vy = nearest(double(m.vy) - double(m.vy) / 50); });
+        guard([&] { m.vx = roundeven(double(m.vx) - 0.1 * double(at(dirtab, m.dir).dx)); });
+        guard([&] { m.vx = roundeven(double(m.vx) - double(m.vx) / 50); });
+        guard([&] { m.vy = roundeven(double(m.vy) - 0.1 * double(at(dirtab, m.dir).dy)); });
+        guard([&] { m.vy = roundeven(double(m.vy) - double(m.vy) / 50); });
         guard([&] { m.x = m.x + m.vx; });
         guard([&] { m.y = m.y + m.vy; });
         for (int k = 1; k <= 5; ++k) {

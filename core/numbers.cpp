@@ -2,14 +2,6 @@
 
 namespace korvat {
 
-int64_t roundeven(double v) {
-    if (!std::isfinite(v) || v >= 9.2233720368547758e18 || v < -9.2233720368547758e18)
-        raiseError(kErrOverflow);
-    // nearbyint rounds in the current mode; the game never leaves round-to-nearest-even.
-    const double r = std::nearbyint(v);
-    return static_cast<int64_t>(r);
-}
-
 int64_t idiv(int64_t a, int64_t b) {
     if (b == 0) raiseError(kErrDivisionByZero);
     if (a == std::numeric_limits<int64_t>::min() && b == -1) raiseError(kErrOverflow);

@@ -19,7 +19,15 @@ namespace korvat {
 // Nearest whole number, exact halves to the even neighbour (7.5 -> 8, 8.5 -> 8, -3.5 -> -4).
 // Raises error 6 when the value is not finite or outside the 64-bit range.
 // (Outside the namespace call it korvat::roundeven: the C library has a function of that name.)
-int64_t roundeven(double v);
+// In line: every store of a real value into a field goes through it.
+inline int64_t roundeven(double v) {
+    constexpr double two52 = 4503599627370496.0;  // from here on every double is whole
+    if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18)) raiseError(kErrOverflow);
+    // Adding and taking away 2^52 rounds to the nearest whole number, halves to even.
+    if (v >= 0 && v < two52) v = (v + two52) - two52;
+    else if (v < 0 && v > -two52) v = (v - two52) + two52;
+    return static_cast<int64_t>(v);
+}
 
 // The game's `\`: integer division truncating toward zero. Division by zero raises error 11;
 // a quotient that does not fit (the smallest value divided by -1) raises error 6.

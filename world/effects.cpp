@@ -26,8 +26,8 @@ void moveasteroids(Game& g) {
     for (int i = 0; i < kShips; ++i) {
         objrec& a = w.asteroids[i];
         if (!a.active) continue;
-        guard([&] { a.x = nearest(double(a.x) + double(a.vx) * 0.05); });
-        guard([&] { a.y = nearest(double(a.y) + double(a.vy) * 0.05); });
+        guard([&] { a.x = roundeven(double(a.x) + double(a.vx) * 0.05); });
+        guard([&] { a.y = roundeven(double(a.y) + double(a.vy) * 0.05); });
         guard([&] { kollisionast(g, a, i); });
         guard([&] { Kollision2(g, a); });
         guard([&] { a.vx = a.vx - idiv(a.vx, 50); });
@@ -210,8 +210,8 @@ void movefragments(Game& g) {
         guard([&] { ++p.frame; });
         guard([&] { p.x = p.x + p.vx + at(dirtab, p.dir).dx * 2; });
         guard([&] { p.y = p.y + p.vy + at(dirtab, p.dir).dy * 2; });
-        guard([&] { p.vx = nearest(double(p.vx) - double(p.vx) / 10); });
-        guard([&] { p.vy = nearest(double(p.vy) - double(p.vy) / 10); });
+        guard([&] { p.vx = roundeven(double(p.vx) - double(p.vx) / 10); });
+        guard([&] { p.vy = roundeven(double(p.vy) - double(p.vy) / 10); });
         guard([&] { hit(g, p.x, p.y, 1, p); });
         if (p.frame > 44) p.frame = 1;
         if (p.age > 200) {
@@ -232,8 +232,8 @@ void movecinders(Game& g) {
         });
         guard([&] { ++p.age; });
         guard([&] { ++p.frame; });
-        guard([&] { p.x = nearest(double(p.x + p.vx) + double(at(dirtab, p.dir).dx) * 0.5); });
-        guard([&] { p.y = nearest(double(p.y + p.vy) + double(at(dirtab, p.dir).dy) * 0.5); });
+        guard([&] { p.x = roundeven(double(p.x + p.vx) + double(at(dirtab, p.dir).dx) * 0.5); });
+        guard([&] { p.y = roundeven(double(p.y + p.vy) + double(at(dirtab, p.dir).dy) * 0.5); });
         guard([&] { hit(g, p.x, p.y, 1, p); });
         guard([&] { hit(g, p.x, p.y, 1, p); });
         if (p.frame > 44) p.frame = 1;
@@ -248,8 +248,8 @@ void movecinders(Game& g) {
 void movesmoke2(Game& g) {
     for (partrec& p : g.world.smoke) {
         if (p.active) {
-            guard([&] { p.x = nearest(double(p.x) - double(at(dirtab, p.dir).dx) * 0.2); });
-            guard([&] { p.y = nearest(double(p.y) - double(at(dirtab, p.dir).dy) * 0.2); });
+            guard([&] { p.x = roundeven(double(p.x) - double(at(dirtab, p.dir).dx) * 0.2); });
+            guard([&] { p.y = roundeven(double(p.y) - double(at(dirtab, p.dir).dy) * 0.2); });
             guard([&] { ++p.age; });
             guard([&] { ++p.frame; });
         }

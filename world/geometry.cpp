@@ -22,7 +22,7 @@ int sanimp(double x1, double y1, double x2, double y2) {
 // Heading index from a slope: arctangent in degrees plus 90, rounded, then \ 6.
 int sanim(Currency m) {
     const double deg = std::atan(m.toDouble()) * 57.295827908797776 + 90.0;
-    return static_cast<int>(idiv(nearest(deg), 6));
+    return static_cast<int>(idiv(roundeven(deg), 6));
 }
 
 // Coarse distance of two points, from the square-root table; 201 means far.

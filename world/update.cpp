@@ -19,7 +19,7 @@ void movestarlayers(World& w) {
         guard([&] { if (s.sy <= 0) s.sy = s.sy + 10 * int64_t(w.SHeight); });
         guard([&] { s.dsx = curAdd(Currency(s.dsx), curMul(Currency(w.parallaxx), s.depth)); });
         guard([&] { s.dsy = curAdd(Currency(s.dsy), curMul(Currency(w.parallaxy), s.depth)); });
-        guard([&] { s.sx = nearest(double(s.sx) + double(s.dsx) / 2); });
+        guard([&] { s.sx = roundeven(double(s.sx) + double(s.dsx) / 2); });
         guard([&] { s.sy = s.sy + s.dsy; });
         s.dsx = 0;
         s.dsy = 0;
@@ -29,8 +29,8 @@ void movestarlayers(World& w) {
 // Background decorations live in view coordinates: scroll by depth and wrap around the view.
 void movebgobjects(World& w) {
     for (objrec& o : w.bgobjects) {
-        guard([&] { o.x = nearest(double(o.x) + fdiv(double(w.parallaxx), double(o.rigtype + 1))); });
-        guard([&] { o.y = nearest(double(o.y) + fdiv(double(w.parallaxy), double(o.rigtype + 1))); });
+        guard([&] { o.x = roundeven(double(o.x) + fdiv(double(w.parallaxx), double(o.rigtype + 1))); });
+        guard([&] { o.y = roundeven(double(o.y) + fdiv(double(w.parallaxy), double(o.rigtype + 1))); });
         guard([&] { if (o.x > w.SWidth + 200) o.x = o.x - (w.SWidth + 600); });
         guard([&] { if (o.x < -200) o.x = o.x + (w.SWidth + 600); });
         guard([&] { if (o.y > w.SHeight + 200) o.y = o.y - (w.SHeight + 600); });
@@ -44,13 +44,13 @@ void movecamera(World& w) {
     guard([&] {
         const objrec& s = at(w.ships, w.focusship);
         const dirstep& d = at(dirtab, s.heading);
-        w.shakex = nearest(double(w.shakex) +
+        w.shakex = roundeven(double(w.shakex) +
                            ((double(s.x) - double(d.dx)) - (double(w.shakex) + fdiv(wv / 2, w.zoom))) / 3);
     });
     guard([&] {
         const objrec& s = at(w.ships, w.focusship);
         const dirstep& d = at(dirtab, s.heading);
-        w.shakey = nearest(double(w.shakey) +
+        w.shakey = roundeven(double(w.shakey) +
                            ((double(s.y) - double(d.dy)) - (double(w.shakey) + fdiv(hv / 2, w.zoom))) / 3);
     });
     guard([&] {
@@ -90,8 +90,8 @@ void moveship(Game& g, int i) {
     if (s.launchtick == 11) s.launchtick = 1;
 
     // Turning: half-degree steps round to even (0 - 3.5 gives -4).
-    if (c.left) guard([&] { s.spin = nearest(double(s.spin) - 3.5); });
-    if (c.right) guard([&] { s.spin = nearest(double(s.spin) + 3.5); });
+    if (c.left) guard([&] { s.spin = roundeven(double(s.spin) - 3.5); });
+    if (c.right) guard([&] { s.spin = roundeven(double(s.spin) + 3.5); });
     guard([&] { s.angle = s.angle + s.spin; });
     guard([&] { while (s.angle <= 0) s.angle += 359; });
     guard([&] { while (s.angle >= 360) s.angle -= 358; });
@@ -99,7 +99,7 @@ void moveship(Game& g, int i) {
     // Spin damping by the rig's mass (a mass of 0 fails and leaves the spin undamped).
     guard([&] {
         const classrec& r = at(w.shipclasses, s.rigtype);
-        s.spin = nearest(double(s.spin) - fdiv(double(s.spin), 1 + fdiv(25, double(r.mass))));
+        s.spin = roundeven(double(s.spin) - fdiv(double(s.spin), 1 + fdiv(25, double(r.mass))));
     });
     guard([&] { s.heading = idiv(s.angle, 6); });
     if (s.spin >= -2 && s.spin <= 2) s.spin = 0;
@@ -128,11 +128,11 @@ void moveship(Game& g, int i) {
     // Drag: the velocity loses mass / 300 of itself.
     guard([&] {
         const classrec& k = at(w.shipclasses, s.shiptype);
-        s.vx = nearest(double(s.vx) - fdiv(double(s.vx), fdiv(300, double(k.mass))));
+        s.vx = roundeven(double(s.vx) - fdiv(double(s.vx), fdiv(300, double(k.mass))));
     });
     guard([&] {
         const classrec& k = at(w.shipclasses, s.shiptype);
-        s.vy = nearest(double(s.vy) - fdiv(double(s.vy), fdiv(300, double(k.mass))));
+        s.vy = roundeven(double(s.vy) - fdiv(double(s.vy), fdiv(300, double(k.mass))));
     });
 
     if (s.heading >= 60) guard([&] { s.heading -= 59; });
@@ -141,16 +141,16 @@ void moveship(Game& g, int i) {
     guard([&] {
         const dirstep& d = at(dirtab, s.heading);
         const Currency p = curMul(Currency(d.dx), Currency::fromRaw(-s.thrust.raw));
-        s.vx = nearest(double(s.vx) + p.toDouble() * 0.8);
+        s.vx = roundeven(double(s.vx) + p.toDouble() * 0.8);
     });
     guard([&] {
         const dirstep& d = at(dirtab, s.heading);
         const Currency p = curMul(Currency(d.dy), Currency::fromRaw(-s.thrust.raw));
-        s.vy = nearest(double(s.vy) + p.toDouble() * 0.8);
+        s.vy = roundeven(double(s.vy) + p.toDouble() * 0.8);
     });
 
-    guard([&] { s.x = nearest(double(s.x) + double(s.vx) / 40); });
-    guard([&] { s.y = nearest(double(s.y) + double(s.vy) / 40); });
+    guard([&] { s.x = roundeven(double(s.x) + double(s.vx) / 40); });
+    guard([&] { s.y = roundeven(double(s.y) + double(s.vy) / 40); });
 }
 
 // Steps 15 to 22 of every slot, active or not: energy, shield, burning, engine sound, controls.

@@ -187,17 +187,6 @@ void rauch(Game& g, long x, long y);
 // The first ship over bonus item p collects it.
 void collectpickup(Game& g, int p);
 
-// The nearest whole number of a real value, exact halves to the even neighbour: the rounding of
-// every store of a real value into a field, done in line for the tick's hot paths. Values
-// beyond the 64-bit range raise error 6.
-inline int64_t nearest(double v) {
-    constexpr double two52 = 4503599627370496.0;  // from here on every double is whole
-    if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18)) raiseError(kErrOverflow);
-    if (v >= 0 && v < two52) v = (v + two52) - two52;
-    else if (v < 0 && v > -two52) v = (v - two52) + two52;
-    return static_cast<int64_t>(v);
-}
-
 // Division as the game does it on real numbers: error 11 on a zero divisor (error 6 for 0 / 0).
 inline double fdiv(double a, double b) {
     if (b == 0) raiseError(a == 0 ? kErrOverflow : kErrDivisionByZero);
