@@ -2,6 +2,9 @@
 // the lightning gun.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "core/records.h"
 
 namespace korvat {
@@ -9,9 +12,41 @@ namespace korvat {
 struct Game;
 struct sectorobj;
 
+// The hit test's quick look-up: the world folded onto 16 x 16 cells of 128 pixels, each cell
+// holding one bit per ship slot (bits 0-20) and per asteroid (bits 32-52) whose hit box reaches
+// into it. A point's cell names every body whose box may hold the point, in slot order; bodies
+// far away share a cell only by the folding and are turned away by the exact box test. The grid
+// is a picture of the positions when it was built, so it is only used inside a HitScan.
+struct HitGrid {
+    static constexpr int kShift = 7;  // 128-pixel cells
+    static constexpr int kSide = 16;  // folded every 2048 pixels
+    std::array<uint64_t, kSide * kSide> cells{};
+    bool enabled = true;  // off: every hit test looks at every body (the tests' reference)
+    bool live = false;    // built and no body has moved since
+    int top = -1;       // the last ship slot it was built for
+
+    static int cell(int64_t x, int64_t y) {
+        return int((y >> kShift) & (kSide - 1)) * kSide + int((x >> kShift) & (kSide - 1));
+    }
+};
+
 // State of the combat code.
 struct CombatState {
-    int reserved = 0;
+    HitGrid grid;
+};
+
+// While a HitScan lives, hit() finds its candidates through the grid instead of testing every
+// ship and asteroid. Open one around a loop of projectiles in which no ship or asteroid changes
+// position: the hit test itself only pushes bodies (velocities), it never moves them.
+class HitScan {
+public:
+    explicit HitScan(Game& g);
+    ~HitScan();
+    HitScan(const HitScan&) = delete;
+    HitScan& operator=(const HitScan&) = delete;
+
+private:
+    HitGrid& grid_;
 };
 
 // Picks a target on the player's line of fire.

@@ -176,9 +176,72 @@ void areaeffect(Game& g, long x, long y, long strength, int red, int areamode) {
     for (objrec& a : w.asteroids) guard([&] { shockhit(g, a, x, y, 50, 0, 0, 0, 1); });
 }
 
+// The hit boxes: a ship's is the open square (x + 10, x + 90) x (y + 10, y + 90), an
+// asteroid's the open square (x, x + 200) x (y, y + 200).
+bool inShipBox(const objrec& v, int64_t px, int64_t py) {
+    const int64_t vx = v.x.v, vy = v.y.v;
+    return (vx + 10 < px) & (px < vx + 90) & (vy + 10 < py) & (py < vy + 90);
+}
+
+bool inAsteroidBox(const objrec& a, int64_t px, int64_t py) {
+    const int64_t ax = a.x.v, ay = a.y.v;
+    return (ax < px) & (px < ax + 200) & (ay < py) & (py < ay + 200);
+}
+
+// Marks bit b in every cell the box of inner points [x0, x1] x [y0, y1] reaches.
+void markBox(HitGrid& grid, int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint64_t b) {
+    constexpr int n = HitGrid::kSide;
+    const int64_t cx0 = x0 >> HitGrid::kShift, cx1 = std::min(x1 >> HitGrid::kShift, cx0 + n - 1);
+    const int64_t cy0 = y0 >> HitGrid::kShift, cy1 = std::min(y1 >> HitGrid::kShift, cy0 + n - 1);
+    for (int64_t cy = cy0; cy <= cy1; ++cy)
+        for (int64_t cx = cx0; cx <= cx1; ++cx) grid.cells[size_t((cy & (n - 1)) * n + (cx & (n - 1)))] |= b;
+}
+
 }  // namespace
 
-// The hit test at (x, y): every ship and asteroid there takes the hit in turn.
+HitScan::HitScan(Game& g) : grid_(g.combat.grid) {
+    if (!grid_.enabled) return;
+    const World& w = g.world;
+    grid_.cells.fill(0);
+    grid_.top = lastShip(w);
+    for (int s = 0; s <= grid_.top; ++s) {
+        const objrec& v = w.ships[size_t(s)];
+        markBox(grid_, v.x.v + 11, v.x.v + 89, v.y.v + 11, v.y.v + 89, uint64_t(1) << s);
+    }
+    for (size_t i = 0; i < w.asteroids.size(); ++i) {
+        const objrec& a = w.asteroids[i];
+        markBox(grid_, a.x.v + 1, a.x.v + 199, a.y.v + 1, a.y.v + 199, uint64_t(1) << (32 + i));
+    }
+    grid_.live = true;
+}
+
+HitScan::~HitScan() { grid_.live = false; }
+
+namespace {
+
+void hitasteroid(Game& g, objrec& a, long x, long y, partrec& p) {
+    World& w = g.world;
+    if (!a.active || a.shipid == p.shooter) return;
+    const char* proc = "hit(Asteroidenkollision)";
+    auto st = [&](auto&& f) { hitStatement(g, proc, "", f); };
+    w.getroffen = kTrue;
+    st([&] { p.range -= 10; });
+    if (p.range < 1) p.active = kFalse;
+    st([&] { a.vx -= at(dirtab, p.dir).dx; });
+    st([&] { a.vy -= at(dirtab, p.dir).dy; });
+    if (aufbildschirm(g, a.x, a.y)) st([&] { astroexplosion(g, x, y); });
+}
+
+void hitshipif(Game& g, int s, long x, long y, long damage, partrec& p) {
+    const objrec& v = g.world.ships[size_t(s)];
+    if (v.team == p.kind || !v.active || v.hull < 0) return;
+    hitship(g, s, x, y, damage, p);
+}
+
+}  // namespace
+
+// The hit test at (x, y): every ship and asteroid there takes the hit in turn, ships by slot
+// first, then the asteroids.
 void hit(Game& g, long x, long y, long damage, partrec& p) {
     World& w = g.world;
     w.getroffen = kFalse;
@@ -186,28 +249,24 @@ void hit(Game& g, long x, long y, long damage, partrec& p) {
 
     const int top = lastShip(w);
     const int64_t px = x, py = y;
-    for (int s = 0; s <= top; ++s) {
-        const objrec& v = w.ships[s];
-        // The box first, without branches: it turns away nearly every ship.
-        const int64_t vx = v.x.v, vy = v.y.v;
-        if (!((vx + 10 < px) & (px < vx + 90) & (vy + 10 < py) & (py < vy + 90))) continue;
-        if (v.team == p.kind || !v.active || v.hull < 0) continue;
-        hitship(g, s, x, y, damage, p);
+    const HitGrid& grid = g.combat.grid;
+    if (grid.live && grid.top == top) {
+        const uint64_t cand = grid.cells[size_t(HitGrid::cell(px, py))];
+        for (uint32_t m = uint32_t(cand); m != 0; m &= m - 1) {
+            const int s = __builtin_ctz(m);
+            if (inShipBox(w.ships[size_t(s)], px, py)) hitshipif(g, s, x, y, damage, p);
+        }
+        for (uint32_t m = uint32_t(cand >> 32); m != 0; m &= m - 1) {
+            objrec& a = w.asteroids[size_t(__builtin_ctz(m))];
+            if (inAsteroidBox(a, px, py)) hitasteroid(g, a, x, y, p);
+        }
+        return;
     }
 
-    for (objrec& a : w.asteroids) {
-        const int64_t ax = a.x.v, ay = a.y.v;
-        if (!((ax < px) & (px < ax + 200) & (ay < py) & (py < ay + 200))) continue;
-        if (!a.active || a.shipid == p.shooter) continue;
-        const char* proc = "hit(Asteroidenkollision)";
-        auto st = [&](auto&& f) { hitStatement(g, proc, "", f); };
-        w.getroffen = kTrue;
-        st([&] { p.range -= 10; });
-        if (p.range < 1) p.active = kFalse;
-        st([&] { a.vx -= at(dirtab, p.dir).dx; });
-        st([&] { a.vy -= at(dirtab, p.dir).dy; });
-        if (aufbildschirm(g, a.x, a.y)) st([&] { astroexplosion(g, x, y); });
-    }
+    for (int s = 0; s <= top; ++s)
+        if (inShipBox(w.ships[size_t(s)], px, py)) hitshipif(g, s, x, y, damage, p);
+    for (objrec& a : w.asteroids)
+        if (inAsteroidBox(a, px, py)) hitasteroid(g, a, x, y, p);
 }
 
 // A ship blows up at (x, y); k is the heading of the fatal projectile (0 for none).

@@ -266,6 +266,7 @@ void firetarget(Game& g) {
 // The flight of every active shot and detonation pack.
 void moveshots(Game& g) {
     World& w = g.world;
+    const HitScan scan(g);  // no body moves while the projectiles fly
     for (partrec& p : w.shots) {
         if (!p.active) continue;
         guard([&] { p.bleft = p.x; });
@@ -313,6 +314,7 @@ void moveshots(Game& g) {
 // The flight of every active missile: unarmed for ten ticks, then homing or straight.
 void moverockets(Game& g) {
     World& w = g.world;
+    const HitScan scan(g);  // no body moves while the projectiles fly
     for (partrec& m : w.rockets) {
         if (!m.active) continue;
         if (w.sel > w.shipmax) w.sel = w.shipmax;

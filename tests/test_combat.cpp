@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "battle_fixture.h"
 #include "shell/game.h"
@@ -512,6 +514,56 @@ TEST(Battle, AFullTickAllocatesNothing) {
         total += allocations;
     }
     EXPECT_EQ(total, 0);
+}
+
+// The quick look-up of the hit test changes nothing: the same battle with and without it, also
+// far from the origin and across negative coordinates, stays the same record for record.
+TEST(Battle, HitLookUpGivesTheSameBattle) {
+    auto packed = [](const Game& g) {
+        const World& w = g.world;
+        std::vector<uint8_t> out;
+        uint8_t buf[200];
+        for (const objrec& r : w.ships) { packObjrec(r, buf); out.insert(out.end(), buf, buf + 144); }
+        for (const objrec& r : w.asteroids) { packObjrec(r, buf); out.insert(out.end(), buf, buf + 144); }
+        for (const partrec& r : w.shots) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
+        for (const partrec& r : w.rockets) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
+        for (const partrec& r : w.fragments) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
+        for (const partrec& r : w.cinders) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
+        for (const statrec& r : w.shipstats) {
+            out.push_back(uint8_t(r.kills));
+            out.push_back(uint8_t(r.deaths));
+        }
+        return out;
+    };
+    for (const auto& [dx, dy] : {std::pair<long, long>{0, 0}, {-3000, 70000}, {-1000000, -2047}}) {
+        std::unique_ptr<Game> runs[2] = {makeBattle(11), makeBattle(11)};
+        runs[1]->combat.grid.enabled = false;
+        for (auto& g : runs) {
+            for (objrec& s : g->world.ships) { s.x += dx; s.y += dy; }
+            for (objrec& a : g->world.asteroids) { a.x += dx; a.y += dy; }
+        }
+        for (int t = 0; t < 1500; ++t) {
+            for (auto& g : runs) {
+                World& w = g->world;
+                bool lost[kShips];
+                for (int i = 0; i < kShips; ++i) lost[i] = !w.ships[i].active;
+                battleControls(*g);
+                for (int i = 0; i < kShips; ++i)
+                    if (lost[i]) {  // a ship that came back joins the others
+                        w.ships[i].x += dx;
+                        w.ships[i].y += dy;
+                    }
+                if (t % 3 == 0) fillTables(*g);
+                updatePos(*g);
+            }
+            if (t % 50 == 49) {
+                ASSERT_EQ(packed(*runs[0]), packed(*runs[1])) << dx << " " << t;
+            }
+        }
+        long deaths = 0;
+        for (const statrec& r : runs[0]->world.shipstats) deaths += r.deaths;
+        EXPECT_GT(deaths, 3) << dx;
+    }
 }
 
 // A long seeded battle: the ships fight, die and come back; the world stays within its rules.

@@ -203,6 +203,7 @@ void movesparks(Game& g) {
 // Hot fragments of a destroyed ship: fly out, slow down and still hit.
 void movefragments(Game& g) {
     World& w = g.world;
+    const HitScan scan(g);  // no body moves while the projectiles fly
     for (partrec& p : w.fragments) {
         if (!p.active) continue;
         p.onscreen = kTrue;
@@ -224,6 +225,7 @@ void movefragments(Game& g) {
 // Slower hot fragments: hit twice per tick.
 void movecinders(Game& g) {
     World& w = g.world;
+    const HitScan scan(g);  // no body moves while the projectiles fly
     for (partrec& p : w.cinders) {
         if (!p.active) continue;
         guard([&] {
