@@ -63,6 +63,10 @@ void kollision(Game& g, objrec& s) {
     guardProc(
         [&] {
             for (objrec& a : w.asteroids) {
+                // No probe can be inside when the span of the probes misses the box.
+                const int64_t ax = a.x.v, ay = a.y.v, sx = s.x.v, sy = s.y.v;
+                if (!((ax < sx + 80) & (sx + 20 < ax + 200) & (ay < sy + 80) & (sy + 20 < ay + 200)))
+                    continue;
                 if (!a.active) continue;
                 int64_t e = 0, d = 0;
                 bool solid = false;
@@ -104,6 +108,9 @@ void Kollision2(Game& g, objrec& b) {
     const int top = lastShip(w);
     for (int i = 0; i <= top; ++i) {
         objrec& t = w.ships[i];
+        // No probe can be inside when the span of the probes misses the box.
+        const int64_t tx = t.x.v, ty = t.y.v, bx = b.x.v, by = b.y.v;
+        if (!((tx < bx + 80) & (bx + 10 < tx + 100) & (ty < by + 80) & (by + 10 < ty + 100))) continue;
         if (!t.active || t.shipid == b.shipid) continue;
         int64_t e = 0, gy = 0;
         bool inside = false;

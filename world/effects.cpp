@@ -92,10 +92,13 @@ void collectpickup(Game& g, int p) {
     pickuprec& q = at(w.pickups, p);
     const int top = lastShip(w);
     int i = -1;
+    const int64_t qx = q.x.v, qy = q.y.v;
     for (int j = 0; j <= top; ++j) {
         const objrec& s = w.ships[j];
-        if (s.active && s.x < q.x && q.x < s.x + 100 && s.y < q.y && q.y < s.y + 100 &&
-            s.shipid != q.droppedby) {
+        const int64_t sx = s.x.v, sy = s.y.v;
+        // The box first, without branches: it turns away nearly every ship.
+        if (!((sx < qx) & (qx < sx + 100) & (sy < qy) & (qy < sy + 100))) continue;
+        if (s.active && s.shipid != q.droppedby) {
             i = j;
             break;
         }
