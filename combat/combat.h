@@ -25,9 +25,11 @@ struct HitGrid {
     bool live = false;    // built and no body has moved since
     int top = -1;       // the last ship slot it was built for
 
-    static int cell(int64_t x, int64_t y) {
-        return int((y >> kShift) & (kSide - 1)) * kSide + int((x >> kShift) & (kSide - 1));
+    // The folded cell of cell column cx and row cy, and the cell of the world point (x, y).
+    static int fold(int64_t cx, int64_t cy) {
+        return int(cy & (kSide - 1)) * kSide + int(cx & (kSide - 1));
     }
+    static int cell(int64_t x, int64_t y) { return fold(x >> kShift, y >> kShift); }
 };
 
 // State of the combat code.

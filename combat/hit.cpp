@@ -194,7 +194,7 @@ void markBox(HitGrid& grid, int64_t x0, int64_t x1, int64_t y0, int64_t y1, uint
     const int64_t cx0 = x0 >> HitGrid::kShift, cx1 = std::min(x1 >> HitGrid::kShift, cx0 + n - 1);
     const int64_t cy0 = y0 >> HitGrid::kShift, cy1 = std::min(y1 >> HitGrid::kShift, cy0 + n - 1);
     for (int64_t cy = cy0; cy <= cy1; ++cy)
-        for (int64_t cx = cx0; cx <= cx1; ++cx) grid.cells[size_t((cy & (n - 1)) * n + (cx & (n - 1)))] |= b;
+        for (int64_t cx = cx0; cx <= cx1; ++cx) grid.cells[size_t(HitGrid::fold(cx, cy))] |= b;
 }
 
 }  // namespace
@@ -269,6 +269,22 @@ void hit(Game& g, long x, long y, long damage, partrec& p) {
         if (inAsteroidBox(a, px, py)) hitasteroid(g, a, x, y, p);
 }
 
+namespace {
+
+// A hot fragment of ship v leaving (x, y) at the offset of direction o with velocity (cx, cy);
+// the caller gives it its heading and frame and sets it going.
+void hotfragment(partrec& p, long x, long y, int o, int64_t cx, int64_t cy, const objrec& v) {
+    const dirstep& d = dirtab[o];
+    guard([&] { p.x = int64_t(x) - d.dx; });
+    guard([&] { p.y = int64_t(y) - d.dy; });
+    guard([&] { p.vx = cx; });
+    guard([&] { p.vy = cy; });
+    p.shooter = v.shipid;
+    p.age = 0;
+}
+
+}  // namespace
+
 // A ship blows up at (x, y); k is the heading of the fatal projectile (0 for none).
 void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     World& w = g.world;
@@ -303,27 +319,15 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     }
 
     for (int o = 1; o <= 57; o += 4) {
-        const dirstep& d = dirtab[o];
         partrec& p = w.fragments[nextCursor(w.fragmentcursor, kFragments - 1)];
-        guard([&] { p.x = int64_t(x) - d.dx; });
-        guard([&] { p.y = int64_t(y) - d.dy; });
-        guard([&] { p.vx = cx; });
-        guard([&] { p.vy = cy; });
-        p.shooter = v.shipid;
-        p.age = 0;
+        hotfragment(p, x, y, o, cx, cy, v);
         p.dir = o;
         p.frame = 9 * o;
         p.active = kTrue;
     }
     for (int o = 0; o <= 15; o += 3) {
-        const dirstep& d = dirtab[o];
         partrec& p = w.cinders[nextCursor(w.cindercursor, kCinders - 1)];
-        guard([&] { p.x = int64_t(x) - d.dx; });
-        guard([&] { p.y = int64_t(y) - d.dy; });
-        guard([&] { p.vx = cx; });
-        guard([&] { p.vy = cy; });
-        p.shooter = v.shipid;
-        p.age = 0;
+        hotfragment(p, x, y, o, cx, cy, v);
         p.dir = 4 * o;
         p.frame = double(w.fragmentcursor) / 5;
         p.active = kTrue;
