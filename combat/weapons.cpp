@@ -1,6 +1,7 @@
 // Weapons and firing: the drive and weapons step of every ship, gun shots, missiles and
 // detonation packs, the line-of-fire target pick, and the flight of shots and missiles.
 #include <algorithm>
+#include <array>
 
 #include "shell/game.h"
 #include "world/world.h"
@@ -52,16 +53,20 @@ void fireguns(Game& g, int slot) {
     const long sx = own ? long(w.shakex + idiv(w.viewwidth, 2)) : long(s.x);
     const long sy = own ? long(w.shakey + idiv(w.viewheight, 2)) : long(s.y);
     const int team = int(s.team);
-    if (s.rigtype != 1) {
-        guard([&] { playsound(g, 4, sx, sy, 0, 0, 1); });
+    // One pair of mounts fires: B, then A; a statement that fails skips only its own shot.
+    auto pair = [&](std::array<mountentry, 61> classrec::*table) {
         guard([&] {
-            const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable1, s.heading);
+            const mountentry& m = at(at(w.shipclasses, s.rigtype).*table, s.heading);
             gunshot(g, slot, s.x + m.bx, s.y + m.by, team, s.heading);
         });
         guard([&] {
-            const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable1, s.heading);
+            const mountentry& m = at(at(w.shipclasses, s.rigtype).*table, s.heading);
             gunshot(g, slot, s.x + m.ax, s.y + m.ay, team, s.heading);
         });
+    };
+    if (s.rigtype != 1) {
+        guard([&] { playsound(g, 4, sx, sy, 0, 0, 1); });
+        pair(&classrec::mounttable1);
     } else {
         // Twin-mount rigs alternate between their two pairs of guns.
         guard([&] {
@@ -70,26 +75,8 @@ void fireguns(Game& g, int slot) {
             const Long fby = double(s.vy) / 20 - 2 * double(d.dy);
             playsound(g, 4, sx, sy, fbx, fby, 1);
         });
-        if (s.gunport == 1) {
-            guard([&] {
-                const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable1, s.heading);
-                gunshot(g, slot, s.x + m.bx, s.y + m.by, team, s.heading);
-            });
-            guard([&] {
-                const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable1, s.heading);
-                gunshot(g, slot, s.x + m.ax, s.y + m.ay, team, s.heading);
-            });
-        }
-        if (s.gunport == 2) {
-            guard([&] {
-                const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable2, s.heading);
-                gunshot(g, slot, s.x + m.bx, s.y + m.by, team, s.heading);
-            });
-            guard([&] {
-                const mountentry& m = at(at(w.shipclasses, s.rigtype).mounttable2, s.heading);
-                gunshot(g, slot, s.x + m.ax, s.y + m.ay, team, s.heading);
-            });
-        }
+        if (s.gunport == 1) pair(&classrec::mounttable1);
+        if (s.gunport == 2) pair(&classrec::mounttable2);
     }
 }
 
