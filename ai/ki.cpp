@@ -262,13 +262,7 @@ void kicrtl(Game& g, int s) {
     const objrec& S = at(w.ships, s);
     ctlrec& C = at(w.shipctl, s);
 
-    C.brake = kFalse;
-    C.accel = kFalse;
-    C.strafea = kFalse;
-    C.strafed = kFalse;
-    C.left = kFalse;
-    C.right = kFalse;
-    C.firemissile = kFalse;
+    releaseSteering(C);
 
     const int64_t h = S.heading;
     const int64_t aim = S.aimdir;

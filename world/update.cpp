@@ -197,13 +197,7 @@ void shipupkeep(Game& g, int i) {
     // Engine sound for ships near the centre of the view.
     guard([&] { enginesound(g, i); });
 
-    c.brake = kFalse;
-    c.strafea = kFalse;
-    c.strafed = kFalse;
-    c.left = kFalse;
-    c.right = kFalse;
-    c.firemissile = kFalse;
-    c.accel = kFalse;
+    releaseSteering(c);
     if (i == w.owni && !w.autopilot) {
         c.fireegun = kFalse;
         c.firephaser = kFalse;

@@ -142,6 +142,17 @@ namespace korvat {
 
 // One world tick: ships, shots, missiles, asteroids, bonus items and effects.
 void updatePos(Game& g);
+// Lets go of the steering keys of one ship: thrust, brake, both sideways pushes, both turns and
+// the missile trigger.
+inline void releaseSteering(ctlrec& c) {
+    c.accel = kFalse;
+    c.brake = kFalse;
+    c.strafea = kFalse;
+    c.strafed = kFalse;
+    c.left = kFalse;
+    c.right = kFalse;
+    c.firemissile = kFalse;
+}
 // Ship loss and fleet entry: the arrival step before every world tick.
 void shipsnrup(Game& g);
 // Heading index 1..60 whose dirtab step points from (x2, y2) towards (x1, y1).
