@@ -29,6 +29,12 @@ constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
     {32, 35, 410, "Nachbrenner :"},
 };
 
+// Gives a widget its caption and the action it reports.
+void label(widget& wd, const char* caption, int action) {
+    wd.caption = caption;
+    wd.action = action;
+}
+
 // Gives a widget a target (and a size) and lets it slide there.
 void target(widget& wd, int64_t x, int64_t y, int64_t w, int64_t h) {
     wd.tx = x;
@@ -105,39 +111,25 @@ void buildWidgets(Game& g) {
         b.action = i + 1;
         b.caption = kMainCaptions[0][i];
     }
-    ui.audiobutton.caption = "Audio";
-    ui.audiobutton.action = kActAudio;
-    ui.videobutton.caption = "Video";
-    ui.videobutton.action = kActVideo;
-    ui.controlbutton.caption = "Steurung";
-    ui.controlbutton.action = kActControls;
-    ui.backbutton.caption = "Hauptmen\xfc";
-    ui.backbutton.action = kActBack;
-    ui.resumebutton.caption = "weiter";
-    ui.resumebutton.action = kActResume;
-    ui.volumeslider.caption = "SFX  ";
-    ui.volumeslider.action = kActVolume;
-    ui.qualityslider.caption = "Qualit\xe4t ";
-    ui.qualityslider.action = kActQuality;
-    ui.sound3dbox.caption = "3D-Sound:";
-    ui.sound3dbox.action = kAct3dSound;
-    ui.quadbox.caption = "4 speaker:";
-    ui.quadbox.action = kActQuad;
-    ui.controlleranchor.caption = "Controller";
-    ui.controlleranchor.action = kActControllerAnchor;
+    label(ui.audiobutton, "Audio", kActAudio);
+    label(ui.videobutton, "Video", kActVideo);
+    label(ui.controlbutton, "Steurung", kActControls);
+    label(ui.backbutton, "Hauptmen\xfc", kActBack);
+    label(ui.resumebutton, "weiter", kActResume);
+    label(ui.volumeslider, "SFX  ", kActVolume);
+    label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
+    label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
+    label(ui.quadbox, "4 speaker:", kActQuad);
+    label(ui.controlleranchor, "Controller", kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
         widget& k = ui.keylabels[size_t(i)];
         k.action = kActFirstKey + i;
         k.state = kKeyLabelPlaces[i].binding;
     }
-    ui.netcreate.caption = "  create";
-    ui.netcreate.action = kActNetCreate;
-    ui.netjoin.caption = "  join";
-    ui.netjoin.action = kActNetJoin;
-    ui.netrefresh.caption = "  refresh";
-    ui.netrefresh.action = kActNetRefresh;
-    ui.netok.caption = " Ok";
-    ui.netok.action = kActNetStart;
+    label(ui.netcreate, "  create", kActNetCreate);
+    label(ui.netjoin, "  join", kActNetJoin);
+    label(ui.netrefresh, "  refresh", kActNetRefresh);
+    label(ui.netok, " Ok", kActNetStart);
     // The network buttons wait off screen for good.
     target(ui.netcreate, -1000, 200, 200, 50);
     target(ui.netjoin, -1000, 300, 200, 50);
