@@ -522,13 +522,18 @@ TEST(Battle, HitLookUpGivesTheSameBattle) {
     auto packed = [](const Game& g) {
         const World& w = g.world;
         std::vector<uint8_t> out;
-        uint8_t buf[200];
-        for (const objrec& r : w.ships) { packObjrec(r, buf); out.insert(out.end(), buf, buf + 144); }
-        for (const objrec& r : w.asteroids) { packObjrec(r, buf); out.insert(out.end(), buf, buf + 144); }
-        for (const partrec& r : w.shots) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
-        for (const partrec& r : w.rockets) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
-        for (const partrec& r : w.fragments) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
-        for (const partrec& r : w.cinders) { packPartrec(r, buf); out.insert(out.end(), buf, buf + 74); }
+        auto add = [&out](const auto& table, size_t size, auto pack) {
+            for (const auto& r : table) {
+                out.resize(out.size() + size);
+                pack(r, out.data() + out.size() - size);
+            }
+        };
+        add(w.ships, kObjrecSize, packObjrec);
+        add(w.asteroids, kObjrecSize, packObjrec);
+        add(w.shots, kPartrecSize, packPartrec);
+        add(w.rockets, kPartrecSize, packPartrec);
+        add(w.fragments, kPartrecSize, packPartrec);
+        add(w.cinders, kPartrecSize, packPartrec);
         for (const statrec& r : w.shipstats) {
             out.push_back(uint8_t(r.kills));
             out.push_back(uint8_t(r.deaths));
