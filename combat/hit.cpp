@@ -369,9 +369,21 @@ void dropwreck(Game& g, long x, long y, objrec& v) {
     }
 }
 
+namespace {
+
+// The ring of a blast: three points around (x, y), each hit twice with the given damage.
+void ringhit(Game& g, long x, long y, long damage) {
+    for (int o = 1; o <= 41; o += 20) {
+        const dirstep& d = dirtab[o];
+        for (int n = 0; n < 2; ++n)
+            guard([&] { hit(g, long(x - d.dx), long(y - d.dy), damage, g.world.bolts[0]); });
+    }
+}
+
+}  // namespace
+
 // A burst: kind 1 is the full blast; kinds 2 to 4 are the smaller flashes of its cascade.
 void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long rvx, long rvy) {
-    World& w = g.world;
     if (kind >= 2 && kind <= 4 && !aufbildschirm(g, x, y)) return;
     if (kind >= 1 && kind <= 3) {
         guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
@@ -380,13 +392,7 @@ void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long r
     sparkring(g, x, y, rvx, rvy);
     if (kind != 1) return;
 
-    if (ringhits > 0) {
-        for (int o = 1; o <= 41; o += 20) {
-            const dirstep& d = dirtab[o];
-            for (int n = 0; n < 2; ++n)
-                guard([&] { hit(g, long(x - d.dx), long(y - d.dy), 500, w.bolts[0]); });
-        }
-    }
+    if (ringhits > 0) ringhit(g, x, y, 500);
     areaeffect(g, x, y, 80, 120, areamode);
 }
 
@@ -408,13 +414,7 @@ void rocketblast(Game& g, long x, long y, int areamode, int ringhits) {
         p.active = kTrue;
     }
     sparkring(g, x, y, 0, 0);
-    if (ringhits > 0) {
-        for (int o = 1; o <= 41; o += 20) {
-            const dirstep& d = dirtab[o];
-            for (int n = 0; n < 2; ++n)
-                guard([&] { hit(g, long(x - d.dx), long(y - d.dy), 100, w.bolts[0]); });
-        }
-    }
+    if (ringhits > 0) ringhit(g, x, y, 100);
     areaeffect(g, x, y, 50, 100, areamode);
 }
 
