@@ -1,32 +1,9 @@
-// Computer opponents: target choice, attack decisions, collision avoidance and steering; the
-// arrival of fleets through the star gate and the change of the player's ship.
+// Computer opponents: target choice, attack decisions, collision avoidance and steering.
 #pragma once
 
-#include <string>
-
-#include "core/numbers.h"
+#include "context/game.h"
 
 namespace korvat {
-
-struct Game;
-
-// State of the computer opponents and of the fleet arrivals.
-struct AiState {
-    // --- computer opponents ---
-    Integer aiturn;      // slot whose attack decision runs at the next call of Ki
-    Integer enemyscan;   // rotating cursor of the enemy scan
-    Integer prey;        // slot that enemy ships fall back on when their target is not valid
-
-    // --- fleets through the star gate ---
-    std::string armadaqueue;  // pending arrivals, one level per character ("0".."9", "a" = 10)
-    Integer arrivaltick;      // calls of insertarmada since the last arrival (0..10)
-    Integer friendcount;      // the player's team mates, counted by friendscountermitteln
-    Integer insertedslot;     // slot filled by the last insertship; the insertedship commands act on it
-    Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
-
-    // --- lightning gun ---
-    bool flip = false;        // side to which the next swing of a bolt turns
-};
 
 // --- ai/ki.cpp ---
 

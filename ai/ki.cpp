@@ -5,7 +5,9 @@
 // Every statement that fails (a target slot outside the table, a field that would overflow)
 // is skipped and the routine goes on with the next one.
 
-#include "shell/game.h"
+#include "ai/ai.h"
+#include "core/geometry.h"
+#include "world/world.h"
 
 namespace korvat {
 

@@ -1,5 +1,6 @@
 // The recording sound output used by tests.
-#include "audio/audio.h"
+#include "audio/recording.h"
+
 
 namespace korvat {
 

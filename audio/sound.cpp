@@ -1,7 +1,7 @@
 // Playing the effect, information, engine and music voices.
 #include <cmath>
 
-#include "shell/game.h"
+#include "audio/audio.h"
 
 namespace korvat {
 

@@ -1,8 +1,8 @@
 // Opening the sound output and loading the sound files at start-up.
 #include <string>
 
+#include "audio/audio.h"
 #include "core/errors.h"
-#include "shell/game.h"
 
 namespace korvat {
 

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/battle_fixture.h"
+#include "ai/ai.h"
+#include "world/world.h"
 
 namespace {
 

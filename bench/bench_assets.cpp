@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "render/render.h"
-#include "shell/game.h"
+#include "context/game.h"
+#include "render/draw.h"
+#include "render/pictures.h"
 
 #ifndef KORVAT_BENCH_DATA
 #define KORVAT_BENCH_DATA "data"

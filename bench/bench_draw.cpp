@@ -1,12 +1,15 @@
 // One full world frame at the busiest moment of the demonstration battle.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "shell/game.h"
+#include "ai/ai.h"
+#include "frame/frame.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "shell/shell.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
 // The drawing layer's primitives against SDL's own blitter, and a whole frame's clear and
 // presentation.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
-
+#include <benchmark/benchmark.h>
 #include <memory>
 
-#include "render/render.h"
-#include "shell/game.h"
+#include "context/game.h"
+#include "render/draw.h"
 
 namespace {
 

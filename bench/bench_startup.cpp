@@ -1,11 +1,10 @@
 // Start-up: from an empty game to the first frame of the main menu over the demonstration.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
-#include "shell/game.h"
+#include "shell/shell.h"
 
 using namespace korvat;
 

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/battle_fixture.h"
+#include "world/world.h"
 
 using namespace korvat;
 using namespace korvat::testing;

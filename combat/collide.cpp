@@ -2,8 +2,9 @@
 // and asteroids against asteroids. Bodies bounce; damage goes through the hit test.
 #include <algorithm>
 
-#include "shell/game.h"
-#include "world/world.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/draw.h"
 
 namespace korvat {
 

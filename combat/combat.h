@@ -1,41 +1,11 @@
-// Combat: weapons and firing, the flight of shots and missiles, the hit test, collisions and
-// the lightning gun.
+// Combat: weapons and firing, the flight of shots and missiles, the hit test, collisions, the
+// lightning gun and the phaser. Sits on render/ (light flashes, messages, the beams' pictures,
+// the pixel test of collisions) and audio/.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "core/records.h"
+#include "context/game.h"
 
 namespace korvat {
-
-struct Game;
-struct sectorobj;
-
-// The hit test's quick look-up: the world folded onto 16 x 16 cells of 128 pixels, each cell
-// holding one bit per ship slot (bits 0-20) and per asteroid (bits 32-52) whose hit box reaches
-// into it. A point's cell names every body whose box may hold the point, in slot order; bodies
-// far away share a cell only by the folding and are turned away by the exact box test. The grid
-// is a picture of the positions when it was built, so it is only used inside a HitScan.
-struct HitGrid {
-    static constexpr int kShift = 7;  // 128-pixel cells
-    static constexpr int kSide = 16;  // folded every 2048 pixels
-    std::array<uint64_t, kSide * kSide> cells{};
-    bool enabled = true;  // off: every hit test looks at every body (the tests' reference)
-    bool live = false;    // built and no body has moved since
-    int top = -1;       // the last ship slot it was built for
-
-    // The folded cell of cell column cx and row cy, and the cell of the world point (x, y).
-    static int fold(int64_t cx, int64_t cy) {
-        return int(cy & (kSide - 1)) * kSide + int(cx & (kSide - 1));
-    }
-    static int cell(int64_t x, int64_t y) { return fold(x >> kShift, y >> kShift); }
-};
-
-// State of the combat code.
-struct CombatState {
-    HitGrid grid;
-};
 
 // While a HitScan lives, hit() finds its candidates through the grid instead of testing every
 // ship and asteroid. Open one around a loop of projectiles in which no ship or asteroid changes
@@ -51,16 +21,6 @@ private:
     HitGrid& grid_;
 };
 
-// Picks a target on the player's line of fire.
-void firetarget(Game& g);
-// The hit test: damage at the world point (x, y) from the projectile p; sets getroffen.
-void hit(Game& g, long x, long y, long damage, partrec& p);
-// The E-gun of slot s fires a lightning bolt along heading h for side t.
-void lightning(Game& g, int s, int h, int t);
-// A side branch of a bolt from the screen point (x, y) along heading d; struck is the bolt's
-// last hit result, and the branch returns its own.
-bool smalllightning(Game& g, long x, long y, int d, int t, bool struck);
-
 // --- combat/weapons.cpp ---
 // The weapons and drive step of slot s: thrust, sideways pushes, guns, missiles, E-gun trigger,
 // detonation packs and admissiles.
@@ -72,11 +32,17 @@ void gunshot(Game& g, int ship, long x, long y, int team, int h);
 void launchrocket(Game& g, int ship, long x, long y, int team, int h, int range);
 // Four detonation packs fanned out around (x, y).
 void droppacks(Game& g, int ship, long x, long y, int team, int h);
+// Picks a target on the player's line of fire.
+void firetarget(Game& g);
 // The flight of every active shot, and of every active missile.
 void moveshots(Game& g);
 void moverockets(Game& g);
+// Every ship not of the player's team gets full missile magazines and the better launcher.
+void armenemies(Game& g);
 
 // --- combat/hit.cpp ---
+// The hit test: damage at the world point (x, y) from the projectile p; sets getroffen.
+void hit(Game& g, long x, long y, long damage, partrec& p);
 // A ship blows up at (x, y): debris shots, fragments, sparks, wreck items, sound and blast.
 // k is the heading of the fatal projectile (0 for none).
 void shipexplode(Game& g, objrec& v, long x, long y, int k);
@@ -91,15 +57,32 @@ void shockhit(Game& g, objrec& b, long cx, long cy, long strength, int red, int 
               long m);
 // A small explosion at (x, y).
 void astroexplosion(Game& g, long x, long y);
+// A smoke puff at (x, y).
+void rauch(Game& g, long x, long y);
 
 // --- combat/collide.cpp ---
+// 1 when the world point (qx, qy) lies on a solid pixel of the scenery object, else 0.
+int structhit(Game& g, long qx, long qy, const sectorobj& o);
 // Ship against the asteroids, pixel-exact against the asteroid picture.
 void kollision(Game& g, objrec& s);
 // A ship or an asteroid against the ships and the solid scenery.
 void Kollision2(Game& g, objrec& b);
 // Asteroid `index` against the other asteroids.
 void kollisionast(Game& g, objrec& a, int index);
-// 1 when the world point (qx, qy) lies on a solid pixel of the scenery object, else 0.
-int structhit(Game& g, long qx, long qy, const sectorobj& o);
+
+// --- combat/lightning.cpp ---
+// The E-gun of slot s fires a lightning bolt along heading h for side t.
+void lightning(Game& g, int s, int h, int t);
+// A side branch of a bolt from the screen point (x, y) along heading d; struck is the bolt's
+// last hit result, and the branch returns its own.
+bool smalllightning(Game& g, long x, long y, int d, int t, bool struck);
+
+// --- combat/phaser.cpp ---
+// The phaser beam of ship p towards ship q, with its hit probes.
+void phaserbeam(Game& g, int p, int q);
+// The beam weapons of ship i, fired in the frame where the ship is drawn: the phaser (the
+// player's also picks a target) and the E-gun's lightning. This is the one place where drawing a
+// frame fires weapons and runs hits.
+void frameweapons(Game& g, int i);
 
 }  // namespace korvat

@@ -2,8 +2,10 @@
 // missile blasts, the blast wave and small explosions.
 #include <algorithm>
 
-#include "shell/game.h"
-#include "world/world.h"
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/render.h"
 
 namespace korvat {
 
@@ -449,6 +451,18 @@ void astroexplosion(Game& g, long x, long y) {
     e.age = 1;
     e.active = kTrue;
     guard([&] { playsound(g, 8, x, y, 0, 0, 1); });
+}
+
+// A smoke puff at (x, y).
+void rauch(Game& g, long x, long y) {
+    World& w = g.world;
+    partrec& p = w.smoke[nextCursor(w.smokecursor, kSmoke - 1)];
+    guard([&] { p.x = int64_t(x) - 25; });
+    guard([&] { p.y = int64_t(y) - 25; });
+    p.dir = 1;
+    p.frame = 1;
+    p.active = kTrue;
+    p.age = 0;
 }
 
 }  // namespace korvat

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/draw.h"
 
 namespace korvat {
 
@@ -14,8 +17,8 @@ namespace {
 // into 1..59 by 58.
 int swingbolt(Game& g, int d, int amount) {
     const double r = g.rnd.next();
-    int64_t nd = g.ai.flip ? roundeven(d - amount * r) : roundeven(d + amount * r);
-    g.ai.flip = !g.ai.flip;
+    int64_t nd = g.combat.flip ? roundeven(d - amount * r) : roundeven(d + amount * r);
+    g.combat.flip = !g.combat.flip;
     if (nd >= 60) nd -= 58;
     if (nd <= 0) nd += 58;
     return static_cast<int>(nd);
@@ -71,7 +74,7 @@ void lightning(Game& g, int s, int h, int t) {
     int64_t px = cx;
     int64_t py = cy;
     int d = h;
-    g.ai.flip = false;
+    g.combat.flip = false;
     bool struck = false;  // the bolt's most recent hit test hit something
 
     for (int i = 1; i <= 15; ++i) {
@@ -94,7 +97,7 @@ void lightning(Game& g, int s, int h, int t) {
 bool smalllightning(Game& g, long x, long y, int d, int t, bool struck) {
     int64_t px = x;
     int64_t py = y;
-    g.ai.flip = false;
+    g.combat.flip = false;
     for (int i = 1; i <= 60; ++i) {
         d = swingbolt(g, d, 10);
         const int n = static_cast<int>(roundeven(10 * g.rnd.next()));

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/game.h"
-#include "world/world.h"
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/render.h"
 
 namespace korvat {
 
@@ -121,7 +123,7 @@ void weapons(Game& g, int slot) {
             if (s.detpacks >= 1) {
                 c.specialfire = kFalse;
                 // A held key must be pressed again for the next packs.
-                if (slot == w.owni) g.shell.keystate[17] = 0;
+                if (slot == w.owni) g.input.keystate[17] = 0;
                 guard([&] { droppacks(g, slot, s.x + 50, s.y + 50, int(s.team), s.heading); });
             }
             c.specialfire = kFalse;
@@ -347,6 +349,21 @@ void moverockets(Game& g) {
             m.age = 1;
             m.active = kFalse;
         }
+    }
+}
+
+void armenemies(Game& g) {
+    World& w = g.world;
+    const int64_t team = at(w.ships, w.owni).team;
+    for (int64_t i = 0; i <= w.shipmax; ++i) {
+        guard([&] {
+            objrec& s = at(w.ships, i);
+            if (s.team != team) {
+                s.missiles = 100;
+                s.admissiles = 100;
+                s.missilekind = 2;
+            }
+        });
     }
 }
 

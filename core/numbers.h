@@ -32,6 +32,11 @@ inline int64_t roundeven(double v) {
 // The game's `\`: integer division truncating toward zero. Division by zero raises error 11;
 // a quotient that does not fit (the smallest value divided by -1) raises error 6.
 int64_t idiv(int64_t a, int64_t b);
+// Division as the game does it on real numbers: error 11 on a zero divisor (error 6 for 0 / 0).
+inline double fdiv(double a, double b) {
+    if (b == 0) raiseError(a == 0 ? kErrOverflow : kErrDivisionByZero);
+    return a / b;
+}
 
 // The game's `Mod`: remainder with the sign of the dividend; error 11 on zero.
 int64_t imod(int64_t a, int64_t b);

@@ -8,6 +8,20 @@
 namespace korvat {
 namespace {
 
+// The game path without its leading separator, separators as '/'.
+std::string plainPath(std::string_view gamePath) {
+    std::string p(gamePath);
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    size_t a = p.find_first_not_of('/');
+    return a == std::string::npos ? std::string() : p.substr(a);
+}
+
+// True when p is the folder `name` or lies inside it.
+bool inFolder(const std::string& p, std::string_view name) {
+    return p.compare(0, name.size(), name) == 0 && (p.size() == name.size() || p[name.size()] == '/');
+}
+
 // Splits a game path into its names, refusing anything that climbs out of the folder.
 bool splitSafe(std::string_view p, std::vector<std::string>& parts) {
     if (p.size() >= 2 && p[1] == ':') return false;  // a drive letter
@@ -51,5 +65,12 @@ std::filesystem::path mapGamePath(const std::filesystem::path& root, std::string
     for (const auto& s : parts) out /= s;
     return out;
 }
+
+bool isUserPath(std::string_view gamePath) {
+    const std::string p = plainPath(gamePath);
+    return p == "conf.dat" || p == "log.log" || p == "log.lgt" || p == "inst.log" ||
+           inFolder(p, "saves") || inFolder(p, "screenshots");
+}
+
 
 }  // namespace korvat

@@ -14,4 +14,7 @@ std::filesystem::path mapGamePath(const std::filesystem::path& root, std::string
 // True when the game path stays inside the program folder.
 bool gamePathIsSafe(std::string_view gamePath);
 
+// True for the game paths of the player's own files (settings, logs, saves, screenshots).
+bool isUserPath(std::string_view gamePath);
+
 }  // namespace korvat

@@ -13,7 +13,7 @@
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "editor/editor.h"
-#include "persist/shipfile.h"
+#include "core/shipfile.h"
 
 namespace korvat::edit {
 namespace {

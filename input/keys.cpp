@@ -1,6 +1,5 @@
 // The key layout, the key queries and the text entry.
 #include "input/input.h"
-#include "shell/game.h"
 
 namespace korvat {
 
@@ -25,13 +24,13 @@ void initkeylayout(Game& g) {
 }
 
 int keystatus(const Game& g, int code) {
-    return at(g.shell.keystate, code);
+    return at(g.input.keystate, code);
 }
 
 bool actionheld(const Game& g, int action) {
     const keybinding& b = at(g.input.keylayout, action);
     if (b.isjoy) return false;
-    return at(g.shell.keystate, b.keycode) == 1;
+    return at(g.input.keystate, b.keycode) == 1;
 }
 
 void ttt(Game& g, int ch) {

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "core/paths.h"
-#include "missions/script_numbers.h"
-#include "shell/game.h"
+#include "core/textnumbers.h"
+#include "missions/missions.h"
 
 namespace korvat {
 namespace {

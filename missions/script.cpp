@@ -7,9 +7,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/paths.h"
-#include "missions/script_numbers.h"
-#include "shell/game.h"
+#include "core/textnumbers.h"
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "world/world.h"
 
 namespace korvat {
 namespace {
@@ -64,13 +67,6 @@ void nextLine(const std::string& text, size_t& pos, std::string& line) {
     pos = end < text.size() ? end + 1 : end;
 }
 
-// A file or folder named by the script must stay inside the program folder.
-void refuseOutside(Game& g, std::string_view path) {
-    if (gamePathIsSafe(path)) return;
-    WriteLn(g, "Pfad ausserhalb des Programmordners abgelehnt: " + std::string(path));
-    raiseError(kErrPathNotFound, std::string(path));
-}
-
 // Starts a fade-info screen of the given mode.
 void startFade(Game& g, std::string_view mode, std::string_view file) {
     ScreenState& s = g.render.screen;
@@ -95,19 +91,6 @@ void matchKeyword(Game& g, std::string_view keyword, std::string_view line) {
         arg.assign(line.substr(keyword.size()));
     else
         arg.assign("fc");
-}
-
-void openScript(Game& g, std::string_view path) {
-    refuseOutside(g, path);
-    std::filesystem::path file = gameFile(g, path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) raiseError(kErrFileNotFound, std::string(path));
-    MissionState& m = g.missions;
-    m.scripttext.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    m.scriptpos = 0;
-    m.scriptopen = true;
-    m.scriptfile = path;
-    g.world.scriptrun = kTrue;
 }
 
 void scriptWaitCheck(Game& g) {
@@ -151,7 +134,7 @@ void gegnerweg(Game& g) {
         p.admissiles = 0;
         p.shieldlevel = 1;
     }
-    g.ai.armadaqueue.clear();
+    g.world.armadaqueue.clear();
 }
 
 void scriptStep(Game& g) {
@@ -197,7 +180,7 @@ void scriptStep(Game& g) {
         w.scriptrun = kFalse;
         break;
     case 5:  // insertarmada: the fleet arrives ship by ship
-        g.ai.armadaqueue = arg;
+        g.world.armadaqueue = arg;
         w.scriptrun = kFalse;
         break;
     case 6:  // insertship
@@ -205,16 +188,16 @@ void scriptStep(Game& g) {
         break;
     case 7: {  // insertedshipx = (from the player's ship)
         const int64_t own = at(w.ships, w.owni).x;
-        at(w.ships, g.ai.insertedslot).x = Long(double(own) + scriptVal(a));
+        at(w.ships, g.world.insertedslot).x = Long(double(own) + scriptVal(a));
         break;
     }
     case 8: {
         const int64_t own = at(w.ships, w.owni).y;
-        at(w.ships, g.ai.insertedslot).y = Long(double(own) + scriptVal(a));
+        at(w.ships, g.world.insertedslot).y = Long(double(own) + scriptVal(a));
         break;
     }
     case 9:  // insertedshipfriendly
-        at(w.ships, g.ai.insertedslot).team = at(w.ships, w.owni).team;
+        at(w.ships, g.world.insertedslot).team = at(w.ships, w.owni).team;
         break;
     case 10: {  // setfocusonship
         const Integer slot = scriptNumber(a);

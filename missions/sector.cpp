@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/geometry.h"
 #include "core/paths.h"
-#include "missions/script_numbers.h"
-#include "shell/game.h"
+#include "core/textnumbers.h"
+#include "missions/missions.h"
+#include "render/pictures.h"
 
 namespace korvat {
 namespace {

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
 
 namespace korvat {
 
 void laden(Game& g) {
     World& w = g.world;
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     guard([&] {
         std::vector<std::string> names;
         std::error_code ec;
@@ -38,7 +41,7 @@ void laden(Game& g) {
 
 void gmenuedraw(Game& g) {
     World& w = g.world;
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     Surface& bb = g.render.backbuffer;
     const long x = m.listx, y = m.listy, wd = m.listw;
     setTextColor(bb, rgb(0, 100, 2));

@@ -1,26 +1,49 @@
-// Persistence: save folders, the load page and the ship definition files.
+// The game's files: save folders and the mission script they start, the load page, the
+// highscores with their screen, and the settings file. Sits on render/ (the load page and the
+// highscore screen draw) and audio/.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "context/game.h"
+
 namespace korvat {
 
-struct Game;
-
-// State of the save games.
-struct PersistState {
-    std::string cursave;  // name of the folder last loaded
-};
-
+// --- persist/savegame.cpp ---
 // Loads the save folder "\saves\<name>\" and starts its script.
 void loadgame(Game& g, std::string_view name);
 // Saves the world into "\saves\<name>\".
 void savegame(Game& g, std::string_view name);
-// Loads and checks everything the game reads; prints each fault with its file. Returns the
-// number of faults.
-int checkData(Game& g);
+// Opens a script file (a game path) as the mission script; error 53 when it does not exist.
+void openScript(Game& g, std::string_view path);
+
+// --- persist/loadpage.cpp ---
+// Fills the list of save folders and opens the load page.
+void laden(Game& g);
 // Draws and operates the load page (mode 6).
 void gmenuedraw(Game& g);
+
+// --- persist/highscore.cpp ---
+// Scrambles a score text; empty on failure (logged).
+std::string semikrypto(Game& g, std::string_view s);
+// Unscrambles a score line; empty on failure (logged).
+std::string semienkrypto(Game& g, std::string_view t);
+// Sorts the table into the rank order of scorenames and scorevalues.
+void rankScores(Game& g);
+// The game is over: load the highscores and open the highscore screen.
+void Scoreload(Game& g);
+// Writes the highscore table.
+void Scoresave(Game& g);
+// Every frame of the highscore screen: the player's row shows the typed name.
+void showTypedName(Game& g);
+// The highscore screen of mode 4.
+void gameoverdraw2(Game& g);
+
+// --- persist/settings.cpp ---
+// The settings file "\conf.dat": nine lines; a missing file or a bad line keeps the value.
+void loadsettings(Game& g);
+// Writes "\conf.dat" anew; a crash while writing never leaves half a file.
+void savesettings(Game& g);
 
 }  // namespace korvat

@@ -1,16 +1,17 @@
 // Save folders: loading a folder's world tables and script, and saving the world into a
 // folder. A save is written into a fresh folder beside the old one and takes the old one's
 // place only when it is complete, so a crash or a full disk never costs the previous save.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
-#include "shell/game.h"
+#include "persist/persist.h"
+#include "render/render.h"
 
 namespace korvat {
 
-void openScript(Game& g, std::string_view path);
 
 namespace {
 
@@ -132,6 +133,19 @@ void savegame(Game& g, std::string_view name) {
         return;
     }
     fs::remove_all(old, ec);
+}
+
+void openScript(Game& g, std::string_view path) {
+    refuseOutside(g, path);
+    std::filesystem::path file = gameFile(g, path);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) raiseError(kErrFileNotFound, std::string(path));
+    MissionState& m = g.missions;
+    m.scripttext.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m.scriptpos = 0;
+    m.scriptopen = true;
+    m.scriptfile = path;
+    g.world.scriptrun = kTrue;
 }
 
 }  // namespace korvat

@@ -1,5 +1,7 @@
 // The drawing layer: display set-up, picture loading, the frame procedures and the primitives
 // they are built on.
+#include "render/draw.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,11 +10,10 @@
 #include <new>
 #include <string>
 
+#include "context/game.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "platform/platform.h"
-#include "render/render.h"
-#include "shell/game.h"
 
 namespace korvat {
 
@@ -393,7 +394,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
     const std::string name(filename);
     try {
         // The window stays alive while pictures load.
-        guard([&] { DoEvents(g); });
+        guard([&] { modalWait(g, WaitStep::Events); });
         WriteLn(g, "lade : " + name);
         std::filesystem::path file;
         bool found = false;

@@ -13,37 +13,12 @@
 #include "core/numbers.h"
 #include "platform/text.h"
 #include "render/pictures.h"
-#include "render/screen_state.h"
-#include "render/surface.h"
+#include "context/screen_state.h"
+#include "context/surface.h"
 
 namespace korvat {
 
 struct Game;
-
-// Display state of the drawing layer.
-struct RenderState {
-    Surface backbuffer;   // the composition surface, SWidth x SHeight
-    Surface frontsurface; // the visible page: what the last DDflip showed, plus what was drawn on it
-    RECT screenrect;      // (0, 0, viewwidth, viewheight): clip rectangle of the frame procedures
-    RECT backrect;        // (0, 0, width, height) of the back buffer at DDinit
-    // The gamma ramp applied when a frame is presented: per channel, 256 entries of 0..65535.
-    std::array<std::array<uint16_t, 256>, 3> gammaramp = identityRamp();
-    std::array<std::array<uint16_t, 256>, 3> gammaorig = identityRamp();
-    PictureTables pt;     // the picture tables
-    ScreenState screen;   // messages, HUD counters, light levels, title dissolve, letterbox
-
-    std::vector<uint32_t> presentbuf;  // the frame as handed to the window, gamma applied
-    std::unique_ptr<FontRenderer> fonts;                      // opened on the first text
-    std::unordered_map<std::string, TextBitmap> textcache;    // rendered strings by font and text
-    std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
-
-    static std::array<std::array<uint16_t, 256>, 3> identityRamp() {
-        std::array<std::array<uint16_t, 256>, 3> r{};
-        for (auto& ch : r)
-            for (int i = 0; i < 256; ++i) ch[i] = static_cast<uint16_t>(i * 257);
-        return r;
-    }
-};
 
 // ---- render/draw.cpp: the game's drawing procedures -------------------------------------------
 // Flags are the game's Booleans as C++ truth values. None of them reports an error: a drawing

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "context/game.h"
 #include "core/log.h"
-#include "persist/shipfile.h"
-#include "shell/game.h"
+#include "core/shipfile.h"
+#include "render/draw.h"
+#include "render/pictures.h"
 
 namespace korvat {
 

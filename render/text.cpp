@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "render/render.h"
-#include "shell/game.h"
+#include "context/game.h"
+#include "render/draw.h"
 
 namespace korvat {
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "shell/game.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "shell/shell.h"
 
 namespace korvat {
 

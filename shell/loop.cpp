@@ -4,8 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ai/ai.h"
+#include "audio/audio.h"
+#include "control/control.h"
 #include "core/errors.h"
-#include "shell/game.h"
+#include "frame/frame.h"
+#include "input/input.h"
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "world/world.h"
 
 namespace korvat {
 
@@ -46,12 +57,12 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             g.shell.quit = true;
             break;
         case PlatformEvent::KeyDown:
-            if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 1;
+            if (ev.key > 0 && ev.key < 256) g.input.keystate[size_t(ev.key)] = 1;
             // The windowed mode's "Video" switch: F4 stops and resumes drawing.
             if (ev.key == kVideoKey && w.fullscreen != 1) g.shell.video = !g.shell.video;
             break;
         case PlatformEvent::KeyUp:
-            if (ev.key > 0 && ev.key < 256) g.shell.keystate[size_t(ev.key)] = 2;
+            if (ev.key > 0 && ev.key < 256) g.input.keystate[size_t(ev.key)] = 2;
             break;
         case PlatformEvent::Char:
             guard([&] { ttt(g, ev.ch); });
@@ -88,6 +99,32 @@ void DoEvents(Game& g) {
 }
 
 void flipPage(Game& g) { DDflip(g); }
+
+namespace {
+
+// The modal wait helper of the context (see SideDoors).
+void waitStep(Game& g, WaitStep step, int ms) {
+    if (step == WaitStep::Frame) {
+        drawLoop(g);
+        GameLoop(g);
+        DoEvents(g);
+        return;
+    }
+    if (ms <= 0) {
+        DoEvents(g);
+        return;
+    }
+    if (!g.platform) return;
+    PlatformEvent ev;
+    if (g.platform->waitEvent(ev, ms)) handleEvent(g, ev);
+}
+
+}  // namespace
+
+void installSideDoors(Game& g) {
+    g.doors.wait = waitStep;
+    g.doors.enterSector = jumptogal;
+}
 
 void switchtodd(Game& g) {
     Platform& p = *g.platform;

@@ -1,5 +1,6 @@
 // The screen-saver build's control hints.
-#include "shell/game.h"
+#include "render/render.h"
+#include "shell/shell.h"
 
 namespace korvat {
 

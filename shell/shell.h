@@ -1,5 +1,6 @@
-// Application shell: settings and log, the paced main loop, game modes, window events, the
-// command line and the start-up sequence.
+// The shell, the top floor: the paced main loop and the game modes, window events, the command
+// line, the start-up sequence, the launcher and the data check. It calls every room below and
+// installs the context's side doors (the modal wait helper and the sector jump).
 #pragma once
 
 #include <array>
@@ -10,34 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "context/game.h"
 #include "platform/platform.h"
 
 namespace korvat {
-
-struct Game;
-
-// Shortest time from the start of one tick to the start of the next, in milliseconds.
-constexpr int kTickMs = 60;
-
-// State of the main loop and its events.
-struct ShellState {
-    std::array<uint8_t, 256> keystate{};  // 0 never pressed, 1 down, 2 released
-    int64_t lasttick = 0;                 // clock at the start of the last tick
-    bool quit = false;                    // set to end the main loop (window closed, " Exit")
-    long tickcount = 0;                   // ticks run by the main loop
-    long kiruns = 0;                      // between-tick runs of the computer opponents
-    int framecount = 0;                   // frames drawn since the last frame-rate measurement
-    int64_t frametime = 0;                // clock at the last frame-rate measurement
-    std::string framerate;                // frames per second as shown by the HUD ("#.0")
-    std::string infotext;                 // caption passed to the fade-info step every frame
-    double firstmovex = 0;                // first nonzero mouse position ever seen
-    double firstmovey = 0;
-    std::unique_ptr<Platform> window;     // the platform made by start-up (g.platform points here)
-    bool saver = false;                   // the screen-saver build: its own log, pacing and hints
-    int tickms = kTickMs;                 // shortest time between two ticks (48 in the saver)
-    long passes = 0;                      // passes of the main loop during a game (saver hints)
-    bool video = true;                    // frames are drawn (the windowed mode's "Video" key)
-};
 
 // What the command line asks for.
 struct Options {
@@ -69,13 +46,13 @@ struct LoopOptions {
     std::function<void(Game&)> afterTick;  // called after the frame of every tick
 };
 
-// --- cli.cpp ---
+// --- shell/cli.cpp ---
 // Reads the command line into o. A bad argument gives false and a one-line message in error.
 bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string& error);
 // The text of --help.
 std::string usageText();
 
-// --- startup.cpp ---
+// --- shell/startup.cpp ---
 // The program folder: --root, else KORVAT_ROOT (env may be null), else "data" beside the
 // executable.
 std::filesystem::path programFolder(const std::string& rootArg, const char* env,
@@ -87,7 +64,7 @@ bool startup(Game& g, const Options& o, std::string& error);
 // The version as the game writes it: "Korvat" + separator + "0.10" (minor and revision joined).
 std::string versionLine(std::string_view separator);
 
-// --- launcher.cpp ---
+// --- shell/launcher.cpp ---
 // What the launcher ended with.
 enum class LauncherResult { Start, Quit, NoWindow };
 // The launcher window: lists the display's modes, "Fenstermodus", "Korvat Starten",
@@ -98,7 +75,7 @@ LauncherResult runLauncher(Game& g);
 // selects the window (fullscreen 0), else the full screen (1).
 void applyLauncherChoice(Game& g, bool haveMode, int width, int height, int bits, bool windowed);
 
-// --- userdata.cpp ---
+// --- shell/userdata.cpp ---
 // The folder for the player's own files when the program folder cannot be written:
 // $XDG_DATA_HOME/korvat, else ~/.local/share/korvat (home may be null: none).
 std::filesystem::path userDataFolder(const char* xdgDataHome, const char* home);
@@ -108,14 +85,12 @@ std::filesystem::path userDataFolder(const char* xdgDataHome, const char* home);
 bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed);
 // True when the program folder is the installed data beside the bin folder of exeDir.
 bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir);
-// True for the game paths of the player's own files (settings, logs, saves, screenshots).
-bool isUserPath(std::string_view gamePath);
 
-// --- saver.cpp ---
+// --- shell/saver.cpp ---
 // The screen saver's control hints on the upper message line during a game.
 void saverHints(Game& g);
 
-// --- loop.cpp ---
+// --- shell/loop.cpp ---
 // The main loop: events first, then a tick at most every 60 ms (no catch-up), opponents
 // thinking between ticks, waiting for events until the next tick is due.
 void runMainLoop(Game& g, const LoopOptions& lo);
@@ -136,10 +111,13 @@ void flipPage(Game& g);
 // The frame rate as the HUD shows it: one decimal, no leading zero ("16.7", ".5").
 std::string formatFrameRate(double fps);
 
-// --- settings.cpp ---
-// The settings file "\conf.dat": nine lines; a missing file or a bad line keeps the value.
-void loadsettings(Game& g);
-// Writes "\conf.dat" anew; a crash while writing never leaves half a file.
-void savesettings(Game& g);
+// The side doors of the context: the modal wait helper and the sector jump (called by
+// start-up; a test that runs the main loop on its own context calls it too).
+void installSideDoors(Game& g);
+
+// --- shell/checkdata.cpp ---
+// Loads and checks everything the game reads; prints each fault with its file. Returns the
+// number of faults.
+int checkData(Game& g);
 
 }  // namespace korvat

@@ -3,8 +3,18 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/audio.h"
+#include "context/game.h"
 #include "core/errors.h"
-#include "shell/game.h"
+#include "input/input.h"
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/pictures.h"
+#include "render/render.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "world/world.h"
 
 #ifndef KORVAT_VERSION_MAJOR
 #define KORVAT_VERSION_MAJOR 0
@@ -68,6 +78,8 @@ void showFront(Game& g) { presentFront(g); }
 
 bool startup(Game& g, const Options& o, std::string& error) {
     World& w = g.world;
+    // The rooms below reach the main loop and the sector jump through these.
+    installSideDoors(g);
     // 1. Defaults.
     w.shipmax = 5;
     w.volume = -1200;

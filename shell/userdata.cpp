@@ -1,10 +1,9 @@
 // The player's own files of an installed game: when the program folder cannot be written, the
 // settings, logs, save folders, highscores and screenshots live in the user's data folder.
+#include <system_error>
 #include <unistd.h>
 
-#include <system_error>
-
-#include "shell/game.h"
+#include "shell/shell.h"
 
 namespace korvat {
 
@@ -12,32 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game path without its leading separator, separators as '/'.
-std::string plainPath(std::string_view gamePath) {
-    std::string p(gamePath);
-    for (char& c : p)
-        if (c == '\\') c = '/';
-    size_t a = p.find_first_not_of('/');
-    return a == std::string::npos ? std::string() : p.substr(a);
-}
-
-// True when p is the folder `name` or lies inside it.
-bool inFolder(const std::string& p, std::string_view name) {
-    return p.compare(0, name.size(), name) == 0 && (p.size() == name.size() || p[name.size()] == '/');
-}
-
 bool writable(const fs::path& dir) {
     std::error_code ec;
     return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
-
-bool isUserPath(std::string_view gamePath) {
-    const std::string p = plainPath(gamePath);
-    return p == "conf.dat" || p == "log.log" || p == "log.lgt" || p == "inst.log" ||
-           inFolder(p, "saves") || inFolder(p, "screenshots");
-}
 
 fs::path userDataFolder(const char* xdgDataHome, const char* home) {
     // XDG asks for an absolute path; anything else is ignored.

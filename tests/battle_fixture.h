@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "shell/game.h"
+#include "context/game.h"
 
 namespace korvat::testing {
 

@@ -1,10 +1,13 @@
 // Computer opponents, fleets through the star gate and the change of the player's ship.
 #include <gtest/gtest.h>
-
 #include <memory>
 
+#include "ai/ai.h"
 #include "battle_fixture.h"
-#include "shell/game.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/draw.h"
+#include "world/world.h"
 
 using namespace korvat;
 
@@ -168,7 +171,7 @@ TEST_F(AiTest, FleetArrivesElevenTicksApartAndHoldsTheScript) {
     w.gate[0].y = 2000;
     w.shiptemplates[10].mklevel = 6;
     w.shiptemplates[10].egun = 3;
-    g.ai.armadaqueue = "12a";
+    g.world.armadaqueue = "12a";
     std::vector<int> arrivals;
     int resumed = 0;
     for (int tick = 1; tick <= 40; ++tick) {
@@ -192,7 +195,7 @@ TEST_F(AiTest, FleetArrivesElevenTicksApartAndHoldsTheScript) {
     }
     EXPECT_EQ(int64_t(w.ships[3].mklevel), 6);
     EXPECT_EQ(int64_t(w.ships[3].egun), 3);
-    EXPECT_EQ(int64_t(g.ai.insertedslot), 3);
+    EXPECT_EQ(int64_t(g.world.insertedslot), 3);
 }
 
 TEST_F(AiTest, WithNoFreeSlotTheQueueWaits) {
@@ -200,16 +203,16 @@ TEST_F(AiTest, WithNoFreeSlotTheQueueWaits) {
     ship(0, 1, 0, 0);
     ship(1, 1, 0, 0);
     ship(2, 2, 0, 0);
-    g.ai.armadaqueue = "3";
+    g.world.armadaqueue = "3";
     for (int tick = 1; tick <= 15; ++tick) insertarmada(g);
-    EXPECT_EQ(g.ai.armadaqueue, "3");
-    EXPECT_EQ(int64_t(g.ai.arrivaltick), 4);  // restarted at tick 11
+    EXPECT_EQ(g.world.armadaqueue, "3");
+    EXPECT_EQ(int64_t(g.world.arrivaltick), 4);  // restarted at tick 11
     w.ships[2].active = kFalse;
     for (int tick = 16; tick <= 21; ++tick) insertarmada(g);
     EXPECT_FALSE(w.ships[2].active);
     insertarmada(g);  // tick 22
     EXPECT_TRUE(w.ships[2].active);
-    EXPECT_EQ(g.ai.armadaqueue, "");
+    EXPECT_EQ(g.world.armadaqueue, "");
 }
 
 TEST_F(AiTest, OnlyTwoFriendsOfLevelOneAndAnUnreadableLevelWaitsAtTheHead) {
@@ -222,10 +225,10 @@ TEST_F(AiTest, OnlyTwoFriendsOfLevelOneAndAnUnreadableLevelWaitsAtTheHead) {
     insertship(g, 8);  // two friends: level 8 still comes
     EXPECT_TRUE(w.ships[2].active);
 
-    g.ai.armadaqueue = "x2";
-    g.ai.arrivaltick = 10;
+    g.world.armadaqueue = "x2";
+    g.world.arrivaltick = 10;
     insertarmada(g);
-    EXPECT_EQ(g.ai.armadaqueue, "x2");
+    EXPECT_EQ(g.world.armadaqueue, "x2");
     EXPECT_TRUE(w.scriptrun);
 }
 

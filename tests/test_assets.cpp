@@ -1,21 +1,20 @@
 // The generated program folder: ship sprites and their gun mounts, the asteroid, the class
 // records, the data check, and loading every picture.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
-#include "persist/shipfile.h"
-#include "render/render.h"
-#include "shell/game.h"
+#include "core/shipfile.h"
+#include "render/draw.h"
+#include "render/pictures.h"
+#include "shell/shell.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;

@@ -1,17 +1,15 @@
 // Sound voices: placement, volume, voice rules and loading, heard through OpenAL's loopback
 // device (samples mixed into memory) and checked against the recording output.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
 #include "audio/audio.h"
-#include "shell/game.h"
+#include "audio/recording.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;

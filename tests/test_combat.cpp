@@ -1,17 +1,18 @@
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "battle_fixture.h"
-#include "shell/game.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "world/world.h"
 
 using namespace korvat;
 using namespace korvat::testing;
@@ -174,13 +175,13 @@ TEST(Weapons, PacksDropFourAndClearTheFireKey) {
     World& w = g->world;
     objrec& s = w.ships[0];
     s.detpacks = 2;
-    g->shell.keystate[17] = 1;
+    g->input.keystate[17] = 1;
     w.shipctl[0].special = 2;
     w.shipctl[0].specialfire = kTrue;
     weapons(*g, 0);
     EXPECT_EQ(int64_t(s.detpacks), 1);
     EXPECT_FALSE(w.shipctl[0].specialfire);
-    EXPECT_EQ(g->shell.keystate[17], 0);
+    EXPECT_EQ(g->input.keystate[17], 0);
     int packs = 0;
     for (const partrec& p : w.shots) packs += p.active && p.power == 8 ? 1 : 0;
     EXPECT_EQ(packs, 4);

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
-
 #include <memory>
 
-#include "shell/game.h"
+#include "control/control.h"
+#include "core/geometry.h"
+#include "input/input.h"
 
 using namespace korvat;
 
@@ -28,8 +29,8 @@ struct InputFixture : ::testing::Test {
         }
         w.ships[0].cruisespeed = 7;
     }
-    void press(int code) { g.shell.keystate[code] = 1; }
-    void release(int code) { g.shell.keystate[code] = 2; }
+    void press(int code) { g.input.keystate[code] = 1; }
+    void release(int code) { g.input.keystate[code] = 2; }
     ctlrec& c() { return w.shipctl[0]; }
 };
 
@@ -71,7 +72,7 @@ TEST_F(InputFixture, WeaponKeysLastHeldWins) {
     for (const Case& k : {Case{{'1'}, 1}, Case{{'2'}, 3}, Case{{'3'}, 4}, Case{{'5'}, 6},
                           Case{{'6'}, 7}, Case{{'1', '4'}, 5}, Case{{'0', '2'}, 3},
                           Case{{'0'}, 0}}) {
-        g.shell.keystate.fill(0);
+        g.input.keystate.fill(0);
         g.input.selweapon = 99;
         for (int key : k.keys) press(key);
         Steurung(g);
@@ -137,7 +138,7 @@ TEST_F(InputFixture, ShiftFiresThePhaserEvenWhenRebound) {
 
     c() = ctlrec{};
     w.ships[0].phaserlevel = 0;
-    g.shell.keystate.fill(0);
+    g.input.keystate.fill(0);
     press(16);
     Steurung(g);
     EXPECT_TRUE(c().firephaser);
@@ -159,7 +160,7 @@ TEST_F(InputFixture, FlightKeysAndOrders) {
     EXPECT_EQ(int64_t(w.ships[3].target), 0);  // not of the player's team
 
     // F2: the team follows the player (and the game is quick-saved).
-    g.shell.keystate.fill(0);
+    g.input.keystate.fill(0);
     press(113);
     Steurung(g);
     EXPECT_EQ(int64_t(w.ships[1].target), 0);
@@ -169,7 +170,7 @@ TEST_F(InputFixture, FlightKeysAndOrders) {
     // Too little energy for the afterburner.
     c() = ctlrec{};
     w.ships[0].energy = 900;
-    g.shell.keystate.fill(0);
+    g.input.keystate.fill(0);
     press(32);
     Steurung(g);
     EXPECT_FALSE(c().warp);

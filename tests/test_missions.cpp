@@ -1,13 +1,16 @@
 // Mission scripts, sector folders, the load page and the highscore table.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <sstream>
 
-#include "shell/game.h"
+#include "audio/recording.h"
+#include "core/geometry.h"
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "world/world.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -138,17 +141,17 @@ TEST_F(MissionFixture, UntilkeyAndSetzoomHoldOnlyOneTickWithAnEmptyQueue) {
 TEST_F(MissionFixture, ArmadaHoldsTheScriptUntilTheQueueIsEmptyThenUntilNoAlien) {
     script("insertarmada 33a\r\nuntilnoalien:\r\nMovieon\r\n");
     tick();
-    EXPECT_EQ(g.ai.armadaqueue, "33a");
+    EXPECT_EQ(g.world.armadaqueue, "33a");
     int arrived = 0;
-    for (int t = 0; t < 60 && !g.ai.armadaqueue.empty(); ++t) {
+    for (int t = 0; t < 60 && !g.world.armadaqueue.empty(); ++t) {
         const size_t before = g.missions.scriptpos;
         tick();
-        if (!g.ai.armadaqueue.empty()) {
+        if (!g.world.armadaqueue.empty()) {
             EXPECT_EQ(g.missions.scriptpos, before);
         }
         ++arrived;
     }
-    EXPECT_TRUE(g.ai.armadaqueue.empty());
+    EXPECT_TRUE(g.world.armadaqueue.empty());
     for (int t = 0; t < 20; ++t) tick();
     EXPECT_EQ(g.missions.scriptcmd, 4);  // holding: three enemies are out there
     EXPECT_FALSE(g.missions.moviemode);
@@ -190,7 +193,7 @@ TEST_F(MissionFixture, ClearRemovesEveryoneButThePlayer) {
         g.world.ships[size_t(i)].mklevel = 5;
     }
     g.world.pickups[7].active = kTrue;
-    g.ai.armadaqueue = "999";
+    g.world.armadaqueue = "999";
     gegnerweg(g);
     EXPECT_TRUE(g.world.ships[0].active);
     for (int i = 1; i <= 3; ++i) {
@@ -198,7 +201,7 @@ TEST_F(MissionFixture, ClearRemovesEveryoneButThePlayer) {
         EXPECT_EQ(int64_t(g.world.ships[size_t(i)].mklevel), 1);
     }
     EXPECT_FALSE(g.world.pickups[7].active);
-    EXPECT_EQ(g.ai.armadaqueue, "");
+    EXPECT_EQ(g.world.armadaqueue, "");
 }
 
 TEST_F(MissionFixture, PathsLeavingTheProgramFolderAreRefused) {
@@ -296,23 +299,23 @@ TEST_F(MissionFixture, HighscoresRankTiesInFileOrderAndRoundTrip) {
     Scoreload(g);
     EXPECT_EQ(g.world.mo, 4);
     EXPECT_FALSE(g.world.ships[0].active);
-    EXPECT_EQ(g.missions.newrank, 3);  // behind both 800s of the file
-    EXPECT_EQ(g.missions.scorenames[1], "P1");
-    EXPECT_EQ(g.missions.scorenames[2], "P2");
-    EXPECT_EQ(g.missions.scorenames[10], "P9");
+    EXPECT_EQ(g.persist.newrank, 3);  // behind both 800s of the file
+    EXPECT_EQ(g.persist.scorenames[1], "P1");
+    EXPECT_EQ(g.persist.scorenames[2], "P2");
+    EXPECT_EQ(g.persist.scorenames[10], "P9");
     g.input.typedtext = "Ilka";
     showTypedName(g);
     showTypedName(g);
-    EXPECT_EQ(g.missions.scorenames[3], "Ilka");
+    EXPECT_EQ(g.persist.scorenames[3], "Ilka");
     Scoresave(g);
     EXPECT_EQ(int64_t(g.world.shipstats[0].score), 0);
     // Read back without a new score: same order.
     g.world.shipstats[0].score = 0;
     Scoreload(g);
     const char* order[] = {"P0", "P1", "P2", "Ilka", "P3", "P4", "P5", "P6", "P7", "P8"};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(g.missions.scorenames[size_t(i)], order[i]) << i;
-    EXPECT_EQ(g.missions.newrank, 10);
-    EXPECT_EQ(g.missions.scorenames[10], "Das geh\xf6rt hier nicht hin :");
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(g.persist.scorenames[size_t(i)], order[i]) << i;
+    EXPECT_EQ(g.persist.newrank, 10);
+    EXPECT_EQ(g.persist.scorenames[10], "Das geh\xf6rt hier nicht hin :");
 }
 
 TEST_F(MissionFixture, MissingOrShortScoreFileAndNegativeScores) {
@@ -320,17 +323,17 @@ TEST_F(MissionFixture, MissingOrShortScoreFileAndNegativeScores) {
     g.world.shipstats[0].score = -5;
     g.input.typedtext = "Minus";
     Scoreload(g);  // no file: ten empty names with 0 points
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(g.missions.scorevalues[size_t(i)], "0");
-    EXPECT_EQ(g.missions.newrank, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(g.persist.scorevalues[size_t(i)], "0");
+    EXPECT_EQ(g.persist.newrank, 10);
     fs::create_directories(root / "saves" / "leer");
     g.world.shipstats[0].score = 0;
     write("saves/leer/score.sco", "Eins\r\n" + semikrypto(g, "42") + "\r\nZwei\r\n");
     Scoreload(g);
-    EXPECT_EQ(g.missions.scorenames[0], "Eins");
-    EXPECT_EQ(g.missions.scorevalues[0], "42");
-    EXPECT_EQ(g.missions.scorevalues[1], "0");
+    EXPECT_EQ(g.persist.scorenames[0], "Eins");
+    EXPECT_EQ(g.persist.scorevalues[0], "42");
+    EXPECT_EQ(g.persist.scorevalues[1], "0");
     // A negative score is logged and written as an empty line.
-    g.missions.scorevalues[0] = "-5";
+    g.persist.scorevalues[0] = "-5";
     Scoresave(g);
     const std::string saved = read("saves/leer/score.sco");
     EXPECT_EQ(saved.substr(0, 8), "Eins\r\n\r\n");
@@ -340,10 +343,10 @@ TEST_F(MissionFixture, MissingOrShortScoreFileAndNegativeScores) {
 TEST_F(MissionFixture, LoadPageListsFoldersInByteOrder) {
     for (const char* d : {"velmora", "Zeta", "alpha", "movie"}) fs::create_directories(root / "saves" / d);
     write("saves/datei.txt", "x");
-    g.missions.savelist[5] = "alt";
+    g.persist.savelist[5] = "alt";
     laden(g);
     EXPECT_EQ(g.world.mo, 6);
-    const auto& l = g.missions.savelist;
+    const auto& l = g.persist.savelist;
     EXPECT_EQ(l[0], "Zeta");
     EXPECT_EQ(l[1], "alpha");
     EXPECT_EQ(l[2], "movie");

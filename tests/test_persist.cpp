@@ -1,20 +1,19 @@
 // Save folders: a save restores the world exactly, a failed save keeps the previous one, and a
 // name cannot reach outside the save folder.
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
-#include "shell/game.h"
+#include "audio/recording.h"
+#include "persist/persist.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;

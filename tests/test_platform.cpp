@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -1,18 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
+#include "context/game.h"
 #include "platform/text.h"
-#include "render/render.h"
-#include "shell/game.h"
+#include "render/draw.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;

@@ -1,10 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 
-#include "shell/game.h"
+#include "combat/combat.h"
+#include "frame/frame.h"
+#include "missions/missions.h"
+#include "render/draw.h"
+#include "render/render.h"
 
 using namespace korvat;
 
@@ -203,16 +206,20 @@ TEST_F(DrawFixture, RadarShowsOnlyWhatIsNear) {
     EXPECT_FALSE(anyLit(140, 200));
 }
 
-TEST_F(DrawFixture, PanelRunsTheScoreAndKeepsTheSpin) {
+TEST_F(DrawFixture, EachGameFrameRunsTheScoreOnceAndKeepsTheSpin) {
+    w.mo = 2;
     w.shipstats[0].score = 1000;
     w.score = 0;
     s.hudspin = 44;
-    infdraw(g);
+    Draw(g);
     EXPECT_EQ(int64_t(w.score), 100);
     EXPECT_EQ(s.hudspin, 1);
-    infdraw(g);
+    Draw(g);
     EXPECT_EQ(int64_t(w.score), 190);
     EXPECT_EQ(s.hudspin, 2);
+    // The panel alone only shows the score.
+    infdraw(g);
+    EXPECT_EQ(int64_t(w.score), 190);
 }
 
 TEST_F(DrawFixture, PanelArmsTheOtherSideWhenThePlayerHoldsMostSlots) {

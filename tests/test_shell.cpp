@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "shell/game.h"
+#include "audio/recording.h"
+#include "input/input.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -119,7 +121,7 @@ TEST_F(ShellFixture, EventsAreDrainedBeforeAnyTick) {
     runMainLoop(g, lo);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_GE(starts[0], 500);
-    EXPECT_EQ(g.shell.keystate[65], 2);
+    EXPECT_EQ(g.input.keystate[65], 2);
 }
 
 TEST_F(ShellFixture, NoCatchUpTicksAfterAStall) {
@@ -188,11 +190,11 @@ TEST(Events, KeysTextAndMouseAreRecorded) {
         handleEvent(g, e);
     };
     ev(PlatformEvent::KeyDown, 17);
-    EXPECT_EQ(g.shell.keystate[17], 1);
+    EXPECT_EQ(g.input.keystate[17], 1);
     ev(PlatformEvent::KeyUp, 17);
-    EXPECT_EQ(g.shell.keystate[17], 2);
+    EXPECT_EQ(g.input.keystate[17], 2);
     ev(PlatformEvent::KeyDown, 0);  // unknown key: nothing
-    EXPECT_EQ(g.shell.keystate[0], 0);
+    EXPECT_EQ(g.input.keystate[0], 0);
 
     ev(PlatformEvent::MouseDown, 0, 300, 200, 2);
     EXPECT_EQ(g.world.curx, 300);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-
 #include <memory>
 
-#include "shell/game.h"
+#include "core/geometry.h"
+#include "world/world.h"
 
 using namespace korvat;
 

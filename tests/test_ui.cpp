@@ -1,15 +1,19 @@
 // Widgets, menu pages and their dispatcher; the launcher's choice; the player's own files of an
 // installed game; the screen saver's hints.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "shell/game.h"
+#include "audio/recording.h"
+#include "control/control.h"
+#include "input/input.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -279,14 +283,14 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     ASSERT_EQ(fire.state, kActCtrl);
     const std::string capture = "Bitte Taste dr\xfc" "cken";
 
-    g.shell.keystate[27] = 1;
+    g.input.keystate[27] = 1;
     g.ui.menuaction = kActFirstKey + 5;
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
     EXPECT_EQ(fire.caption, capture);
 
-    g.shell.keystate[27] = 2;
-    g.shell.keystate[70] = 1;  // F
+    g.input.keystate[27] = 2;
+    g.input.keystate[70] = 1;  // F
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 70);
     EXPECT_EQ(fire.caption, "F");
@@ -335,9 +339,9 @@ TEST_F(UiFixture, LoadPageFrameSlidesIn) {
     g.world.mo = 6;
     loadMenuOpen(g);
     settle();
-    EXPECT_NEAR(double(g.missions.listx), 1024 / 2 - 150, 6);
-    EXPECT_NEAR(double(g.missions.listy), 250, 6);
-    EXPECT_NEAR(double(g.missions.listh), 370, 6);
+    EXPECT_NEAR(double(g.persist.listx), 1024 / 2 - 150, 6);
+    EXPECT_NEAR(double(g.persist.listy), 250, 6);
+    EXPECT_NEAR(double(g.persist.listh), 370, 6);
     EXPECT_EQ(g.ui.backbutton.ty, 650);
     loadMenuClose(g);
     EXPECT_LT(g.ui.listbox.tx, 0);
@@ -451,16 +455,16 @@ TEST(ScreenSaver, HighscoresInPlainDigits) {
     fs::create_directories(g.files.root / "saves" / "velmora");
     g.shell.saver = true;
     g.persist.cursave = "velmora";
-    g.missions.scorenames[0] = "Ria";
-    g.missions.scorevalues[0] = "1234";
+    g.persist.scorenames[0] = "Ria";
+    g.persist.scorevalues[0] = "1234";
     Scoresave(g);
     std::ifstream in(g.files.root / "saves" / "velmora" / "score.sco", std::ios::binary);
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(text.rfind("Ria\r\n1234\r\n", 0), 0u);
     g.world.mo = 1;
     Scoreload(g);
-    EXPECT_EQ(g.missions.scorevalues[0], "1234");
-    EXPECT_EQ(g.missions.scorenames[0], "Ria");
+    EXPECT_EQ(g.persist.scorevalues[0], "1234");
+    EXPECT_EQ(g.persist.scorenames[0], "Ria");
     fs::remove_all(g.files.root);
 }
 

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 #include "battle_fixture.h"
-#include "shell/game.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "world/world.h"
 
 using namespace korvat;
 using korvat::testing::setupClasses;

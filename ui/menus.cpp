@@ -2,7 +2,9 @@
 // menu, the highscore and load pages, and the action dispatcher behind every click.
 #include <cmath>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "persist/persist.h"
+#include "ui/ui.h"
 
 namespace korvat {
 

@@ -2,7 +2,12 @@
 // key capture and the per-frame widget pass.
 #include <algorithm>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "core/geometry.h"
+#include "input/input.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "ui/ui.h"
 
 namespace korvat {
 
@@ -188,9 +193,7 @@ void captureKey(Game& g, widget& wd) {
         wd.caption = "Bitte Taste dr\xfc"
                      "cken";
         guard([&] { drawWidgets(g); });
-        drawLoop(g);
-        GameLoop(g);
-        DoEvents(g);
+        modalWait(g, WaitStep::Frame);
         for (int code = 0; code <= 254; ++code)
             if (actionheld(g, code) || keystatus(g, code) == 1) captured = code;
         ui.capturedkey = captured;
@@ -227,10 +230,10 @@ void drawWidgets(Game& g) {
         drawButton(g, ui.resumebutton);
         updateWidget(g, ui.listbox);
         // The load page's list stands in the sliding frame.
-        g.missions.listx = long(ui.listbox.x);
-        g.missions.listy = long(ui.listbox.y);
-        g.missions.listw = long(ui.listbox.w);
-        g.missions.listh = long(ui.listbox.h);
+        g.persist.listx = long(ui.listbox.x);
+        g.persist.listy = long(ui.listbox.y);
+        g.persist.listw = long(ui.listbox.w);
+        g.persist.listh = long(ui.listbox.h);
         drawFrame(g, ui.listbox);
         updateWidget(g, ui.backbutton);
         updateWidget(g, ui.netcreate);

@@ -2,7 +2,10 @@
 // explosions, the star gate, smoke, shield flares, sparks and hot fragments.
 #include <algorithm>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/render.h"
 #include "world/world.h"
 
 namespace korvat {
@@ -260,18 +263,6 @@ void movesmoke2(Game& g) {
         }
         if (p.age >= 46) freeEntry(p);
     }
-}
-
-// A smoke puff at (x, y).
-void rauch(Game& g, long x, long y) {
-    World& w = g.world;
-    partrec& p = w.smoke[nextCursor(w.smokecursor, kSmoke - 1)];
-    guard([&] { p.x = int64_t(x) - 25; });
-    guard([&] { p.y = int64_t(y) - 25; });
-    p.dir = 1;
-    p.frame = 1;
-    p.active = kTrue;
-    p.age = 0;
 }
 
 }  // namespace korvat

@@ -3,7 +3,9 @@
 //
 // Every statement that fails is skipped and the routine goes on with the next one.
 
-#include "shell/game.h"
+#include "persist/persist.h"
+#include "render/render.h"
+#include "world/world.h"
 
 namespace korvat {
 
@@ -18,7 +20,7 @@ void shipsnrup(Game& g) {
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
             const objrec& s = at(w.ships, i);
-            if (!g.ai.armadaqueue.empty() || (s.active && s.team != ownteam)) {
+            if (!g.world.armadaqueue.empty() || (s.active && s.team != ownteam)) {
                 w.scriptrun = kFalse;
                 break;
             }
@@ -31,10 +33,9 @@ void shipsnrup(Game& g) {
 // With the queue empty the script may go on.
 void insertarmada(Game& g) {
     World& w = g.world;
-    AiState& ai = g.ai;
-    guard([&] { ai.arrivaltick += 1; });
-    if (ai.arrivaltick > 10) {
-        ai.arrivaltick = 0;
+    guard([&] { w.arrivaltick += 1; });
+    if (w.arrivaltick > 10) {
+        w.arrivaltick = 0;
         bool freeslot = false;
         guard([&] {
             for (int64_t i = 0; i <= w.shipmax; ++i)
@@ -44,12 +45,12 @@ void insertarmada(Game& g) {
                 }
         });
         if (freeslot) {
-            if (ai.armadaqueue.empty()) {
+            if (w.armadaqueue.empty()) {
                 w.scriptrun = kTrue;
                 return;
             }
             w.scriptrun = kFalse;
-            const char c = ai.armadaqueue.front();
+            const char c = w.armadaqueue.front();
             int level = 0;
             if (c == 'a') {
                 level = 10;
@@ -61,24 +62,23 @@ void insertarmada(Game& g) {
                 return;
             }
             guard([&] { insertship(g, level); });
-            ai.armadaqueue.erase(0, 1);
+            w.armadaqueue.erase(0, 1);
             return;
         }
     }
-    if (ai.armadaqueue.empty()) w.scriptrun = kTrue;
+    if (w.armadaqueue.empty()) w.scriptrun = kTrue;
 }
 
 // Counts the slots other than the player's whose ship is of the player's team, active or not.
 void friendscountermitteln(Game& g) {
     World& w = g.world;
-    AiState& ai = g.ai;
     int n = 0;
     guard([&] {
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i)
             if (i != w.owni && at(w.ships, i).team == ownteam) ++n;
     });
-    ai.friendcount = n;
+    w.friendcount = n;
 }
 
 // One ship of the given level comes through the gate into the first free slot, under
@@ -86,9 +86,8 @@ void friendscountermitteln(Game& g) {
 // only a few of them may be around.
 void insertship(Game& g, int level) {
     World& w = g.world;
-    AiState& ai = g.ai;
     friendscountermitteln(g);
-    if ((level == 1 && ai.friendcount > 1) || ((level == 8 || level == 9) && ai.friendcount > 2)) return;
+    if ((level == 1 && w.friendcount > 1) || ((level == 8 || level == 9) && w.friendcount > 2)) return;
 
     int slot = -1;
     guard([&] {
@@ -100,7 +99,7 @@ void insertship(Game& g, int level) {
     });
     if (slot < 0) return;
     objrec& s = w.ships[static_cast<size_t>(slot)];
-    ai.insertedslot = slot;
+    w.insertedslot = slot;
 
     const objrec& gate = w.gate[0];
     guard([&] { s.x = gate.x + 50; });
@@ -172,7 +171,7 @@ void checkgate(Game& g, int slot) {
     const objrec& s = at(w.ships, slot);
     const objrec& gate = w.gate[0];
     const bool inside = gate.x < s.x && s.x < gate.x + 150 && gate.y < s.y && s.y < gate.y + 200;
-    if (inside && g.ai.gateopen) jumptogal(g, g.missions.gatepath);
+    if (inside && w.gateopen) enterSector(g, g.missions.gatepath);
 }
 
 }  // namespace korvat

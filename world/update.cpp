@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/game.h"
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "render/render.h"
 #include "world/world.h"
 
 namespace korvat {

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "editor/editor.h"
-#include "persist/shipfile.h"
+#include "core/shipfile.h"
 
 using namespace korvat;
 using namespace korvat::edit;

@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/game.h"
+#include "context/game.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "shell/shell.h"
 
 using namespace korvat;
 

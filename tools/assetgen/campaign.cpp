@@ -8,8 +8,7 @@
 #include <stdexcept>
 
 #include "assetgen.h"
-#include "shell/game.h"
-#include "world/world.h"
+#include "persist/persist.h"
 
 namespace assetgen {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "assetgen.h"
-#include "shell/game.h"
-#include "world/world.h"
+#include "core/geometry.h"
+#include "persist/persist.h"
 
 namespace assetgen {
 namespace {

@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "frame/frame.h"
+#include "render/draw.h"
 #include "render/render.h"
-#include "shell/game.h"
 
 namespace korvat {
 
 namespace {
 
 double cur2d(const Currency& c) { return c.toDouble(); }
-
-// Colour of a lightning bolt divided channel by channel, each rounded.
-uint32_t dimmed(const rgbcolor& c, double div) {
-    return rgb(roundeven(double(c.r) / div), roundeven(double(c.g) / div),
-               roundeven(double(c.b) / div));
-}
-
-// A line of the given width and colour on the back buffer.
-void line(Surface& bb, int width, uint32_t colour, double x1, double y1, double x2, double y2) {
-    setLineWidth(bb, width);
-    setTextColor(bb, colour);
-    drawLine(bb, roundeven(x1), roundeven(y1), roundeven(x2), roundeven(y2));
-}
 
 // Scenery object i of the sector with its picture; W and H are the picture's size.
 struct Scenery {
@@ -165,19 +155,8 @@ void drawShip(Game& g, int i) {
     guard([&] {
         if (s.target == i || s.target > w.shipmax) s.target = 0;
     });
-    guard([&] {
-        if (s.phaserlevel != 0 && at(w.shipctl, i).firephaser) {
-            if (i == w.owni) guard([&] { firetarget(g); });
-            phaserbeam(g, i, s.target);
-        }
-    });
-    guard([&] {
-        if (s.egun != 0 && at(w.shipctl, i).fireegun) {
-            const objrec& t = at(w.ships, s.target);
-            const int h = sanimp(double(s.x), double(s.y), double(t.x), double(t.y));
-            lightning(g, i, h, static_cast<int>(s.team));
-        }
-    });
+    // The beam weapons fire where the ship is drawn.
+    frameweapons(g, i);
 }
 
 // A shot as a streak of lines (low detail) or a trail of lights (full detail).
@@ -246,17 +225,6 @@ uint32_t starHash(uint32_t v) {
 }
 
 }  // namespace
-
-void drawSprite(Game& g, Surface& pic, RECT& rect, double x, double y, long frame,
-                long framewidth, bool zoomed) {
-    DDdrawframe(g, pic, rect, x, y, frame, framewidth, true, true, zoomed, false, false);
-}
-
-void drawGlow(Game& g, Surface& pic, RECT& rect, double x, double y, long frame, long framewidth,
-              bool zoomed, long extrawidth, long extraheight) {
-    DDblendframe(g, pic, rect, x, y, frame, framewidth, false, true, zoomed, extrawidth,
-                 extraheight);
-}
 
 void drawStarfield(Game& g) {
     World& w = g.world;
@@ -439,6 +407,7 @@ void Draw(Game& g) {
                     drawGlow(g, pt.pics[20], pt.picrects[20], rx, ry, 1, 200, false);
             });
             guard([&] { radardraw(g); });
+            guard([&] { easeShownScore(g); });
             guard([&] { infdraw(g); });
         }
         guard([&] { radarscan(g); });
@@ -488,68 +457,6 @@ void drawshipstate(Game& g, int i) {
     };
     bar(shieldpic, sx - 20, sy + 10, f);
     bar(hullpic, sx + 10, sy + 70, h);
-}
-
-void phaserbeam(Game& g, int pi, int qi) {
-    World& w = g.world;
-    PictureTables& pt = g.render.pt;
-    Surface& bb = g.render.backbuffer;
-    const objrec& P = at(w.ships, pi);
-    const objrec& Q = at(w.ships, qi);
-    const int64_t v = std::min<int64_t>(P.mklevel / 2 + 1, 3);
-    const bool on = aufbildschirm(g, P.x, P.y) || aufbildschirm(g, Q.x, Q.y);
-    if (P.x == Q.x && P.y == Q.y) return;
-    const double ddx = double(P.x - Q.x);
-    const double ddy = double(P.y - Q.y);
-    const double d = double(roundeven(std::sqrt(ddx * ddx + ddy * ddy)));
-    const int64_t n = 50 * v + 100;
-    const double cx = double(P.x - w.shakex) + 50;
-    const double cy = double(P.y - w.shakey) + 50;
-    double gx = 0, gy = 0;
-    int64_t m = 0, o = 0;
-    bool full = false;
-    partrec& probe = w.bolts[1];
-    for (int64_t i = 1;; ++i) {
-        gx = ddx / d * 2.0 * double(i);
-        gy = ddy / d * 2.0 * double(i);
-        m = roundeven(cx - gx);
-        o = roundeven(cy - gy);
-        if (i > n) {
-            full = true;
-            break;
-        }
-        guard([&] {
-            probe.x = m;
-            probe.y = o;
-            probe.onscreen = kTrue;
-            probe.kind = P.team;
-            probe.shooter = P.shipid;
-        });
-        if (on && w.detail < 8)
-            guard([&] {
-                const int64_t r1 = roundeven(g.rnd.next());
-                const int64_t r2 = roundeven(g.rnd.next());
-                drawGlow(g, at(pt.firepics, v), at(pt.firerects, v), double(m + r1),
-                         double(o + r2), i / (10 * v) + 1, 20, true);
-            });
-        if (i % 10 == 0) {
-            bool stop = false;
-            guard([&] {
-                hit(g, m + w.shakex, o + w.shakey, 10 * v + (150 - i) / 20, probe);
-                stop = w.getroffen != 0;
-            });
-            if (stop) break;
-        }
-    }
-    if (w.detail >= 8 && (!full || on)) {
-        guard([&] {
-            const rgbcolor& c = at(w.boltcolors, v - 1);
-            line(bb, 12, dimmed(c, 10), cx, cy, double(m), double(o));
-            line(bb, 8, dimmed(c, 3), cx, cy, cx - gx / 1.5, cy - gy / 1.5);
-            line(bb, 3, dimmed(c, 2), cx, cy, double(m), double(o));
-            line(bb, 1, rgb(255, 255, 255), cx, cy, double(m), double(o));
-        });
-    }
 }
 
 }  // namespace korvat

@@ -3,49 +3,19 @@
 #include <cmath>
 #include <string>
 
-#include "input/input.h"
+#include "combat/combat.h"
+#include "core/geometry.h"
+#include "frame/frame.h"
+#include "render/draw.h"
 #include "render/render.h"
-#include "shell/game.h"
 
 namespace korvat {
 
-namespace {
-
-// One frame of a message line: reveal the next character, hold the whole text for 20 frames,
-// then blank the line.
-void revealMessage(Game& g, MessageSlot& m, bool click) {
-    if (m.text.empty()) return;
-    const int64_t len = static_cast<int64_t>(m.text.size());
-    if (m.pos >= 1 && m.pos <= len) m.shown.push_back(m.text[static_cast<size_t>(m.pos - 1)]);
-    ++m.pos;
-    if (click && m.pos < len) guard([&] { pp(g); });
-    if (m.pos > len)
-        ++m.hold;
-    else
-        m.hold = 0;
-    if (m.hold > 20) {
-        m.text = " ";
-        m.pos = 1;
-        m.hold = 0;
-        m.shown = " ";
-    }
+void easeShownScore(Game& g) {
+    World& w = g.world;
+    const int64_t real = at(w.shipstats, w.owni).score;
+    if (real != w.score) w.score = double(w.score) + double(real - w.score) / 10;
 }
-
-}  // namespace
-
-void newmessage(Game& g, std::string_view msgs, bool oben) {
-    ScreenState& s = g.render.screen;
-    MessageSlot& m = oben ? s.topmsg : s.msg;
-    m.hold = 0;
-    m.pos = 1;
-    m.text.assign(msgs);
-    m.shown = " ";
-    if (msgs == "weapons upgraded") guard([&] { playinfsound(g, 2); });
-}
-
-void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }
-
-void infmsgverw2(Game& g) { revealMessage(g, g.render.screen.topmsg, false); }
 
 void infdraw(Game& g) {
     World& w = g.world;
@@ -57,11 +27,6 @@ void infdraw(Game& g) {
     const int64_t vh = w.viewheight;
 
     guard([&] { P.target = w.sel; });
-    // The shown score runs towards the real one by a tenth of the gap each frame.
-    guard([&] {
-        const int64_t real = at(w.shipstats, w.owni).score;
-        if (real != w.score) w.score = double(w.score) + double(real - w.score) / 10;
-    });
     setTextColor(bb, rgb(130, 130, 10));
     guard([&] {
         drawSprite(g, pt.pics[36], pt.picrects[36], double(w.SWidth) - 250, 18, ss.hudspin, 40,

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "missions/script_numbers.h"
-#include "shell/game.h"
+#include "core/textnumbers.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
 
 namespace korvat {
 namespace {
@@ -29,7 +31,7 @@ std::string numberText(double v) {
 
 // Entry 10 is the current player.
 void fillPlayerEntry(Game& g) {
-    scoreentry& e = g.missions.scoretable[10];
+    scoreentry& e = g.persist.scoretable[10];
     e.name = g.input.typedtext;
     e.score = at(g.world.shipstats, g.world.owni).score;
 }
@@ -76,7 +78,7 @@ std::string semienkrypto(Game& g, std::string_view t) {
 }
 
 void rankScores(Game& g) {
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     const World& w = g.world;
     for (scoreentry& e : m.scoretable) e.placed = false;
     for (int i = 0; i < kScoreEntries; ++i) {
@@ -103,7 +105,7 @@ void rankScores(Game& g) {
 
 void Scoreload(Game& g) {
     World& w = g.world;
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     guard([&] {
         fillPlayerEntry(g);
         at(w.ships, w.owni).active = kFalse;
@@ -151,7 +153,7 @@ void Scoreload(Game& g) {
 }
 
 void Scoresave(Game& g) {
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     guardProc(
         [&] {
             const std::filesystem::path file = gameFile(g, scoreFile(g));
@@ -186,7 +188,7 @@ void Scoresave(Game& g) {
 }
 
 void showTypedName(Game& g) {
-    MissionState& m = g.missions;
+    PersistState& m = g.persist;
     m.blinkcount = int64_t(m.blinkcount) >= 255 ? 255 : int64_t(m.blinkcount) + 1;
     if (m.newrank > 9) {
         m.blinkcount = 0;
@@ -197,6 +199,36 @@ void showTypedName(Game& g) {
     if (m.blinkcount > 20) {
         if (m.blinkcount > 40) m.blinkcount = 1;
         row = g.input.typedtext;
+    }
+}
+
+void gameoverdraw2(Game& g) {
+    PersistState& m = g.persist;
+    ScreenState& ss = g.render.screen;
+    Surface& bb = g.render.backbuffer;
+    guard([&] { showTypedName(g); });
+    ss.hiddenfontsize = 8;
+    setFont(bb, "Arial", ss.hiddenfontsize, true);
+    setTextColor(bb, rgb(1, 120, 30));
+    for (int i = 0; i <= 9; ++i) {
+        guard([&] {
+            const long x = m.scorerowx[static_cast<size_t>(i)];
+            const long y = m.scorerowy[static_cast<size_t>(i)];
+            const std::string& name = m.scorenames[static_cast<size_t>(i)];
+            const std::string value = m.scorevalues[static_cast<size_t>(i)] + " ";
+            const std::string rank = std::to_string(i + 1) + ". ";
+            if (i != m.newrank) {
+                drawText(g, bb, x, y, rank + name);
+                drawText(g, bb, x + 250, y, value);
+                return;
+            }
+            setFont(bb, "Arial", 14, true);
+            setTextColor(bb, rgb(10, 200, 70));
+            drawText(g, bb, x - 20, y, rank + name + (m.blinkcount <= 20 ? "I" : ""));
+            drawText(g, bb, x + 380, y, value);
+            setFont(bb, "Arial", ss.hiddenfontsize, true);
+            setTextColor(bb, rgb(1, 120, 30));
+        });
     }
 }
 

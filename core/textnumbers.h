@@ -1,4 +1,4 @@
-// Numbers written in scripts and object descriptions.
+// Numbers written as text: in scripts, object descriptions and the highscore file.
 #pragma once
 
 #include <string_view>

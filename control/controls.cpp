@@ -1,6 +1,12 @@
 // The player's flight controls and commands, the in-game menu key and the code words.
+#include "audio/audio.h"
+#include "combat/combat.h"
+#include "control/control.h"
 #include "input/input.h"
-#include "shell/game.h"
+#include "persist/persist.h"
+#include "render/render.h"
+#include "ui/ui.h"
+#include "world/world.h"
 
 namespace korvat {
 
@@ -20,7 +26,7 @@ void Steurung(Game& g) {
 
     guard([&] { if (held(kActEscape)) escape(g); });
     guard([&] {
-        for (uint8_t k : g.shell.keystate)
+        for (uint8_t k : g.input.keystate)
             if (k == 1) {
                 w.focusship = w.owni;
                 break;
@@ -175,21 +181,6 @@ void escape(Game& g) {
     w.menuopen = kTrue;
     guard([&] { mainMenuClose(g); });
     guard([&] { openOptions(g); });
-}
-
-void armenemies(Game& g) {
-    World& w = g.world;
-    const int64_t team = at(w.ships, w.owni).team;
-    for (int64_t i = 0; i <= w.shipmax; ++i) {
-        guard([&] {
-            objrec& s = at(w.ships, i);
-            if (s.team != team) {
-                s.missiles = 100;
-                s.admissiles = 100;
-                s.missilekind = 2;
-            }
-        });
-    }
 }
 
 void cheatloop(Game& g) {

@@ -4,11 +4,10 @@
 #include <fstream>
 #include <string>
 #include <system_error>
-
 #include <unistd.h>
 
 #include "core/errors.h"
-#include "shell/game.h"
+#include "persist/persist.h"
 
 namespace korvat {
 

@@ -1,8 +1,11 @@
 // The title dissolve and the overlays laid over every frame.
 #include <algorithm>
 
+#include "frame/frame.h"
+#include "persist/persist.h"
+#include "render/draw.h"
 #include "render/render.h"
-#include "shell/game.h"
+#include "ui/ui.h"
 
 namespace korvat {
 

@@ -1,7 +1,7 @@
 // The ship definition file "so.spo": fixed-length records of 1983 bytes without header, of which
 // the game and the editor use record 1 (one `classrec`, packed field by field).
 //
-// This header needs only core/: the ship editor links it without the rest of the game.
+// Part of core/: the ship editor links it without the rest of the game.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "persist/shipfile.h"
+#include "core/shipfile.h"
 
 #include <array>
 #include <cstdio>

@@ -2,8 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "input/input.h"
-#include "shell/game.h"
+#include "control/control.h"
+#include "core/geometry.h"
+#include "render/draw.h"
 
 namespace korvat {
 

@@ -1,10 +1,11 @@
-#include "missions/script_numbers.h"
+#include "core/textnumbers.h"
+
+#include "core/errors.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "core/errors.h"
 
 namespace korvat {
 namespace {

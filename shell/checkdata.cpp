@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/game.h"
+#include "missions/missions.h"
+#include "render/draw.h"
+#include "render/pictures.h"
+#include "shell/shell.h"
 
 namespace korvat {
 namespace {

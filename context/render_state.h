@@ -1,0 +1,68 @@
+// State of the drawing layer: the back buffer and the visible page, the gamma ramp, the picture
+// tables, the screen's messages and effects, and the text cache. Written by render/ and frame/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "context/screen_state.h"
+#include "context/surface.h"
+#include "platform/text.h"
+
+namespace korvat {
+
+// The picture tables: every picture of the game with its companion rectangle, and the names
+// they are loaded from.
+struct PictureTables {
+    std::array<Surface, 51> pics;          // the program folder's pictures, names in picnames
+    std::array<RECT, 51> picrects;
+    std::array<Surface, 11> firepics;      // muzzle fire and the loading bar lights
+    std::array<RECT, 11> firerects;
+    std::array<Surface, 11> weaponpics;    // the weapon bar pictures of "\weapons"
+    std::array<RECT, 11> weaponrects;
+    std::array<Surface, 21> shipsprites;   // sprite strip of each ship type (60 headings of 100)
+    std::array<RECT, 21> spriterects;
+    std::array<Surface, 21> shipextras;    // bonus item pictures of each ship type
+    std::array<RECT, 21> extrarects;
+    std::vector<Surface> objpics;          // the sector's object pictures, 1..objpiccount
+    std::vector<RECT> objrects;
+    std::vector<std::string> objpicnames;  // game paths of objpics ("\objs\thetest\planet.bmp")
+    int objpiccount = 0;
+    Surface titlepic;                      // the title picture
+    RECT titlerect;
+    Surface titleclean;                    // clean copy of the title for the dissolve
+    RECT titlecleanrect;
+    RECT titlesecondrect;                  // the second rectangle of the title reload
+    int loadbarx = 0;                      // x of the next loading progress dot
+};
+
+// Display state of the drawing layer.
+struct RenderState {
+    Surface backbuffer;   // the composition surface, SWidth x SHeight
+    Surface frontsurface; // the visible page: what the last DDflip showed, plus what was drawn on it
+    RECT screenrect;      // (0, 0, viewwidth, viewheight): clip rectangle of the frame procedures
+    RECT backrect;        // (0, 0, width, height) of the back buffer at DDinit
+    // The gamma ramp applied when a frame is presented: per channel, 256 entries of 0..65535.
+    std::array<std::array<uint16_t, 256>, 3> gammaramp = identityRamp();
+    std::array<std::array<uint16_t, 256>, 3> gammaorig = identityRamp();
+    PictureTables pt;     // the picture tables
+    ScreenState screen;   // messages, HUD counters, light levels, title dissolve, letterbox
+
+    std::vector<uint32_t> presentbuf;  // the frame as handed to the window, gamma applied
+    std::unique_ptr<FontRenderer> fonts;                      // opened on the first text
+    std::unordered_map<std::string, TextBitmap> textcache;    // rendered strings by font and text
+    std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
+
+    static std::array<std::array<uint16_t, 256>, 3> identityRamp() {
+        std::array<std::array<uint16_t, 256>, 3> r{};
+        for (auto& ch : r)
+            for (int i = 0; i < 256; ++i) ch[i] = static_cast<uint16_t>(i * 257);
+        return r;
+    }
+};
+
+}  // namespace korvat

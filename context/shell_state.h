@@ -1,0 +1,34 @@
+// State of the main loop: pacing, counters, the frame rate, the window. Written by shell/; the
+// rooms below read `quit` (a modal wait ends when the window closes) and `saver`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace korvat {
+
+// Shortest time from the start of one tick to the start of the next, in milliseconds.
+constexpr int kTickMs = 60;
+
+struct ShellState {
+    int64_t lasttick = 0;                 // clock at the start of the last tick
+    bool quit = false;                    // set to end the main loop (window closed, " Exit")
+    long tickcount = 0;                   // ticks run by the main loop
+    long kiruns = 0;                      // between-tick runs of the computer opponents
+    int framecount = 0;                   // frames drawn since the last frame-rate measurement
+    int64_t frametime = 0;                // clock at the last frame-rate measurement
+    std::string framerate;                // frames per second as shown by the HUD ("#.0")
+    std::string infotext;                 // caption passed to the fade-info step every frame
+    double firstmovex = 0;                // first nonzero mouse position ever seen
+    double firstmovey = 0;
+    std::unique_ptr<Platform> window;     // the platform made by start-up (g.platform points here)
+    bool saver = false;                   // the screen-saver build: its own log, pacing and hints
+    int tickms = kTickMs;                 // shortest time between two ticks (48 in the saver)
+    long passes = 0;                      // passes of the main loop during a game (saver hints)
+    bool video = true;                    // frames are drawn (the windowed mode's "Video" key)
+};
+
+}  // namespace korvat

@@ -1,0 +1,96 @@
+// State of the widgets and menu pages. Written by ui/ (and control/, which points and clicks).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/numbers.h"
+
+namespace korvat {
+
+// One widget: a button, check box, slider, label, frame or anchor of the menus. Every widget
+// lives for the whole run; a page shows it by giving it a target on screen and hides it by a
+// target far outside, and each frame it slides a seventh of the remaining way.
+struct widget {
+    Integer x;            // current left (pixels of the 1024 x 768 cursor space)
+    Integer y;            // current top
+    Integer h;            // current height
+    Integer w;            // current width
+    Boolean hover;        // under the cursor (or selected by the keys) this frame
+    Integer action;       // action number run by the dispatcher; 0 = none
+    Integer tx;           // target left
+    Integer ty;           // target top
+    Integer th;           // target height
+    Integer tw;           // target width
+    Integer spare;        // not used
+    Integer glow;         // 1 while hovered; rises by one per drawn frame up to 10
+    std::string caption;  // text shown
+    Long state;           // check box 1 on / 0 off; slider 0..50; key label: its binding
+    Boolean moving;       // slides towards its target each frame
+};
+
+// Action numbers of the dispatcher.
+constexpr int kActLoadPage = 1;
+constexpr int kActHighscore = 2;
+constexpr int kActOptions = 3;
+constexpr int kActExit = 4;
+constexpr int kActBack = 5;
+constexpr int kActNetCreate = 6;
+constexpr int kActNetJoin = 7;
+constexpr int kActNetRefresh = 8;
+constexpr int kActAudio = 9;
+constexpr int kActVideo = 10;
+constexpr int kActControls = 11;
+constexpr int kActVolume = 12;
+constexpr int kActControllerAnchor = 13;
+constexpr int kAct3dSound = 14;
+constexpr int kActQuad = 15;
+constexpr int kActFirstKey = 16;  // 16..22: the seven key labels
+constexpr int kActLastKey = 22;
+constexpr int kActResume = 23;
+constexpr int kActQuality = 24;
+constexpr int kActNetStart = 25;
+
+constexpr int kKeyLabels = 7;      // key labels of the controller page
+constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
+
+// State of the widgets and menu pages.
+struct UiState {
+    Long menuaction{1};   // the selected action (hovered widget, or moved by the arrow keys)
+    Integer actionmin;    // smallest action of any widget hit-tested so far
+    Integer actionmax;    // largest action of any widget hit-tested so far
+    Integer trailgrow;    // growth counter of the buttons' light trails
+    Boolean trailsdone;   // the light trails are fully grown
+    Integer menupage;     // caption set of the main buttons (0 = the main menu)
+
+    std::array<widget, 4> mainbuttons{};  // "Singleplayer", " Highscore", " Optionen", " Exit"
+    widget audiobutton{};                 // "Audio"
+    widget videobutton{};                 // "Video"
+    widget controlbutton{};               // "Steurung"
+    widget backbutton{};                  // "Hauptmenü"
+    widget resumebutton{};                // "weiter" of the in-game menu
+    widget volumeslider{};                // "SFX  "
+    widget qualityslider{};               // "Qualität "
+    widget sound3dbox{};                  // "3D-Sound:"
+    widget quadbox{};                     // "4 speaker:"
+    widget controlleranchor{};            // where the controller picture stands
+    std::array<widget, kKeyLabels> keylabels{};  // the key bindings, actions 16..22
+    widget maintitle{};                   // title picture anchors of the four pages
+    widget optionstitle{};
+    widget scoretitle{};
+    widget loadtitle{};
+    widget listbox{};                     // frame of the load page's list
+    widget panelanchor{};                 // anchor of the in-game panel
+    widget netcreate{};                   // network play: kept off screen
+    widget netjoin{};
+    widget netrefresh{};
+    widget netok{};                       // updated, never drawn
+    std::array<widget, kScoreWidgets> scorenamewidgets{};  // names of the highscore screen
+    std::array<widget, kScoreWidgets> scorerows{};         // rows of the highscore screen
+
+    int capturedkey = 0;        // the key caught by the last key capture (0: none)
+    bool capturing = false;     // a key capture is waiting for its key
+    bool scorepageopen = false; // the highscore screen's widgets are laid out
+};
+
+}  // namespace korvat

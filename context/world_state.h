@@ -1,0 +1,132 @@
+// State of the world: every table and game-wide variable of the running game. Written by the
+// world tick (world/), the weapons (combat/) and the computer pilots (ai/); read by everyone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/numbers.h"
+#include "core/records.h"
+
+namespace korvat {
+
+// Table sizes (entries; tables are 0-based).
+constexpr int kShips = 21;
+constexpr int kShots = 251;
+constexpr int kRockets = 51;
+constexpr int kFlashes = 61;
+constexpr int kExplosions = 51;
+constexpr int kSmoke = 51;
+constexpr int kSparks = 101;
+constexpr int kFragments = 101;
+constexpr int kCinders = 101;
+constexpr int kBolts = 6;
+constexpr int kPickups = 101;
+constexpr int kBgObjects = 51;
+constexpr int kTemplates = 11;
+
+// The colour of one lightning bolt.
+struct rgbcolor {
+    Byte r;
+    Byte g;
+    Byte b;
+};
+
+// The world tables and the game-wide variables.
+struct World {
+    // --- tables ---
+    std::array<objrec, kShips> ships{};           // every ship, by slot
+    std::array<ctlrec, kShips> shipctl{};         // controls of each slot for this tick
+    std::array<statrec, kShips> shipstats{};      // score, kills and deaths per slot
+    std::array<classrec, kShips> shipclasses{};   // ship type definitions
+    std::array<partrec, kShips> hitflares{};      // flares where a shield was hit
+    std::array<objrec, kShips> asteroids{};       // asteroids; index i follows slot i while its shiptype is 0
+    std::array<objrec, kBgObjects> bgobjects{};   // background decorations (screen coordinates)
+    std::array<objrec, 1> gate{};                 // the star gate of the sector
+    std::array<partrec, kShots> shots{};          // projectiles
+    std::array<partrec, kRockets> rockets{};      // guided missiles
+    std::array<partrec, kFlashes> flashes{};      // muzzle flashes
+    std::array<partrec, kExplosions> explosions{};  // small explosions
+    std::array<partrec, kSmoke> smoke{};          // smoke puffs of missiles
+    std::array<partrec, kSparks> sparks{};        // sparks of debris
+    std::array<partrec, kFragments> fragments{};  // hot fragments that still hit
+    std::array<partrec, kCinders> cinders{};      // slower hot fragments that still hit
+    std::array<partrec, kBolts> bolts{};          // lightning bolts
+    std::array<rgbcolor, 3> boltcolors{};         // colours of the lightning bolts
+    std::array<starlayer, 3> starlayers{};        // the parallax star field
+    std::array<pickuprec, kPickups> pickups{};    // bonus items
+    std::array<pickuprec, kTemplates> shiptemplates{};  // ship equipment by level 0..10
+    boxrec shipbox{};                             // box around all active ships this tick
+
+    // Rotating cursors of the short-lived tables.
+    int shotcursor = 0;
+    int rocketcursor = 0;
+    int flashcursor = 0;
+    int explosioncursor = 0;
+    int smokecursor = 0;
+    int sparkcursor = 0;
+    int fragmentcursor = 0;
+    int cindercursor = 0;
+    int boltcursor = 0;
+    int pickupcursor = 0;
+    int hitflarecursor = 0;
+
+    // --- game-wide variables ---
+    Integer owni;           // slot of the player's ship
+    int16_t mo = 0;         // current game mode (1 menu, 2 game, 4 game over, 6 load page)
+    int16_t oldmo = 0;      // game mode of the previous tick
+    Long score;             // the player's score as shown
+    Long shakex;            // camera: world x at the view's left
+    Long shakey;            // camera: world y at the view's top
+    Integer SWidth{1024};   // view width in pixels
+    Integer SHeight{768};   // view height in pixels
+    Integer ScreenWidth{1024};   // display mode width chosen at start-up
+    Integer ScreenHeight{768};   // display mode height chosen at start-up
+    Integer screencolors{32};    // colour depth of the display mode
+    Currency grdivi{1};     // scale factor of all drawing
+    double curx = 0;        // mouse cursor x on the back buffer
+    double cury = 0;        // mouse cursor y on the back buffer
+    Integer butt;           // mouse button state
+    Integer butt2;          // kind of the last click
+    Integer sel;            // ship selected by the player
+    Integer getroffen;      // result of the last hit test
+    Integer alert;          // toggled when a missile locks onto the player
+    Integer soundmod{1};    // sound mode 1..3
+    Long smdi;              // rotating index of the next engine voice
+    Integer blurmode{1};    // option kept in the settings file
+    Long recordtime;        // 1 when a game starts or is loaded
+    Integer waiting;        // drawing switch: skip Draw
+    Integer loading;        // start-up switch
+    Integer ph;             // drawing switch
+    Integer autoflag;       // start-up switch `auto`
+    std::string lade;       // name of the current loading stage
+    Integer volume{-1200};  // effect volume, hundredths of a decibel
+    Integer fullscreen;     // 1 = full screen
+    Integer detail;         // graphics detail 0..10
+
+    Integer shipmax{5};     // highest ship slot in use
+    Byte firstai;           // first slot run by computer control
+    Currency zoom{1};       // view scale, kept within 0.1..5
+    Integer viewwidth{1024};    // used for centring the camera and clipping
+    Integer viewheight{768};
+    Boolean menuopen;       // the in-game menu is open
+    Boolean demomode;       // mo is not 2
+    Boolean nethost;        // set by two menu actions; nothing reads it
+    Boolean autopilot;      // computer control flies the player's ship
+    Boolean scriptrun;      // the mission script may advance
+    Integer focusship;      // slot of the ship the camera follows
+    Long parallaxx;         // background scroll of this tick, x (from the camera)
+    Long parallaxy;         // background scroll of this tick, y
+    Integer sounddir;       // heading of the twin-mount shot sound, advanced by each destruction
+    partrec crashrec{};     // damage record of collisions with asteroids and scenery (shooter 100)
+
+    // --- fleets through the star gate (world/spawn.cpp) ---
+    std::string armadaqueue;  // pending arrivals, one level per character ("0".."9", "a" = 10)
+    Integer arrivaltick;      // calls of insertarmada since the last arrival (0..10)
+    Integer friendcount;      // the player's team mates, counted by friendscountermitteln
+    Integer insertedslot;     // slot filled by the last insertship; the insertedship commands act on it
+    Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
+};
+
+}  // namespace korvat

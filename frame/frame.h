@@ -1,0 +1,39 @@
+// The frame: everything the player sees of a tick drawn onto the back buffer, from the scenery
+// and the star field through ships, shots and effects to the head-up display and the overlays
+// (title, menus, highscores, loading, letterbox). Sits on ui/ (the menu widgets), persist/ (the
+// highscore screen), combat/ (the beam weapons fire where their ship is drawn: `frameweapons`),
+// render/ and audio/.
+#pragma once
+
+#include "context/game.h"
+
+namespace korvat {
+
+// --- frame/world_draw.cpp ---
+// The three layers of the star field, each a scattering of stars that drifts with the camera.
+void drawStarfield(Game& g);
+// One world frame: backgrounds, world, effects, HUD, overlays and menus.
+void Draw(Game& g);
+// The status bars of one ship (shield and hull) with its shield level.
+void drawshipstate(Game& g, int s);
+
+// --- frame/hud.cpp ---
+// The shown score runs towards the player's real score by a tenth of the gap; once per frame,
+// before the information panel shows it.
+void easeShownScore(Game& g);
+// The information panel: credits, score, weapon bar, friendly ships, warp and energy.
+void infdraw(Game& g);
+// One radar dot per ship, missile and bonus item.
+void radardraw(Game& g);
+// The scanner sweep with its corner marks.
+void radarscan(Game& g);
+// The ship type overview.
+void shipsubrsicht(Game& g);
+
+// --- frame/overlay.cpp ---
+// One step of the title dissolve.
+void nextblend(Game& g);
+// The overlays at the end of every frame: title, menus, game over, loading, letterbox.
+void drawOverlays(Game& g);
+
+}  // namespace korvat

@@ -1,0 +1,156 @@
+// The fade-info screen of the story pages: the screen fades to black, shows a caption, a
+// picture or a text page, and fades back; the script's waits are checked again meanwhile.
+#include <fstream>
+
+#include "missions/missions.h"
+#include "render/draw.h"
+#include "render/render.h"
+
+namespace korvat {
+
+namespace {
+
+// Waits ms milliseconds of the game's clock, letting window events run.
+void waitMs(Game& g, int64_t ms) {
+    if (!g.platform) return;
+    const int64_t end = g.platform->ticks() + ms;
+    for (int64_t now = g.platform->ticks(); now < end && !g.shell.quit;
+         now = g.platform->ticks())
+        modalWait(g, WaitStep::Events, static_cast<int>(end - now));
+}
+
+bool anyKeyDown(const Game& g) {
+    for (uint8_t k : g.input.keystate)
+        if (k == 1) return true;
+    return false;
+}
+
+// Shows the front surface through the current gamma ramp.
+void showFront(Game& g) {
+    if (g.platform) presentFront(g);
+}
+
+// Runs one statement of the fade-info screen; a failure is logged and the screen goes on.
+template <class F>
+void fadeStep(Game& g, F&& statement) {
+    try {
+        statement();
+    } catch (const GameError& e) {
+        WriteLn(g, std::to_string(e.number()) + " " + e.description() + " (fadeinfo)");
+    }
+}
+
+// The blocking part of the fade-info screen: caption, picture or text page between two fades.
+void fadeScreen(Game& g, int16_t& p) {
+    World& w = g.world;
+    ScreenState& s = g.render.screen;
+    Surface& bb = g.render.backbuffer;
+    Surface& front = g.render.frontsurface;
+    const int64_t vw = w.viewwidth, vh = w.viewheight;
+    fadeStep(g, [&] {
+        DDfillrect(front, 0, 0, vw, vh, 0);
+        DDfillrect(bb, 0, 0, vw, vh, 0);
+    });
+    const bool picture = s.fademode == "grafik";
+    const bool text = s.fademode == "text";
+    if (!picture && !text) {
+        fadeStep(g, [&] {
+            const int64_t x = roundeven(double(vw) / 2 - 5.0 * double(s.fademode.size()));
+            const int64_t y = roundeven(double(vh) / 2 - 10);
+            setFont(bb, "Arial", 12, false);
+            setFont(front, "Arial", 12, false);
+            setTextColor(bb, rgb(225, 225, 255));
+            setTextColor(front, rgb(255, 255, 255));
+            drawText(g, bb, x, y, s.fademode + " ");
+            drawText(g, front, x, y, s.fademode + "  ");
+        });
+    } else {
+        bool exists = false;
+        fadeStep(g, [&] {
+            std::error_code ec;
+            exists = std::filesystem::is_regular_file(gameFile(g, s.fadefile), ec);
+        });
+        if (!exists) {
+            const std::string line = "datei nicht gefunden:" + s.fadefile;
+            newmessage(g, line, false);
+            WriteLn(g, line);
+        }
+        if (picture) {
+            Surface pic;
+            RECT rect;
+            fadeStep(g, [&] { DDcreatesurface(g, pic, s.fadefile, rect, 0, true); });
+            fadeStep(g, [&] {
+                DDfillrect(front, 0, 0, vw, vh, 0);
+                DDfillrect(bb, 0, 0, vw, vh, 0);
+                const double W = rect.Right, H = rect.Bottom;
+                DDdrawframe(g, pic, rect, roundeven(double(w.SWidth) / 2 - W / 2),
+                            roundeven(double(w.SHeight) / 2 - H / 2), 1, rect.Right, true, true,
+                            true, false, false);
+                DDflip(g);
+            });
+        } else {
+            fadeStep(g, [&] {
+                for (Surface* sf : {&bb, &front}) {
+                    setFont(*sf, "Arial", 24, false);
+                    setTextColor(*sf, rgb(100, 180, 255));
+                }
+                if (exists) {
+                    std::ifstream in(gameFile(g, s.fadefile), std::ios::binary);
+                    std::string line;
+                    for (int n = 1; std::getline(in, line); ++n) {
+                        if (!line.empty() && line.back() == '\r') line.pop_back();
+                        drawText(g, bb, 50, 30 * n + 50, line);
+                        drawText(g, front, 50, 30 * n + 50, line);
+                    }
+                }
+                const char* prompt = "[Bitte Taste dr\xfc" "cken]";
+                const int64_t px = roundeven(double(w.SWidth) / 2 - 150);
+                drawText(g, bb, px, w.SHeight - 50, prompt);
+                drawText(g, front, px, w.SHeight - 50, prompt);
+                DDflip(g);
+                for (Surface* sf : {&bb, &front}) setFont(*sf, "Arial", 12, false);
+            });
+        }
+    }
+    // Fade in over two seconds.
+    for (int i = 0; i < 100; ++i) {
+        ++p;
+        fadeStep(g, [&] { waitMs(g, 20); });
+        SetGamma(g, p - 200, p - 200, p - 200);
+        showFront(g);
+    }
+    if (text && g.platform && g.platform->interactive()) {
+        // Until a key is pressed (a window that closes ends the wait too).
+        const int64_t limit = g.platform ? g.platform->ticks() + 600000 : 0;
+        while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.platform->ticks() < limit)
+            modalWait(g, WaitStep::Events, 100);
+    } else {
+        // A picture page, or a text page where nobody can press a key: shown for three seconds.
+        fadeStep(g, [&] { waitMs(g, 3000); });
+    }
+    w.scriptrun = kTrue;
+    g.missions.waitticks = 0;
+    fadeStep(g, [&] { scriptWaitCheck(g); });
+    // Fade out in half a second.
+    for (int i = 0; i < 100; ++i) {
+        ++p;
+        fadeStep(g, [&] { waitMs(g, 5); });
+        SetGamma(g, 200 - p, 200 - p, 200 - p);
+        showFront(g);
+    }
+    p = 301;
+}
+
+}  // namespace
+
+void fadeinfo(Game& g, std::string_view) {
+    int16_t& p = g.render.screen.fadephase;
+    if (p == 0) return;
+    p = static_cast<int16_t>(p + 5);
+    if (p < 100) SetGamma(g, -p, -p, -p);
+    if (p > 99 && p < 301) fadeScreen(g, p);
+    if (p > 299 && p < 401) SetGamma(g, p - 400, p - 400, p - 400);
+    if (p > 400) p = 0;
+}
+
+}  // namespace korvat

@@ -1,0 +1,46 @@
+// The two message lines: a message is revealed letter by letter (the centre line clicks), held
+// for 20 frames, then blanked.
+#include "audio/audio.h"
+#include "render/render.h"
+
+namespace korvat {
+
+namespace {
+
+// One frame of a message line: reveal the next character, hold the whole text for 20 frames,
+// then blank the line.
+void revealMessage(Game& g, MessageSlot& m, bool click) {
+    if (m.text.empty()) return;
+    const int64_t len = static_cast<int64_t>(m.text.size());
+    if (m.pos >= 1 && m.pos <= len) m.shown.push_back(m.text[static_cast<size_t>(m.pos - 1)]);
+    ++m.pos;
+    if (click && m.pos < len) guard([&] { pp(g); });
+    if (m.pos > len)
+        ++m.hold;
+    else
+        m.hold = 0;
+    if (m.hold > 20) {
+        m.text = " ";
+        m.pos = 1;
+        m.hold = 0;
+        m.shown = " ";
+    }
+}
+
+}  // namespace
+
+void newmessage(Game& g, std::string_view msgs, bool oben) {
+    ScreenState& s = g.render.screen;
+    MessageSlot& m = oben ? s.topmsg : s.msg;
+    m.hold = 0;
+    m.pos = 1;
+    m.text.assign(msgs);
+    m.shown = " ";
+    if (msgs == "weapons upgraded") guard([&] { playinfsound(g, 2); });
+}
+
+void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }
+
+void infmsgverw2(Game& g) { revealMessage(g, g.render.screen.topmsg, false); }
+
+}  // namespace korvat

@@ -1,6 +1,0 @@
-#include "shell/game.h"
-
-namespace korvat {
-
-
-}  // namespace korvat
