@@ -5,6 +5,32 @@
 
 namespace korvat {
 
+// The effect slots of `playsound` (their files are listed in audio/startup.cpp); slots 0 and 2
+// stay empty.
+enum EffectSound : int {
+    kSndBass = 1,        // "bass.wav"
+    kSndBeep = 3,        // "piep.wav"
+    kSndGun = 4,         // "peng5.wav": a gun shot
+    kSndHit = 5,         // "hit.wav": a ship is hit
+    kSndPhaser = 6,      // "phaser.wav"
+    kSndBlast = 7,       // "ex.wav": a ship or a missile blows up
+    kSndSmallBlast = 8,  // "ex.wav": a small explosion
+    kSndLightning = 9,   // "lig.wav": the E-gun
+    kSndMissile = 10,    // "peng3.wav": a missile starts
+};
+
+// The information voices of `playinfsound` (files in audio/startup.cpp).
+enum InfoSound : int {
+    kInfPickup = 0,      // a bonus item is collected
+    kInfKill = 1,        // a ship is destroyed
+    kInfUpgrade = 2,     // shields or weapons improved
+    kInfExplosion = 3,   // a ship blows up in view
+    kInfHullHit = 4,     // the player's hull is hit
+    kInfClick = 5,       // the menu click
+    kInfAlarm = 6,       // a missile locks onto the player
+    kInfAlarm2 = 7,      // the second siren (loaded, not played)
+};
+
 // --- audio/sound.cpp ---
 
 // Plays effect slot `index` placed by the world point (x, y); (fbx, fby) is a velocity for

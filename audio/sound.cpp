@@ -87,7 +87,7 @@ void stopinfsound(Game& g, int i) {
 // The menu click, from its start at the set volume.
 void pp(Game& g) {
     AudioState& a = g.audio;
-    int v = a.infovoices[5];
+    int v = a.infovoices[kInfClick];
     seekVoice(a, v, 0);
     playVoice(a, v);
     volumeVoice(a, v, long(g.world.volume));

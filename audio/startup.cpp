@@ -14,11 +14,14 @@ struct SoundFile {
     const char* file;
 };
 constexpr SoundFile kEffectFiles[] = {
-    {1, "\\music\\bass.wav"},  {3, "\\sounds\\piep.wav"}, {4, "\\sounds\\peng5.wav"},
-    {5, "\\sounds\\hit.wav"},  {6, "\\sounds\\phaser.wav"}, {7, "\\sounds\\ex.wav"},
-    {8, "\\sounds\\ex.wav"},   {9, "\\sounds\\lig.wav"},  {10, "\\sounds\\peng3.wav"},
+    {kSndBass, "\\music\\bass.wav"},         {kSndBeep, "\\sounds\\piep.wav"},
+    {kSndGun, "\\sounds\\peng5.wav"},        {kSndHit, "\\sounds\\hit.wav"},
+    {kSndPhaser, "\\sounds\\phaser.wav"},    {kSndBlast, "\\sounds\\ex.wav"},
+    {kSndSmallBlast, "\\sounds\\ex.wav"},    {kSndLightning, "\\sounds\\lig.wav"},
+    {kSndMissile, "\\sounds\\peng3.wav"},
 };
-// The information sounds, slots 0..7.
+// The information sounds, by InfoSound: pickup, kill, upgrade, explosion, hull hit, click, alarm,
+// second alarm.
 constexpr const char* kInfoFiles[] = {
     "\\music\\allfx.wav", "\\music\\bass.wav",    "\\music\\allfx.wav",   "\\sounds\\ex.wav",
     "\\music\\bass.wav",  "\\sounds\\sel.wav",    "\\sounds\\sirene.wav", "\\sounds\\sirene.wav",

@@ -41,9 +41,9 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
         else
             astroexplosion(g, x, y);
     });
-    if (w.mo != 1 && w.mo != 2) return;  // outside play nothing is damaged or spent
+    if (w.mo != kModeMenu && w.mo != kModeGame) return;  // outside play nothing is damaged or spent
 
-    st([&] { playsound(g, 5, x, y, 0, 0, 1); });
+    st([&] { playsound(g, kSndHit, x, y, 0, 0, 1); });
     if (v.shield > 10) {
         const int c = ++w.hitflarecursor > kHitflareTop ? (w.hitflarecursor = 0) : w.hitflarecursor;
         v.hitflash = kTrue;
@@ -74,7 +74,7 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
         }
     });
     if (v.shield < 10) {
-        if (s == w.owni) st([&] { playinfsound(g, 4); });
+        if (s == w.owni) st([&] { playinfsound(g, kInfHullHit); });
         st([&] {
             const classrec& k = at(w.shipclasses, v.shiptype);
             v.hull = roundeven(double(v.hull) - fdiv(double(D) * 50, double(k.classhull) * 5));
@@ -83,7 +83,7 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
     if (v.hull >= 10 || v.shield >= 10) return;
 
     // Destroyed: credit the shooter, count the loss, blow the ship up.
-    st([&] { playinfsound(g, 1); });
+    st([&] { playinfsound(g, kInfKill); });
     const int top = lastShip(w);
     for (int j = 0; j <= top; ++j) {
         if (w.ships[j].shipid != p.shooter) continue;
@@ -316,7 +316,7 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     }
 
     if (aufbildschirm(g, x, y)) {
-        guard([&] { playinfsound(g, 3); });
+        guard([&] { playinfsound(g, kInfExplosion); });
         guard([&] { lightmake(g, 30, 8, 8); });
     }
 
@@ -341,7 +341,7 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     guard([&] {
         if (v.team == at(w.ships, w.owni).team) newmessage(g, "Sie haben ein Schiff verloren!", false);
     });
-    guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+    guard([&] { playsound(g, kSndBlast, x, y, 0, 0, 1); });
 
     const int top = lastShip(w);
     for (int i = 0; i <= top; ++i)
@@ -364,7 +364,7 @@ void dropwreck(Game& g, long x, long y, objrec& v) {
     pickuprec& q2 = w.pickups[nextCursor(w.pickupcursor, kPickups - 1)];
     wreckitem(g, x, y, v, c2, 0.5, q2);
 
-    if (w.mo == 2) {
+    if (w.mo == kModeGame) {
         pickuprec& q3 = w.pickups[nextCursor(w.pickupcursor, kPickups - 1)];
         wreckitem(g, x, y, v, c2, 0.1, q3);
         q3.refill = 0;
@@ -388,7 +388,7 @@ void ringhit(Game& g, long x, long y, long damage) {
 void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long rvx, long rvy) {
     if (kind >= 2 && kind <= 4 && !aufbildschirm(g, x, y)) return;
     if (kind >= 1 && kind <= 3) {
-        guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+        guard([&] { playsound(g, kSndBlast, x, y, 0, 0, 1); });
         burstfragments(g, x, y, kind);
     }
     sparkring(g, x, y, rvx, rvy);
@@ -401,7 +401,7 @@ void burst(Game& g, long x, long y, int kind, int areamode, int ringhits, long r
 // A missile explosion: shrapnel, a spark ring and the blast wave.
 void rocketblast(Game& g, long x, long y, int areamode, int ringhits) {
     World& w = g.world;
-    guard([&] { playsound(g, 7, x, y, 0, 0, 1); });
+    guard([&] { playsound(g, kSndBlast, x, y, 0, 0, 1); });
     for (int o = 1; o <= 56; o += 5) {
         const dirstep& d = dirtab[o];
         partrec& p = w.shots[nextCursor(w.shotcursor, kShotTop)];
@@ -450,7 +450,7 @@ void astroexplosion(Game& g, long x, long y) {
     guard([&] { e.y = int64_t(y) - 12; });
     e.age = 1;
     e.active = kTrue;
-    guard([&] { playsound(g, 8, x, y, 0, 0, 1); });
+    guard([&] { playsound(g, kSndSmallBlast, x, y, 0, 0, 1); });
 }
 
 // A smoke puff at (x, y).

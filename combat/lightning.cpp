@@ -64,7 +64,7 @@ void lightning(Game& g, int s, int h, int t) {
 
     // The crackle moves with the ship.
     guard([&] {
-        playsound(g, 9, S.x, S.y, static_cast<long>(roundeven(S.vx / 20.0)),
+        playsound(g, kSndLightning, S.x, S.y, static_cast<long>(roundeven(S.vx / 20.0)),
                   static_cast<long>(roundeven(S.vy / 20.0)), 1);
     });
     const int64_t cx = S.x - w.shakex + 50;

@@ -67,7 +67,7 @@ void fireguns(Game& g, int slot) {
         });
     };
     if (s.rigtype != 1) {
-        guard([&] { playsound(g, 4, sx, sy, 0, 0, 1); });
+        guard([&] { playsound(g, kSndGun, sx, sy, 0, 0, 1); });
         pair(&classrec::mounttable1);
     } else {
         // Twin-mount rigs alternate between their two pairs of guns.
@@ -75,7 +75,7 @@ void fireguns(Game& g, int slot) {
             const dirstep& d = at(dirtab, w.sounddir);
             const Long fbx = double(s.vx) / 20 - 2 * double(d.dx);
             const Long fby = double(s.vy) / 20 - 2 * double(d.dy);
-            playsound(g, 4, sx, sy, fbx, fby, 1);
+            playsound(g, kSndGun, sx, sy, fbx, fby, 1);
         });
         if (s.gunport == 1) pair(&classrec::mounttable1);
         if (s.gunport == 2) pair(&classrec::mounttable2);
@@ -123,7 +123,7 @@ void weapons(Game& g, int slot) {
             if (s.detpacks >= 1) {
                 c.specialfire = kFalse;
                 // A held key must be pressed again for the next packs.
-                if (slot == w.owni) g.input.keystate[17] = 0;
+                if (slot == w.owni) g.input.keystate[kVkControl] = 0;
                 guard([&] { droppacks(g, slot, s.x + 50, s.y + 50, int(s.team), s.heading); });
             }
             c.specialfire = kFalse;
@@ -187,7 +187,7 @@ void launchrocket(Game& g, int ship, long x, long y, int team, int h, int range)
     f.active = kTrue;
 
     partrec& m = w.rockets[nextCursor(w.rocketcursor, kRocketTop)];
-    guard([&] { playsound(g, 10, x, y, 0, 0, 1); });
+    guard([&] { playsound(g, kSndMissile, x, y, 0, 0, 1); });
     m.owner = s.target;
     guard([&] { m.x = x; });
     guard([&] { m.y = y; });
@@ -338,7 +338,7 @@ void moverockets(Game& g) {
             guard([&] { at(w.ships, m.owner).aistate = 5; });
             if (m.owner == w.owni) {
                 w.alert = int16_t(~int16_t(w.alert));
-                guard([&] { playinfsound(g, 6); });
+                guard([&] { playinfsound(g, kInfAlarm); });
             }
         } else {
             guard([&] { m.lockdir = m.dir; });

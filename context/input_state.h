@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace korvat {
 
 // One entry of the key layout: the key bound to a game action, and the display name of the key
@@ -29,23 +31,23 @@ struct InputState {
 
 // Action codes of the game's commands (each is its default key's window key code).
 enum : int {
-    kActEnter = 13,
-    kActShift = 16,   // phaser
-    kActCtrl = 17,    // fire the selected weapon
-    kActEscape = 27,
-    kActSpace = 32,   // afterburner
-    kActLeft = 37,
-    kActUp = 38,
-    kActRight = 39,
-    kActDown = 40,
-    kActA = 65,
-    kActD = 68,
-    kActS = 83,
-    kActF1 = 112,
-    kActF2 = 113,
-    kActF3 = 114,
-    kActF5 = 116,
-    kActF6 = 117,
+    kActEnter = kVkReturn,
+    kActShift = kVkShift,   // phaser
+    kActCtrl = kVkControl,    // fire the selected weapon
+    kActEscape = kVkEscape,
+    kActSpace = kVkSpace,   // afterburner
+    kActLeft = kVkLeft,
+    kActUp = kVkUp,
+    kActRight = kVkRight,
+    kActDown = kVkDown,
+    kActA = kVkA,
+    kActD = kVkD,
+    kActS = kVkS,
+    kActF1 = kVkF1,
+    kActF2 = kVkF2,
+    kActF3 = kVkF3,
+    kActF5 = kVkF5,
+    kActF6 = kVkF6,
 };
 
 }  // namespace korvat

@@ -26,6 +26,14 @@ constexpr int kPickups = 101;
 constexpr int kBgObjects = 51;
 constexpr int kTemplates = 11;
 
+// The game modes (World::mo).
+enum GameMode : int16_t {
+    kModeMenu = 1,      // the main menu over the demonstration
+    kModeGame = 2,      // the player's game
+    kModeGameOver = 4,  // the highscore screen
+    kModeLoadPage = 6,  // the load page over the demonstration
+};
+
 // The colour of one lightning bolt.
 struct rgbcolor {
     Byte r;
@@ -74,7 +82,7 @@ struct World {
 
     // --- game-wide variables ---
     Integer owni;           // slot of the player's ship
-    int16_t mo = 0;         // current game mode (1 menu, 2 game, 4 game over, 6 load page)
+    int16_t mo = 0;         // current game mode (GameMode)
     int16_t oldmo = 0;      // game mode of the previous tick
     Long score;             // the player's score as shown
     Long shakex;            // camera: world x at the view's left

@@ -33,7 +33,7 @@ void Steurung(Game& g) {
             }
     });
     // Menu keys: the arrow keys move the highlight, Enter runs it.
-    if (w.menuopen || w.mo != 2) {
+    if (w.menuopen || w.mo != kModeGame) {
         guard([&] {
             if (held(kActUp)) {
                 --g.ui.menuaction;
@@ -69,10 +69,10 @@ void Steurung(Game& g) {
     });
     guard([&] { if (held(kActEscape)) escape(g); });
     if (held(kActEnter)) {
-        if (w.mo == 4) {
+        if (w.mo == kModeGameOver) {
             guard([&] { Scoresave(g); });
             guard([&] { mainMenuOpen(g); });
-            w.mo = 1;
+            w.mo = kModeMenu;
         }
         return;
     }
@@ -171,13 +171,13 @@ void Steurung(Game& g) {
             own().phaserlevel = 1;
         }
     });
-    guard([&] { if (keystatus(g, 16) == 1) ctl().firephaser = kTrue; });
+    guard([&] { if (keystatus(g, kVkShift) == 1) ctl().firephaser = kTrue; });
 }
 
 void escape(Game& g) {
     World& w = g.world;
     g.missions.moviemode = false;
-    if (w.mo == 2) g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
+    if (w.mo == kModeGame) g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
     w.menuopen = kTrue;
     guard([&] { mainMenuClose(g); });
     guard([&] { openOptions(g); });

@@ -14,7 +14,7 @@ void cur(Game& g) {
     auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
     auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
 
-    if (w.mo == 2) {
+    if (w.mo == kModeGame) {
         // A quick move of more than 15 pixels hands the turning to the mouse for a while.
         guard([&] {
             if (std::abs(w.curx - in.prevcurx) > 15 || std::abs(w.cury - in.prevcury) > 15) {
@@ -34,7 +34,7 @@ void cur(Game& g) {
     }
     // Idle: the cursor waits 15 steps ahead of the ship's centre.
     guard([&] {
-        if (w.mo == 2 && in.aimtimer < 10) {
+        if (w.mo == kModeGame && in.aimtimer < 10) {
             const objrec& s = own();
             const dirstep& d = at(dirtab, s.heading);
             w.curx = static_cast<double>(s.x - w.shakex - 15 * d.dx + 50);
@@ -47,7 +47,7 @@ void cur(Game& g) {
     });
     // The widgets do their own hover and click tests when they are drawn.
     guard([&] {
-        DDblendframe(g, g.render.pt.pics[13], g.render.pt.picrects[13], w.curx - 25, w.cury - 25, 1,
+        DDblendframe(g, g.render.pt.pics[kPicCursor], g.render.pt.picrects[kPicCursor], w.curx - 25, w.cury - 25, 1,
                      50, false, true, false, 0, 0);
     });
     guard([&] {

@@ -29,7 +29,7 @@ void infdraw(Game& g) {
     guard([&] { P.target = w.sel; });
     setTextColor(bb, rgb(130, 130, 10));
     guard([&] {
-        drawSprite(g, pt.pics[36], pt.picrects[36], double(w.SWidth) - 250, 18, ss.hudspin, 40,
+        drawSprite(g, pt.pics[kPicCredits], pt.picrects[kPicCredits], double(w.SWidth) - 250, 18, ss.hudspin, 40,
                    false);
     });
     guard([&] { drawText(g, bb, w.viewwidth - 200, 45, " " + std::to_string(int64_t(w.score))); });
@@ -98,7 +98,7 @@ void infdraw(Game& g) {
         const int64_t t = s.shiptype;
         if (t == 1 || t == 8 || t == 9) {
             guard([&] {
-                drawSprite(g, pt.pics[21], pt.picrects[21], double(10 + 50 * n), 10,
+                drawSprite(g, pt.pics[kPicFriendShips], pt.picrects[kPicFriendShips], double(10 + 50 * n), 10,
                            t == 1 ? 1 : t == 8 ? 2 : 3, 50, true);
             });
             ++n;
@@ -109,10 +109,10 @@ void infdraw(Game& g) {
     guard([&] {
         const long frame = at(w.shipctl, w.owni).warp ? 2 : 1;
         if (w.detail > 5)
-            drawSprite(g, pt.pics[41], pt.picrects[41], double(x + 50), double(vh - 70), frame, 60,
+            drawSprite(g, pt.pics[kPicWarp], pt.picrects[kPicWarp], double(x + 50), double(vh - 70), frame, 60,
                        false);
         else
-            drawGlow(g, pt.pics[41], pt.picrects[41], double(x + 50), double(vh - 70), frame, 60,
+            drawGlow(g, pt.pics[kPicWarp], pt.picrects[kPicWarp], double(x + 50), double(vh - 70), frame, 60,
                      false);
     });
     guard([&] {

@@ -80,23 +80,23 @@ void drawOverlays(Game& g) {
     if (w.demomode || w.menuopen) {
         guard([&] { drawWidgets(g); });
         // The title pictures of the menu pages, wherever their anchors stand.
-        const long fw = roundeven(pt.pics[31].w / gd);
-        const int titles[4] = {31, 32, 6, 5};
+        const long fw = roundeven(pt.pics[kPicTitleMain].w / gd);
+        const int titles[4] = {kPicTitleMain, kPicTitleLoad, kPicTitleOptions, kPicTitleScores};
         for (int page = 0; page < 4; ++page)
             guard([&] {
                 long x = 0, y = 0;
                 if (!titleAnchor(g, page, x, y)) return;
                 const int pic = titles[page];
-                RECT& rect = page < 3 ? pt.picrects[31] : pt.picrects[5];
+                RECT& rect = page < 3 ? pt.picrects[kPicTitleMain] : pt.picrects[kPicTitleScores];
                 drawSprite(g, pt.pics[static_cast<size_t>(pic)], rect, double(x), double(y), 1, fw,
                            true);
             });
     }
-    if (w.mo == 1) {
+    if (w.mo == kModeMenu) {
         setTextColor(bb, rgb(255, 255, 255));
         setFont(bb, "Arial", ss.hiddenfontsize, true);
     }
-    if (w.mo == 4) guard([&] { gameoverdraw2(g); });
+    if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
     if (w.loading) DDfillrect(bb, 0, 0, w.SWidth, w.SHeight, 0);
     setTextColor(bb, rgb(255, 255, 255));
     setFont(bb, "Arial", ss.hiddenfontsize, true);

@@ -145,12 +145,12 @@ void drawShip(Game& g, int i) {
     });
     guard([&] {
         if (s.hitflash) {
-            drawGlow(g, pt.pics[7], pt.picrects[7], sx - 10, sy - 10, 1, 120, true);
+            drawGlow(g, pt.pics[kPicShieldFlash], pt.picrects[kPicShieldFlash], sx - 10, sy - 10, 1, 120, true);
             s.hitflash = kFalse;
         }
     });
     guard([&] {
-        if (i == w.sel) drawGlow(g, pt.pics[39], pt.picrects[39], sx, sy, 1, 100, true);
+        if (i == w.sel) drawGlow(g, pt.pics[kPicSelection], pt.picrects[kPicSelection], sx, sy, 1, 100, true);
     });
     guard([&] {
         if (s.target == i || s.target > w.shipmax) s.target = 0;
@@ -168,7 +168,7 @@ void drawShot(Game& g, partrec& p) {
     const double sx = double(p.x - w.shakex);
     const double sy = double(p.y - w.shakey);
     if (p.power == 8) {
-        guard([&] { drawSprite(g, pt.pics[33], pt.picrects[33], sx, sy, p.frame, 25, true); });
+        guard([&] { drawSprite(g, pt.pics[kPicPlasma], pt.picrects[kPicPlasma], sx, sy, p.frame, 25, true); });
         return;
     }
     if (p.power > 8) return;
@@ -281,12 +281,12 @@ void Draw(Game& g) {
     w.boltcolors[2] = {80, 255, 0};
 
     guard([&] { drawBackScenery(g); });
-    if (w.mo == 2 || w.demomode) {
+    if (w.mo == kModeGame || w.demomode) {
         guard([&] { drawStarfield(g); });
         // Background decorations, in screen coordinates.
         for (objrec& o : w.bgobjects)
             guard([&] {
-                drawSprite(g, pt.pics[1], pt.picrects[1],
+                drawSprite(g, pt.pics[kPicDecor], pt.picrects[kPicDecor],
                            roundeven(double(o.x) / cur2d(w.grdivi)),
                            roundeven(double(o.y) / cur2d(w.grdivi)), o.rigtype, 100, true);
             });
@@ -296,13 +296,13 @@ void Draw(Game& g) {
         guard([&] {
             const objrec& gt = w.gate[0];
             if (gt.active)
-                drawSprite(g, pt.pics[16], pt.picrects[16], double(gt.x) - shx,
+                drawSprite(g, pt.pics[kPicStarGate], pt.picrects[kPicStarGate], double(gt.x) - shx,
                            double(gt.y) - shy, gt.heading, 150, true);
         });
         for (objrec& a : w.asteroids)
             if (a.active)
                 guard([&] {
-                    drawSprite(g, pt.pics[35], pt.picrects[35], double(a.x) - shx,
+                    drawSprite(g, pt.pics[kPicAsteroid], pt.picrects[kPicAsteroid], double(a.x) - shx,
                                double(a.y) - shy, 1, 200, true);
                 });
         guard([&] { drawScenery(g, 3, true); });
@@ -315,7 +315,7 @@ void Draw(Game& g) {
                 if (f.active && f.power >= 1 && f.power <= 4)
                     guard([&] {
                         const double sx = double(f.x) - shx, sy = double(f.y) - shy;
-                        drawGlow(g, pt.pics[f.power + 24], pt.picrects[f.power + 24], sx - 50,
+                        drawGlow(g, pt.pics[kPicLight1 - 1 + f.power], pt.picrects[kPicLight1 - 1 + f.power], sx - 50,
                                  sy - 50, 1, 100, true);
                         drawGlow(g, pt.firepics[f.power], pt.firerects[f.power], sx - 25, sy - 25,
                                  1, 20, true, 30, 30);
@@ -324,14 +324,14 @@ void Draw(Game& g) {
                 if (e.active)
                     guard([&] {
                         const double sx = double(e.x) - shx, sy = double(e.y) - shy;
-                        drawGlow(g, pt.pics[25], pt.picrects[25], sx - 50, sy - 50, 1, 100, true);
+                        drawGlow(g, pt.pics[kPicLight1], pt.picrects[kPicLight1], sx - 50, sy - 50, 1, 100, true);
                         drawGlow(g, pt.firepics[4], pt.firerects[4], sx, sy, e.age, 30, true);
                     });
             for (partrec& h : w.hitflares)
                 if (h.active)
                     guard([&] {
-                        drawGlow(g, pt.pics[8], pt.picrects[8], double(h.x) - shx - 25,
-                                 double(h.y) - shy - 25, 1, pt.picrects[8].Right, true);
+                        drawGlow(g, pt.pics[kPicShieldFlare], pt.picrects[kPicShieldFlare], double(h.x) - shx - 25,
+                                 double(h.y) - shy - 25, 1, pt.picrects[kPicShieldFlare].Right, true);
                     });
         }
         for (partrec& b : w.bolts)
@@ -346,16 +346,16 @@ void Draw(Game& g) {
             guard([&] {
                 partrec& p = w.shots[i];
                 if (p.active && w.detail <= 5 && aufbildschirm(g, p.x, p.y))
-                    drawGlow(g, pt.pics[34], pt.picrects[34], double(p.x) - shx - 40,
+                    drawGlow(g, pt.pics[kPicShotGlow], pt.picrects[kPicShotGlow], double(p.x) - shx - 40,
                              double(p.y) - shy - 40, 1, 80, true);
             });
         for (partrec& q : w.rockets)
             if (q.active) {
                 const double sx = double(q.x) - shx, sy = double(q.y) - shy;
-                guard([&] { drawSprite(g, pt.pics[38], pt.picrects[38], sx, sy, q.dir, 30, true); });
+                guard([&] { drawSprite(g, pt.pics[kPicMissile], pt.picrects[kPicMissile], sx, sy, q.dir, 30, true); });
                 guard([&] {
                     const dirstep& d = at(dirtab, q.dir);
-                    drawGlow(g, pt.pics[19], pt.picrects[19], sx + double(d.dx) - 15,
+                    drawGlow(g, pt.pics[kPicMissileGlow], pt.picrects[kPicMissileGlow], sx + double(d.dx) - 15,
                              sy + double(d.dy) - 15, 1, 50, true, 40, 40);
                 });
                 guard([&] { if (aufbildschirm(g, q.x, q.y)) lightmake(g, 0, 0, 10); });
@@ -364,20 +364,20 @@ void Draw(Game& g) {
             for (partrec& m : w.smoke)
                 if (m.x > 0 && m.active)
                     guard([&] {
-                        drawGlow(g, pt.pics[4], pt.picrects[4], double(m.x) - shx,
+                        drawGlow(g, pt.pics[kPicSmoke], pt.picrects[kPicSmoke], double(m.x) - shx,
                                  double(m.y) - shy, m.frame, 50, true);
                     });
         if (!(w.zoom.raw != Currency::kScale && w.fullscreen == 1)) {
             for (partrec& f : w.fragments)
                 if (f.active && f.onscreen)
                     guard([&] {
-                        drawSprite(g, pt.pics[15], pt.picrects[15], double(f.x) - shx,
+                        drawSprite(g, pt.pics[kPicFragment], pt.picrects[kPicFragment], double(f.x) - shx,
                                    double(f.y) - shy, f.frame, 30, true);
                     });
             for (partrec& f : w.cinders)
                 if (f.active && f.onscreen)
                     guard([&] {
-                        drawSprite(g, pt.pics[18], pt.picrects[18], double(f.x) - shx,
+                        drawSprite(g, pt.pics[kPicCinder], pt.picrects[kPicCinder], double(f.x) - shx,
                                    double(f.y) - shy, f.frame, 50, true);
                     });
         }
@@ -392,19 +392,19 @@ void Draw(Game& g) {
                 guard([&] {
                     const double sx = double(s.x) - shx, sy = double(s.y) - shy;
                     if (w.detail > 7)
-                        drawSprite(g, pt.pics[11], pt.picrects[11], sx, sy, s.frame, 150, true);
+                        drawSprite(g, pt.pics[kPicExplosion], pt.picrects[kPicExplosion], sx, sy, s.frame, 150, true);
                     else
-                        drawGlow(g, pt.pics[11], pt.picrects[11], sx, sy, s.frame, 150, true);
+                        drawGlow(g, pt.pics[kPicExplosion], pt.picrects[kPicExplosion], sx, sy, s.frame, 150, true);
                 });
 
         // Head-up display.
-        if (!g.missions.moviemode && w.mo == 2) {
+        if (!g.missions.moviemode && w.mo == kModeGame) {
             guard([&] {
                 const double rx = double(w.SWidth) - 210, ry = double(w.SHeight) - 140;
                 if (w.detail > 9)
-                    drawSprite(g, pt.pics[20], pt.picrects[20], rx, ry, 1, 200, true);
+                    drawSprite(g, pt.pics[kPicRadar], pt.picrects[kPicRadar], rx, ry, 1, 200, true);
                 else
-                    drawGlow(g, pt.pics[20], pt.picrects[20], rx, ry, 1, 200, false);
+                    drawGlow(g, pt.pics[kPicRadar], pt.picrects[kPicRadar], rx, ry, 1, 200, false);
             });
             guard([&] { radardraw(g); });
             guard([&] { easeShownScore(g); });
@@ -445,8 +445,8 @@ void drawshipstate(Game& g, int i) {
     });
     const int64_t f = std::clamp<int64_t>(roundeven(double(s.shield) / 1000 * 20), 1, 20);
     const int64_t h = std::clamp<int64_t>(roundeven(double(s.hull) / 1000 * 20), 1, 20);
-    const int shieldpic = friend_ ? 22 : 24;
-    const int hullpic = friend_ ? 23 : 40;
+    const int shieldpic = friend_ ? kPicShieldBar : kPicShieldBarFoe;
+    const int hullpic = friend_ ? kPicHullBar : kPicHullBarFoe;
     auto bar = [&](int pic, double x, double y, int64_t frame) {
         guard([&] {
             if (w.detail > 5)

@@ -10,15 +10,15 @@ void initkeylayout(Game& g) {
         kl[i].keycode = i;
         kl[i].keyname.assign(1, static_cast<char>(static_cast<unsigned char>(i)));
     }
-    kl[9].keyname = "Tab-Taste";
-    kl[13].keyname = "Return-Taste";
-    kl[16].keyname = "Shift-Taste";
-    kl[17].keyname = "Strg/Crtl-Taste";
-    kl[32].keyname = "Leertaste";
-    kl[37].keyname = "Pfeiltaste links";
-    kl[38].keyname = "Pfeiltaste oben";
-    kl[39].keyname = "Pfeiltaste rechts";
-    kl[40].keyname = "Pfeiltaste unten";
+    kl[kVkTab].keyname = "Tab-Taste";
+    kl[kVkReturn].keyname = "Return-Taste";
+    kl[kVkShift].keyname = "Shift-Taste";
+    kl[kVkControl].keyname = "Strg/Crtl-Taste";
+    kl[kVkSpace].keyname = "Leertaste";
+    kl[kVkLeft].keyname = "Pfeiltaste links";
+    kl[kVkUp].keyname = "Pfeiltaste oben";
+    kl[kVkRight].keyname = "Pfeiltaste rechts";
+    kl[kVkDown].keyname = "Pfeiltaste unten";
     // The typed text never grows beyond 20 characters; keep its room from the start.
     g.input.typedtext.reserve(32);
 }

@@ -11,6 +11,44 @@
 
 namespace korvat {
 
+// The script commands, by their index in the keyword table (missions/script.cpp).
+enum ScriptCommand : int {
+    kCmdFadeInfo = 0,
+    kCmdLoadGame = 1,
+    kCmdNewMessage = 2,
+    kCmdUntilKey = 3,
+    kCmdUntilNoAlien = 4,
+    kCmdInsertArmada = 5,
+    kCmdInsertShip = 6,
+    kCmdInsertedShipX = 7,
+    kCmdInsertedShipY = 8,
+    kCmdInsertedShipFriendly = 9,
+    kCmdSetFocusOnShip = 10,
+    kCmdSetZoom = 11,
+    kCmdWait = 12,
+    kCmdClear = 13,
+    kCmdMovieOn = 14,
+    kCmdMovieOff = 15,
+    kCmdAutopilotOn = 16,
+    kCmdAutopilotOff = 17,
+    kCmdSetNumShips = 18,
+    kCmdEditShipConfig = 19,
+    kCmdPrimaryWeapon = 20,
+    kCmdShield = 21,
+    kCmdLightningUp = 22,
+    kCmdPhaserUp = 23,
+    kCmdAdMissiles = 24,
+    kCmdMissiles = 25,
+    kCmdDetPacks = 26,
+    kCmdLoadMap = 27,
+    kCmdJumpGatePath = 28,
+    kCmdNextLevel = 29,
+    kCmdFadeGraphic = 30,
+    kCmdFadeText = 31,
+    kCmdLoadAsteroids1 = 32,
+    kCmdLoadAsteroids2 = 33,
+};
+
 // --- missions/script.cpp ---
 
 // Executes at most one line of the mission script.

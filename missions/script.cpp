@@ -19,40 +19,40 @@ namespace {
 
 // The commands by keyword index. Their trailing blanks and " = " belong to the keyword.
 constexpr std::array<std::string_view, kKeywords> kKeywordTable = {
-    "fadeinfo",          // 0
-    "loadgame ",         // 1
-    "newmessage",        // 2
-    "untilkey:",         // 3
-    "untilnoalien:",     // 4
-    "insertarmada ",     // 5
-    "insertship ",       // 6
-    "insertedshipx = ",  // 7
-    "insertedshipy = ",  // 8
-    "insertedshipfriendly",  // 9
-    "setfocusonship ",   // 10
-    "setzoom ",          // 11
-    "warte ",            // 12
-    "clear",             // 13
-    "Movieon",           // 14
-    "Movieoff",          // 15
-    "autopiloton",       // 16
-    "autopilotoff",      // 17
-    "setgnumships ",     // 18
-    "editshipconfig ",   // 19
-    "primaryweapon = ",  // 20
-    "shild = ",          // 21
-    "ligup = ",          // 22
-    "phup = ",           // 23
-    "admissiles = ",     // 24
-    "missiles = ",       // 25
-    "detopacks = ",      // 26
-    "loadmap ",          // 27
-    "jumpgatepath = ",   // 28
-    "nextlevel",         // 29
-    "fadegrafik ",       // 30
-    "fadetext ",         // 31
-    "loadastroids1 ",    // 32
-    "loadastroids2 ",    // 33
+    "fadeinfo",          // 0 kCmdFadeInfo
+    "loadgame ",         // 1 kCmdLoadGame
+    "newmessage",        // 2 kCmdNewMessage
+    "untilkey:",         // 3 kCmdUntilKey
+    "untilnoalien:",     // 4 kCmdUntilNoAlien
+    "insertarmada ",     // 5 kCmdInsertArmada
+    "insertship ",       // 6 kCmdInsertShip
+    "insertedshipx = ",  // 7 kCmdInsertedShipX
+    "insertedshipy = ",  // 8 kCmdInsertedShipY
+    "insertedshipfriendly",  // 9 kCmdInsertedShipFriendly
+    "setfocusonship ",   // 10 kCmdSetFocusOnShip
+    "setzoom ",          // 11 kCmdSetZoom
+    "warte ",            // 12 kCmdWait
+    "clear",             // 13 kCmdClear
+    "Movieon",           // 14 kCmdMovieOn
+    "Movieoff",          // 15 kCmdMovieOff
+    "autopiloton",       // 16 kCmdAutopilotOn
+    "autopilotoff",      // 17 kCmdAutopilotOff
+    "setgnumships ",     // 18 kCmdSetNumShips
+    "editshipconfig ",   // 19 kCmdEditShipConfig
+    "primaryweapon = ",  // 20 kCmdPrimaryWeapon
+    "shild = ",          // 21 kCmdShield
+    "ligup = ",          // 22 kCmdLightningUp
+    "phup = ",           // 23 kCmdPhaserUp
+    "admissiles = ",     // 24 kCmdAdMissiles
+    "missiles = ",       // 25 kCmdMissiles
+    "detopacks = ",      // 26 kCmdDetPacks
+    "loadmap ",          // 27 kCmdLoadMap
+    "jumpgatepath = ",   // 28 kCmdJumpGatePath
+    "nextlevel",         // 29 kCmdNextLevel
+    "fadegrafik ",       // 30 kCmdFadeGraphic
+    "fadetext ",         // 31 kCmdFadeText
+    "loadastroids1 ",    // 32 kCmdLoadAsteroids1
+    "loadastroids2 ",    // 33 kCmdLoadAsteroids2
     "", "", "", "", "", "", "",  // 34..40
 };
 
@@ -96,12 +96,12 @@ void matchKeyword(Game& g, std::string_view keyword, std::string_view line) {
 void scriptWaitCheck(Game& g) {
     World& w = g.world;
     MissionState& m = g.missions;
-    if (m.scriptcmd == 12) {
+    if (m.scriptcmd == kCmdWait) {
         w.scriptrun = kFalse;
         --m.waitticks;
         if (m.waitticks <= 0) w.scriptrun = kTrue;
     }
-    if (m.scriptcmd == 4) {
+    if (m.scriptcmd == kCmdUntilNoAlien) {
         w.scriptrun = kFalse;
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
@@ -160,81 +160,81 @@ void scriptStep(Game& g) {
     const std::string arg = m.scriptarg;
     const std::string_view a = arg;
     switch (k) {
-    case 0:  // fadeinfo: a caption between fades
+    case kCmdFadeInfo:  // fadeinfo: a caption between fades
         startFade(g, a, "");
         w.scriptrun = kFalse;
         break;
-    case 1:  // loadgame: the next mission
+    case kCmdLoadGame:  // loadgame: the next mission
         refuseOutside(g, "\\saves\\" + arg);
         loadgame(g, a);
         w.scriptrun = kTrue;
         break;
-    case 2:  // newmessage
+    case kCmdNewMessage:
         newmessage(g, a, false);
         break;
-    case 3:  // untilkey:
+    case kCmdUntilKey:
         m.untilkeycode = static_cast<int>(Integer(scriptNumber(a)));
         w.scriptrun = kFalse;
         break;
-    case 4:  // untilnoalien:
+    case kCmdUntilNoAlien:
         w.scriptrun = kFalse;
         break;
-    case 5:  // insertarmada: the fleet arrives ship by ship
+    case kCmdInsertArmada:  // insertarmada: the fleet arrives ship by ship
         g.world.armadaqueue = arg;
         w.scriptrun = kFalse;
         break;
-    case 6:  // insertship
+    case kCmdInsertShip:
         insertship(g, static_cast<int>(Integer(scriptNumber(a))));
         break;
-    case 7: {  // insertedshipx = (from the player's ship)
+    case kCmdInsertedShipX: {  // insertedshipx = (from the player's ship)
         const int64_t own = at(w.ships, w.owni).x;
         at(w.ships, g.world.insertedslot).x = Long(double(own) + scriptVal(a));
         break;
     }
-    case 8: {
+    case kCmdInsertedShipY: {
         const int64_t own = at(w.ships, w.owni).y;
         at(w.ships, g.world.insertedslot).y = Long(double(own) + scriptVal(a));
         break;
     }
-    case 9:  // insertedshipfriendly
+    case kCmdInsertedShipFriendly:
         at(w.ships, g.world.insertedslot).team = at(w.ships, w.owni).team;
         break;
-    case 10: {  // setfocusonship
+    case kCmdSetFocusOnShip: {
         const Integer slot = scriptNumber(a);
         at(w.ships, slot);  // a slot beyond the table is an error
         w.focusship = slot;
         break;
     }
-    case 11:  // setzoom
+    case kCmdSetZoom:
         m.zoomtarget = static_cast<int>(Long(scriptNumber(a)));
         w.scriptrun = kFalse;
         break;
-    case 12:  // warte
+    case kCmdWait:
         m.waitticks = static_cast<int>(Long(scriptNumber(a)));
         w.scriptrun = kFalse;
         break;
-    case 13:  // clear
+    case kCmdClear:
         gegnerweg(g);
         break;
-    case 14:
+    case kCmdMovieOn:
         m.moviemode = true;
         break;
-    case 15:
+    case kCmdMovieOff:
         m.moviemode = false;
         break;
-    case 16:
+    case kCmdAutopilotOn:
         w.autopilot = kTrue;
         break;
-    case 17:
+    case kCmdAutopilotOff:
         w.autopilot = kFalse;
         break;
-    case 18: {  // setgnumships: every table walk goes 0..shipmax, so it stays within the table
+    case kCmdSetNumShips: {  // setgnumships: every table walk goes 0..shipmax, so it stays within the table
         const Integer n = scriptNumber(a);
         at(w.ships, n);
         w.shipmax = n;
         break;
     }
-    case 19: {  // editshipconfig: plain equipment for the template
+    case kCmdEditShipConfig: {  // editshipconfig: plain equipment for the template
         m.templatesel = static_cast<int>(Integer(scriptNumber(a)));
         pickuprec& t = selectedTemplate(g);
         t.mklevel = 1;
@@ -246,61 +246,61 @@ void scriptStep(Game& g) {
         t.egun = 0;
         break;
     }
-    case 20:
+    case kCmdPrimaryWeapon:
         selectedTemplate(g).mklevel = Integer(scriptNumber(a));
         break;
-    case 21:
+    case kCmdShield:
         selectedTemplate(g).shieldlevel = Integer(scriptNumber(a));
         break;
-    case 22:
+    case kCmdLightningUp:
         selectedTemplate(g).egun = Byte(scriptNumber(a));
         break;
-    case 23:
+    case kCmdPhaserUp:
         selectedTemplate(g).phaserlevel = Byte(scriptNumber(a));
         break;
-    case 24: {  // "admissiles = " fills the first magazine
+    case kCmdAdMissiles: {  // "admissiles = " fills the first magazine
         pickuprec& t = selectedTemplate(g);
         t.missiles = Integer(scriptNumber(a));
         t.missilekind = 2;
         break;
     }
-    case 25: {  // "missiles = " fills the second magazine
+    case kCmdMissiles: {  // "missiles = " fills the second magazine
         pickuprec& t = selectedTemplate(g);
         t.admissiles = Integer(scriptNumber(a));
         t.missilekind = 2;
         break;
     }
-    case 26:
+    case kCmdDetPacks:
         selectedTemplate(g).detpacks = Integer(scriptNumber(a));
         break;
-    case 27:  // loadmap
+    case kCmdLoadMap:
         m.gatepath = arg;
         jumptogal(g, a);
         break;
-    case 28:
+    case kCmdJumpGatePath:
         m.gatepath = arg;
         break;
-    case 29:  // nextlevel
+    case kCmdNextLevel:
         jumptogal(g, m.gatepath);
         w.scriptrun = kFalse;
         break;
-    case 30:  // fadegrafik
+    case kCmdFadeGraphic:
         refuseOutside(g, a);
         startFade(g, "grafik", a);
         w.scriptrun = kFalse;
         break;
-    case 31:  // fadetext
+    case kCmdFadeText:
         refuseOutside(g, a);
         startFade(g, "text", a);
         w.scriptrun = kFalse;
         break;
-    case 32:  // loadastroids1: the big asteroid picture
+    case kCmdLoadAsteroids1:  // loadastroids1: the big asteroid picture
         refuseOutside(g, a);
-        DDcreatesurface(g, g.render.pt.pics[35], a, g.render.pt.picrects[35], 0, true);
+        DDcreatesurface(g, g.render.pt.pics[kPicAsteroid], a, g.render.pt.picrects[kPicAsteroid], 0, true);
         break;
-    case 33:  // loadastroids2: the small asteroid picture
+    case kCmdLoadAsteroids2:  // loadastroids2: the small asteroid picture
         refuseOutside(g, a);
-        DDcreatesurface(g, g.render.pt.pics[1], a, g.render.pt.picrects[1], 0, true);
+        DDcreatesurface(g, g.render.pt.pics[kPicDecor], a, g.render.pt.picrects[kPicDecor], 0, true);
         break;
     default:  // 34: no command
         break;

@@ -54,7 +54,7 @@ void loadSectorPictures(Game& g, std::string_view folder) {
     if (base.empty() || (base.back() != '\\' && base.back() != '/')) base += '\\';
     for (const std::string& name : listFolderFiles(g, base, true)) {
         loadobjsur(g, base + name);
-        if (g.world.mo != 2) drawstatus(g);
+        if (g.world.mo != kModeGame) drawstatus(g);
     }
 }
 

@@ -148,7 +148,7 @@ void Scoreload(Game& g) {
         m.scorerowx[size_t(i)] = long(w.SWidth) / 2 - 140;
         m.scorerowy[size_t(i)] = 40L * i + 300;
     }
-    w.mo = 4;
+    w.mo = kModeGameOver;
     g.render.screen.blendstep = static_cast<int16_t>(roundeven(double(w.SHeight) / 2 + 2));
 }
 

@@ -36,7 +36,7 @@ void laden(Game& g) {
     }
     m.listw = 300;
     m.listh = 370;
-    w.mo = 6;
+    w.mo = kModeLoadPage;
 }
 
 void gmenuedraw(Game& g) {
@@ -61,14 +61,14 @@ void gmenuedraw(Game& g) {
             pp(g);
             if (!name.empty()) {
                 loadgame(g, name);
-                w.mo = 6;
+                w.mo = kModeLoadPage;
             }
             typed = name;
         }
         if (w.butt == 1 && !name.empty()) {
             pp(g);
             loadgame(g, name);
-            w.mo = 2;
+            w.mo = kModeGame;
             g.render.screen.blendstep = static_cast<int16_t>(g.render.screen.blendstep + 2);
         }
     }

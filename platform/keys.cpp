@@ -11,32 +11,32 @@ namespace korvat {
 int virtualKey(int k) {
     if (k >= 'a' && k <= 'z') return k - 'a' + 65;  // letters: VK_A..VK_Z
     if (k >= '0' && k <= '9') return k;              // digits: VK_0..VK_9
-    if (k >= SDLK_F1 && k <= SDLK_F12) return 112 + (k - SDLK_F1);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return kVkF1 + (k - SDLK_F1);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 97 + (k - SDLK_KP_1);
     switch (k) {
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
+        case SDLK_BACKSPACE: return kVkBack;
+        case SDLK_TAB: return kVkTab;
         case SDLK_CLEAR: return 12;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 13;
+        case SDLK_KP_ENTER: return kVkReturn;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 16;
+        case SDLK_RSHIFT: return kVkShift;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return 17;
+        case SDLK_RCTRL: return kVkControl;
         case SDLK_LALT:
         case SDLK_RALT: return 18;
         case SDLK_PAUSE: return 19;
         case SDLK_CAPSLOCK: return 20;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_SPACE: return 32;
+        case SDLK_ESCAPE: return kVkEscape;
+        case SDLK_SPACE: return kVkSpace;
         case SDLK_PAGEUP: return 33;
         case SDLK_PAGEDOWN: return 34;
         case SDLK_END: return 35;
         case SDLK_HOME: return 36;
-        case SDLK_LEFT: return 37;
-        case SDLK_UP: return 38;
-        case SDLK_RIGHT: return 39;
-        case SDLK_DOWN: return 40;
+        case SDLK_LEFT: return kVkLeft;
+        case SDLK_UP: return kVkUp;
+        case SDLK_RIGHT: return kVkRight;
+        case SDLK_DOWN: return kVkDown;
         case SDLK_PRINTSCREEN: return 44;
         case SDLK_INSERT: return 45;
         case SDLK_DELETE: return 46;

@@ -84,6 +84,31 @@ struct DisplayMode {
 // Empty, with the reason in error, when there is no display.
 std::vector<DisplayMode> listDisplayModes(std::string& error);
 
+// The Windows virtual-key codes the game names; letters are 65.. ('A'..), digits 48.. ('0'..),
+// the function keys kVkF1 + 0..11.
+enum VirtualKey : int {
+    kVkBack = 8,
+    kVkTab = 9,
+    kVkReturn = 13,
+    kVkShift = 16,
+    kVkControl = 17,
+    kVkEscape = 27,
+    kVkSpace = 32,
+    kVkLeft = 37,
+    kVkUp = 38,
+    kVkRight = 39,
+    kVkDown = 40,
+    kVkA = 65,
+    kVkD = 68,
+    kVkS = 83,
+    kVkF1 = 112,
+    kVkF2 = 113,
+    kVkF3 = 114,
+    kVkF4 = 115,
+    kVkF5 = 116,
+    kVkF6 = 117,
+    kVkF9 = 120,
+};
 // The Windows virtual-key code of an SDL key code, 0 for keys the game does not know.
 int virtualKey(int sdlKeycode);
 // Converts UTF-8 text to Windows-1252 codes; characters without a code are dropped.

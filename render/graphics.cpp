@@ -121,7 +121,7 @@ void loadgraphics(Game& g) {
             DDcreatesurface(g, pt.titleclean, "\\logo2.bmp", pt.titlecleanrect, 0, false);
             DDcreatesurface(g, pt.titlepic, "\\logo2.bmp", pt.titlesecondrect, 0, false);
             drawstatus(g);
-            DDblendprobe(g, pt.pics[21], pt.picrects[21], 10, 10, 1, 50, false, true, false, 0, 0);
+            DDblendprobe(g, pt.pics[kPicFriendShips], pt.picrects[kPicFriendShips], 10, 10, 1, 50, false, true, false, 0, 0);
         },
         [&](const GameError& e) { WriteLn(g, procedureErrorLine("loadgraphics", e)); });
 }

@@ -36,7 +36,7 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
     m.pos = 1;
     m.text.assign(msgs);
     m.shown = " ";
-    if (msgs == "weapons upgraded") guard([&] { playinfsound(g, 2); });
+    if (msgs == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
 }
 
 void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }

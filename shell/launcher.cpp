@@ -177,7 +177,7 @@ struct Launcher {
                 break;
             case PlatformEvent::KeyDown:
                 if (ev.key == 18) alt = true;
-                if (ev.key == 27) {
+                if (ev.key == kVkEscape) {
                     if (!open) {
                         result = LauncherResult::Quit;
                         return true;

@@ -22,15 +22,11 @@ namespace korvat {
 
 namespace {
 
-constexpr int16_t kMainMenu = 1;
-constexpr int16_t kGame = 2;
-constexpr int16_t kGameOver = 4;
-constexpr int16_t kLoadPage = 6;
 
-// The action of the frame loop's overview key (its default key is F9, code 120).
-constexpr int kOverviewAction = 120;
-// The key of the windowed mode's "Video" switch (F4).
-constexpr int kVideoKey = 115;
+// The action of the frame loop's overview key (its default key is F9).
+constexpr int kOverviewAction = kVkF9;
+// The key of the windowed mode's "Video" switch.
+constexpr int kVideoKey = kVkF4;
 
 // Clears the back buffer black over w x h pixels.
 void clearBack(Game& g, int64_t w, int64_t h) { DDfillrect(g.render.backbuffer, 0, 0, w, h, 0); }
@@ -155,10 +151,10 @@ void GameLoop(Game& g) {
     for (int i = 0; i < 5; ++i) guard([&] { nextblend(g); });
     guard([&] { musicstep(g); });
     // 2. Menu pages open and close on the first tick after a mode change.
-    if (w.oldmo == kMainMenu && w.mo != kMainMenu) guard([&] { mainMenuClose(g); });
-    if (w.mo == kMainMenu && w.oldmo != kMainMenu) guard([&] { mainMenuOpen(g); });
-    if (w.oldmo == kLoadPage && w.mo != kLoadPage) guard([&] { loadMenuClose(g); });
-    if (w.mo == kLoadPage && w.oldmo != kLoadPage) guard([&] { loadMenuOpen(g); });
+    if (w.oldmo == kModeMenu && w.mo != kModeMenu) guard([&] { mainMenuClose(g); });
+    if (w.mo == kModeMenu && w.oldmo != kModeMenu) guard([&] { mainMenuOpen(g); });
+    if (w.oldmo == kModeLoadPage && w.mo != kModeLoadPage) guard([&] { loadMenuClose(g); });
+    if (w.mo == kModeLoadPage && w.oldmo != kModeLoadPage) guard([&] { loadMenuOpen(g); });
     // 3. The in-game menu freezes the world; controls and cursor still run.
     if (w.menuopen != 0) {
         guard([&] { Steurung(g); });
@@ -167,14 +163,14 @@ void GameLoop(Game& g) {
     }
     // 4. Remember the mode; typed code words in a game.
     w.oldmo = w.mo;
-    if (w.mo == kGame) guard([&] { cheatloop(g); });
+    if (w.mo == kModeGame) guard([&] { cheatloop(g); });
     bool demo = w.demomode != 0;
     // 5. No fade-info screen and no story sequence in the demonstration.
     if (demo) {
         g.render.screen.fadephase = 0;
         g.missions.moviemode = false;
     }
-    bool running = w.mo == kGame || demo;
+    bool running = w.mo == kModeGame || demo;
     // 6. Opponents choose targets; the mission script runs one line.
     if (running) {
         guard([&] { Ki(g); });
@@ -206,9 +202,9 @@ void drawLoop(Game& g) {
     // 3. The world, HUD and menus.
     if (w.waiting == 0) guard([&] { Draw(g); });
     // 4. The mode's own screen.
-    if (w.mo == kGameOver) guard([&] { gameoverdraw2(g); });
-    w.demomode = vb(w.mo != kGame);
-    if (w.mo == kLoadPage) guard([&] { gmenuedraw(g); });
+    if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
+    w.demomode = vb(w.mo != kModeGame);
+    if (w.mo == kModeLoadPage) guard([&] { gmenuedraw(g); });
     // 5. The fade-info screen.
     guard([&] { fadeinfo(g, " " + g.shell.infotext); });
     // 6. Frame rate, measured every 30 frames.

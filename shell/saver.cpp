@@ -5,7 +5,7 @@
 namespace korvat {
 
 void saverHints(Game& g) {
-    if (g.world.mo != 2) return;
+    if (g.world.mo != kModeGame) return;
     ++g.shell.passes;
     const char* hint = nullptr;
     switch (g.shell.passes) {

@@ -114,7 +114,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     guard([&] { g.audio.instlog.open(gameFile(g, "\\inst.log")); });
     // 8. Menu mode; the player's name; the menu widgets.
     w.zoom = 1;
-    w.mo = 1;
+    w.mo = kModeMenu;
     g.input.typedtext = "Player one";
     step(g, [&] { buildWidgets(g); });
     // 9. The display: a full screen or the plain resizable window of the windowed mode.
@@ -187,7 +187,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     step(g, [&] { initStarfield(g); });
     WriteLn(g, "Sterne und Asteroiden verteilt");
     // 21., 22. Main menu mode, the widgets once more now that the pictures are known.
-    w.mo = 1;
+    w.mo = kModeMenu;
     step(g, [&] { buildWidgets(g); });
     w.autoflag = kTrue;
     guard([&] { g.audio.instlog.close(); });
@@ -211,7 +211,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     // 25. The demonstration game behind the main menu.
     step(g, [&] { loadgame(g, "movie"); });
     g.missions.gatepath = "\\objs\\alienwelt\\";
-    w.mo = 1;
+    w.mo = kModeMenu;
     // 26. Music; the menu rises out of a dark flash.
     step(g, [&] { musicstep(g); });
     step(g, [&] { lightmake(g, -200, -200, -200); });

@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "persist/persist.h"
+#include "render/pictures.h"
 #include "ui/ui.h"
 
 namespace korvat {
@@ -163,7 +164,7 @@ void mainMenuOpen(Game& g) {
         target(b, w.SWidth / 2 - 80, 80 * i + 280, 200, 50);
         if (page >= 0) b.caption = kMainCaptions[page][i];
     }
-    target(ui.maintitle, w.ScreenWidth / 2 - halfTitle(g, 31), 10, 200, 50);
+    target(ui.maintitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleMain), 10, 200, 50);
 }
 
 void mainMenuClose(Game& g) {
@@ -186,7 +187,7 @@ void openOptions(Game& g) {
         ui.resumebutton.action = kActResume;
         target(ui.resumebutton, x, 650 + dy, 200, 50);
     }
-    const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, 6);
+    const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, kPicTitleOptions);
     target(ui.optionstitle, tx, 10, 200, 50);
 }
 
@@ -258,7 +259,7 @@ void openScorePage(Game& g) {
         target(ui.backbutton, 50, 550, 200, 50);
     else
         target(ui.backbutton, w.SWidth / 2 - 100, 700, 200, 50);
-    target(ui.scoretitle, w.ScreenWidth / 2 - halfTitle(g, 5), 80, 200, 50);
+    target(ui.scoretitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleScores), 80, 200, 50);
     // The buttons' light trails grow again.
     ui.trailgrow = 1;
     ui.trailsdone = kFalse;
@@ -289,7 +290,7 @@ void loadMenuOpen(Game& g) {
         target(ui.backbutton, w.SWidth / 2 - 80, 650, 200, 50);
     }
     ui.backbutton.action = kActBack;
-    target(ui.loadtitle, w.ScreenWidth / 2 - halfTitle(g, 32), 10, 200, 50);
+    target(ui.loadtitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleLoad), 10, 200, 50);
 }
 
 void loadMenuClose(Game& g) {
@@ -304,13 +305,13 @@ void dispatchAction(Game& g) {
     UiState& ui = g.ui;
     guardProc(
         [&] {
-            if (w.mo != 2) pp(g);
+            if (w.mo != kModeGame) pp(g);
             // Any click on the highscore screen keeps the table and returns to the main menu.
-            if (w.mo == 4) {
+            if (w.mo == kModeGameOver) {
                 Scoresave(g);
                 closeScorePage(g);
                 mainMenuOpen(g);
-                w.mo = 1;
+                w.mo = kModeMenu;
                 return;
             }
             const int64_t a = ui.menuaction;
@@ -333,7 +334,7 @@ void dispatchAction(Game& g) {
                     g.shell.quit = true;
                     break;
                 case kActBack:
-                    w.mo = 1;
+                    w.mo = kModeMenu;
                     hideOptions(g);
                     hideAudioPage(g);
                     hideControllerPage(g);
@@ -395,7 +396,7 @@ void dispatchAction(Game& g) {
                     w.menuopen = kFalse;
                     hideOptions(g);
                     closeIngameMenu(g);
-                    if (w.mo == 2) g.render.screen.blendstep = 2;
+                    if (w.mo == kModeGame) g.render.screen.blendstep = 2;
                     break;
                 case kActQuality:
                     setSlider(g, ui.qualityslider);

@@ -14,8 +14,6 @@ namespace korvat {
 namespace {
 
 // The button picture (three frames of 160) and the light strip (frames of 20).
-constexpr int kButtonPic = 17;
-constexpr int kControllerPic = 0;
 constexpr int kLightStrip = 3;
 
 // The glow colour: bright while hovered, fading to (0, 105, 5) ten frames later.
@@ -147,7 +145,7 @@ void md(Game& g, long x, long y, int t, int t2, long glow) {
         }
     }
     if (g.world.detail >= 7) {
-        DDdrawframe(g, pt.pics[kButtonPic], pt.picrects[kButtonPic], double(x - 10),
+        DDdrawframe(g, pt.pics[kPicButton], pt.picrects[kPicButton], double(x - 10),
                     double(y - 10), 3 - idiv(glow, 4), 160, true, true, false, false, false);
         return;
     }
@@ -197,7 +195,7 @@ void captureKey(Game& g, widget& wd) {
         for (int code = 0; code <= 254; ++code)
             if (actionheld(g, code) || keystatus(g, code) == 1) captured = code;
         ui.capturedkey = captured;
-        if (captured == 27) {
+        if (captured == kVkEscape) {
             ui.capturing = false;
             return;
         }
@@ -219,8 +217,8 @@ void drawWidgets(Game& g) {
         setFont(bb, "Arial", 12, false);
         setTextTransparent(bb, true);
         // The highscore screen lays out its widgets when the mode becomes 4, however it came.
-        if (g.world.mo == 4 && !ui.scorepageopen) openScorePage(g);
-        if (g.world.mo != 4 && ui.scorepageopen) closeScorePage(g);
+        if (g.world.mo == kModeGameOver && !ui.scorepageopen) openScorePage(g);
+        if (g.world.mo != kModeGameOver && ui.scorepageopen) closeScorePage(g);
 
         updateWidget(g, ui.netok);
         updateWidget(g, ui.qualityslider);
@@ -252,9 +250,9 @@ void drawWidgets(Game& g) {
         updateWidget(g, ui.controlleranchor);
         {
             PictureTables& pt = g.render.pt;
-            Surface& pic = pt.pics[kControllerPic];
+            Surface& pic = pt.pics[kPicControls];
             const double gd = g.world.grdivi.toDouble() > 0 ? g.world.grdivi.toDouble() : 1;
-            DDdrawframe(g, pic, pt.picrects[kControllerPic], double(ui.controlleranchor.x),
+            DDdrawframe(g, pic, pt.picrects[kPicControls], double(ui.controlleranchor.x),
                         double(ui.controlleranchor.y), 1, roundeven(pic.w / gd), true, true,
                         false, false, false);
         }

@@ -110,7 +110,7 @@ void collectpickup(Game& g, int p) {
 
     objrec& s = w.ships[i];
     const bool own = i == w.owni;
-    if (own) guard([&] { playinfsound(g, 0); });
+    if (own) guard([&] { playinfsound(g, kInfPickup); });
     guard([&] { w.shipstats[i].score += q.mklevel * 10; });
     guard([&] { s.shield += q.mklevel * 100; });
     if (q.refill == 0) {
@@ -123,7 +123,7 @@ void collectpickup(Game& g, int p) {
         s.egun = q.egun;
         if (own) {
             g.input.selweapon = 2;
-            guard([&] { playinfsound(g, 2); });
+            guard([&] { playinfsound(g, kInfUpgrade); });
             skip = true;
         }
     }
@@ -134,7 +134,7 @@ void collectpickup(Game& g, int p) {
         if (q.missiles > 0) guard([&] { s.missiles += q.missiles; });
         if (q.admissiles > 0) guard([&] { s.admissiles += q.admissiles; });
         if (s.mklevel < q.mklevel) {
-            guard([&] { playinfsound(g, 2); });
+            guard([&] { playinfsound(g, kInfUpgrade); });
             s.mklevel = q.mklevel;
         }
         if (s.shieldlevel < q.shieldlevel) {

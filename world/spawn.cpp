@@ -14,7 +14,7 @@ namespace korvat {
 void shipsnrup(Game& g) {
     World& w = g.world;
     guard([&] {
-        if (w.mo == 2 && !at(w.ships, w.owni).active) takenextship(g);
+        if (w.mo == kModeGame && !at(w.ships, w.owni).active) takenextship(g);
     });
     guard([&] {
         const int64_t ownteam = at(w.ships, w.owni).team;
@@ -155,7 +155,7 @@ void takenextship(Game& g) {
         }
     });
     if (next < 0) {
-        if (w.mo == 2) guard([&] { Scoreload(g); });
+        if (w.mo == kModeGame) guard([&] { Scoreload(g); });
         return;
     }
     guard([&] { std::swap(at(w.shipstats, w.owni), at(w.shipstats, next)); });

@@ -119,7 +119,7 @@ void moveship(Game& g, int i) {
         guard([&] { s.shipid = at(w.asteroids, i).shipid; });
     }
 
-    if (w.mo == 2 && i == w.owni) guard([&] { checkgate(g, i); });
+    if (w.mo == kModeGame && i == w.owni) guard([&] { checkgate(g, i); });
 
     guard([&] { Kollision2(g, s); });
 

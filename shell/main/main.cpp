@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
     }
     if (!o.load.empty()) {
         guard([&] { loadgame(g, o.load); });
-        g.world.mo = 2;
+        g.world.mo = kModeGame;
     }
 
     int status = 0;
