@@ -5,14 +5,11 @@
 #include "combat/combat.h"
 #include "core/geometry.h"
 #include "render/draw.h"
+#include "render/pictures.h"
 
 namespace korvat {
 
 namespace {
-
-constexpr int kAsteroidPicture = 35;  // "\ast.bmp"
-
-int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
 
 // The raw pixel of the asteroid picture; a picture that is missing or too small fails.
 uint32_t asteroidpixel(const Surface& pic, int64_t x, int64_t y) {
@@ -59,7 +56,7 @@ int structhit(Game& g, long qx, long qy, const sectorobj& o) {
 // pixels of the asteroid picture. A collision swaps momentum and hurts the ship.
 void kollision(Game& g, objrec& s) {
     World& w = g.world;
-    const Surface& pic = g.render.pt.pics[kAsteroidPicture];
+    const Surface& pic = g.render.pt.pics[kPicAsteroid];
     static constexpr int probes[4][2] = {{20, 20}, {80, 20}, {20, 80}, {80, 80}};
     guardProc(
         [&] {

@@ -16,7 +16,6 @@ constexpr int kHitflareTop = 20;    // the flare cursor wraps from 20 to 0
 constexpr int kExplosionTop = 50;
 constexpr long kBlastTeam = 23450;  // no ship has this team: blasts hurt every side
 
-int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
 
 // Runs one statement of the hit test; a failure is logged with the procedure's name.
 template <class F>
@@ -110,11 +109,7 @@ void wreckitem(Game& g, long x, long y, const objrec& v, int c, double speed, pi
     guard([&] { q.vy = roundeven(-double(at(dirtab, t).dy) * speed); });
     q.frame = idiv(v.heading, 2);
     q.refill = v.shiptype;
-    q.egun = v.egun;
-    q.missilekind = v.missilekind;
-    q.phaserlevel = v.phaserlevel;
-    q.mklevel = v.mklevel;
-    q.shieldlevel = v.shieldlevel;
+    copyLevels(q, v);
     q.missiles = std::min<int64_t>(v.missiles, 2);
     q.admissiles = std::min<int64_t>(v.admissiles, 2);
     q.active = kTrue;

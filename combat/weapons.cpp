@@ -16,7 +16,6 @@ constexpr int kShotTop = kShots - 1;  // the shot cursor wraps after 250
 constexpr int kRocketTop = 20;        // only missile entries 1..20 are used
 constexpr int kFlashTop = kFlashes - 1;
 
-int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
 
 // Missile or admissile launch from the first mount, with recoil, about every third tick.
 void firemagazine(Game& g, int slot, Integer& magazine, int range) {

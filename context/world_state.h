@@ -2,6 +2,7 @@
 // world tick (world/), the weapons (combat/) and the computer pilots (ai/); read by everyone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -136,5 +137,8 @@ struct World {
     Integer insertedslot;     // slot filled by the last insertship; the insertedship commands act on it
     Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
 };
+
+// The highest ship slot a walk over the ships visits: shipmax, kept within the table.
+inline int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
 
 }  // namespace korvat

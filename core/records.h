@@ -187,6 +187,18 @@ struct pickuprec {
     Integer blip;         // scanner mark brightness 0..255
 };
 
+// The levels of equipment a ship shares with bonus items and ship templates (objrec or
+// pickuprec on either side): E-gun, missile launcher, phaser, gun and shield. The magazines are
+// not levels; each caller decides what of them goes along.
+template <class To, class From>
+void copyLevels(To& to, const From& from) {
+    to.egun = from.egun;
+    to.missilekind = from.missilekind;
+    to.phaserlevel = from.phaserlevel;
+    to.mklevel = from.mklevel;
+    to.shieldlevel = from.shieldlevel;
+}
+
 // The box around all active ships of the tick.
 struct boxrec {
     Long left;

@@ -91,7 +91,7 @@ void infdraw(Game& g) {
     // The friendly ships still to come, in a row at the top left.
     int64_t count = 0;
     int64_t n = 0;
-    for (int64_t i = 0; i <= std::min<int64_t>(w.shipmax, kShips - 1); ++i) {
+    for (int64_t i = 0; i <= lastShip(w); ++i) {
         const objrec& s = w.ships[static_cast<size_t>(i)];
         if (i == w.owni || s.team != P.team) continue;
         ++count;
@@ -140,7 +140,7 @@ void radardraw(Game& g) {
     };
     setLineWidth(bb, 2);
     const int64_t team = at(w.ships, w.owni).team;
-    for (int64_t i = 0; i <= std::min<int64_t>(w.shipmax, kShips - 1); ++i) {
+    for (int64_t i = 0; i <= lastShip(w); ++i) {
         const objrec& s = w.ships[static_cast<size_t>(i)];
         if (!s.active) continue;
         const uint32_t colour = i == w.sel       ? rgb(255, 255, 0)

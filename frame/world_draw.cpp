@@ -306,7 +306,7 @@ void Draw(Game& g) {
                                double(a.y) - shy, 1, 200, true);
                 });
         guard([&] { drawScenery(g, 3, true); });
-        for (int i = 0; i <= std::min<int64_t>(w.shipmax, kShips - 1); ++i)
+        for (int i = 0; i <= lastShip(w); ++i)
             if (w.ships[i].active) drawShip(g, i);
         guard([&] { drawScenery(g, 4, true); });
 

@@ -9,39 +9,16 @@
 #include <map>
 #include <tuple>
 
+#include "platform/platform.h"
+
 namespace korvat {
 
 namespace {
 
-// Windows-1252 0x80..0x9F; 0 where the code page has no character.
-constexpr char16_t kHigh1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& s, unsigned cp) {
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The game's 8-bit (Windows-1252) text as UTF-8 for the font library.
 std::string textUtf8(std::string_view text) {
-    std::string s;
-    s.reserve(text.size() + 8);
-    for (unsigned char c : text) {
-        unsigned cp = c;
-        if (c >= 0x80 && c < 0xA0) cp = kHigh1252[c - 0x80] ? kHigh1252[c - 0x80] : '?';
-        if (cp == 0) cp = ' ';  // a NUL would end the string for the font library
-        appendUtf8(s, cp);
-    }
+    std::string s = cp1252ToUtf8(text);
+    std::replace(s.begin(), s.end(), '\0', ' ');  // a NUL would end the string for the font library
     return s;
 }
 

@@ -12,8 +12,6 @@ namespace korvat {
 
 namespace {
 
-int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
-
 // Frees an effect entry the way most effect tables do: age 1, frame 1.
 void freeEntry(partrec& p) {
     p.active = kFalse;

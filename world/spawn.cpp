@@ -128,13 +128,9 @@ void insertship(Game& g, int level) {
 
     guard([&] {
         const pickuprec& t = at(w.shiptemplates, level);
-        s.mklevel = t.mklevel;
-        s.shieldlevel = t.shieldlevel;
+        copyLevels(s, t);
         s.admissiles = t.admissiles;
         s.missiles = t.missiles;
-        s.missilekind = t.missilekind;
-        s.phaserlevel = t.phaserlevel;
-        s.egun = t.egun;
         s.detpacks = t.detpacks;
     });
 }

@@ -186,7 +186,7 @@ void shipupkeep(Game& g, int i) {
             guard([&] { shipexplode(g, s, s.x + 50, s.y + 50, s.heading); });
             s.active = kFalse;
             guard([&] { ++w.shipstats[i].deaths; });
-            const int top = std::min<int>(w.shipmax, kShips - 1);
+            const int top = lastShip(w);
             for (int j = 0; j <= top; ++j) {
                 if (w.ships[j].shipid == s.lasthitby) {
                     guard([&] { ++w.shipstats[j].kills; });
@@ -233,7 +233,7 @@ void updatePos(Game& g) {
     });
 
     // A loop over ship slots past the table would fail in every statement: stop at its end.
-    const int top = std::min<int>(w.shipmax, kShips - 1);
+    const int top = lastShip(w);
     for (int i = 0; i <= top; ++i) {
         if (w.ships[i].active) moveship(g, i);
         shipupkeep(g, i);

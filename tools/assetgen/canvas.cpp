@@ -8,6 +8,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/platform.h"
+
 namespace assetgen {
 
 void Img::blit(const Img& src, int x, int y) {
@@ -219,19 +221,6 @@ void glow(Img& img, float cx, float cy, float radius, Col c, float sharp) {
 
 // ---- lettering ----
 namespace {
-std::string toUtf8(const std::string& s) {
-    std::string out;
-    for (unsigned char ch : s) {
-        if (ch < 0x80) {
-            out += static_cast<char>(ch);
-        } else {
-            out += static_cast<char>(0xC0 | (ch >> 6));
-            out += static_cast<char>(0x80 | (ch & 0x3f));
-        }
-    }
-    return out;
-}
-
 // The fonts opened so far; closed again (and the font engine shut down) when the program ends.
 struct FontCache {
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
@@ -267,7 +256,7 @@ TTF_Font* font(int size, bool bold) {
 Mask textMask(const std::string& text, int size, bool bold) {
     Mask m;
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font(size, bold), toUtf8(text).c_str(), white);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font(size, bold), korvat::cp1252ToUtf8(text).c_str(), white);
     if (!s) return m;
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
