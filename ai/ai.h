@@ -1,4 +1,6 @@
-// Computer opponents: target choice, attack decisions, collision avoidance and steering.
+// Computer opponents: target choice, attack decisions, collision avoidance and steering. The
+// pilots fly by the same control flags as the player; they sit on world/ (the world's data and
+// `releaseSteering`) and call nothing else.
 #pragma once
 
 #include "context/game.h"

@@ -1,4 +1,5 @@
-// Sound: effect, information and engine voices and their placement.
+// Sound: effect, information and engine voices and their placement. The lowest room: it sits on
+// the context and the platform's sound device only.
 #pragma once
 
 #include "context/game.h"

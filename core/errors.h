@@ -26,9 +26,13 @@ enum : int {
     kErrObjectNotSet = 91,      // Object variable or With block variable not set
 };
 
+// --- core/errors.cpp ---
 // The game's description of an error number ("Overflow", "Division by zero", ...).
 const char* errorDescription(int number);
+// Raises the game's run-time error `number`.
+[[noreturn]] void raiseError(int number, std::string detail = {});
 
+// --- in this header: the error and the statement guards ---
 // A run-time error of the game.
 class GameError : public std::exception {
 public:
@@ -44,8 +48,6 @@ private:
     int number_;
     std::string detail_;
 };
-
-[[noreturn]] void raiseError(int number, std::string detail = {});
 
 // Runs one statement; an error skips it. Returns false when it failed, and stores the error
 // number in *failed when given.

@@ -26,6 +26,7 @@ struct LogFile {
     void writeLn(std::string_view text);
 };
 
+// --- core/log.cpp ---
 // "Fehler in Procedure <name> : <number> <description>" followed by extra text, if any.
 std::string procedureErrorLine(std::string_view procedure, const GameError& e,
                                std::string_view extra = {});

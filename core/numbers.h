@@ -29,6 +29,7 @@ inline int64_t roundeven(double v) {
     return static_cast<int64_t>(v);
 }
 
+// --- core/numbers.cpp ---
 // The game's `\`: integer division truncating toward zero. Division by zero raises error 11;
 // a quotient that does not fit (the smallest value divided by -1) raises error 6.
 int64_t idiv(int64_t a, int64_t b);

@@ -6,6 +6,7 @@
 
 namespace korvat {
 
+// --- core/paths.cpp ---
 // Maps a game path onto the program folder: backslashes become folder separators and the
 // names keep their exact case. A path that would leave the folder (a ".." that climbs above it,
 // an absolute drive or root) raises error 76 ("Path not found").

@@ -212,6 +212,7 @@ constexpr size_t kObjrecSize = 144;
 constexpr size_t kPartrecSize = 74;
 constexpr size_t kClassrecSize = 1983;
 
+// --- core/records.cpp ---
 // Packing field by field, little-endian, no gaps. Unpacking reads every member back as stored.
 void packObjrec(const objrec& r, uint8_t* out);      // 144 bytes
 void unpackObjrec(const uint8_t* in, objrec& r);

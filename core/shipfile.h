@@ -10,6 +10,7 @@
 
 namespace korvat {
 
+// --- core/shipfile.cpp ---
 // Reads record 1 of a ship definition file into r.
 // A file shorter than one record reads its missing bytes as 0, so an empty file (or a missing
 // file in an existing folder, which the game would create empty) gives an all-zero class.

@@ -5,6 +5,7 @@
 
 namespace korvat {
 
+// --- core/textnumbers.cpp ---
 // The number a text stands for (blanks around it allowed); error 13 when it is no number.
 // The caller's store rounds it, halves to even, and checks the range.
 double scriptNumber(std::string_view text);

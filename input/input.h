@@ -1,4 +1,5 @@
-// Player input: the key layout, the key queries and the text entry.
+// Player input: the key layout, the key queries and the text entry. A low room (on the context
+// only); what the keys do to the game is control/'s.
 #pragma once
 
 #include "context/game.h"

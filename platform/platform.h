@@ -68,12 +68,15 @@ public:
     virtual bool interactive() const { return true; }
 };
 
+// --- platform/sdl_platform.cpp ---
 // Opens the game window. Returns nothing and fills `error` when no window can be opened.
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string& error);
+// --- platform/headless.cpp ---
 // The back end without a window. `fast`: a virtual clock that every wait advances at once, so
 // ticks follow each other without pacing; otherwise the real clock and real waits.
 std::unique_ptr<Platform> makeHeadlessPlatform(bool fast, int width = 1024, int height = 768);
 
+// --- platform/launcher_sdl.cpp ---
 // One display mode of the screen.
 struct DisplayMode {
     int width = 0;
@@ -84,6 +87,7 @@ struct DisplayMode {
 // Empty, with the reason in error, when there is no display.
 std::vector<DisplayMode> listDisplayModes(std::string& error);
 
+// --- platform/keys.cpp ---
 // The Windows virtual-key codes the game names; letters are 65.. ('A'..), digits 48.. ('0'..),
 // the function keys kVkF1 + 0..11.
 enum VirtualKey : int {
@@ -116,6 +120,7 @@ std::vector<int> utf8ToCp1252(std::string_view utf8);
 // Converts Windows-1252 text to UTF-8 (for window captions and message boxes).
 std::string cp1252ToUtf8(std::string_view text);
 
+// --- platform/platform.cpp ---
 // Where the back buffer lies inside a window of winW x winH: scaled with its aspect kept and
 // centred, with black bars on the two free sides.
 struct Letterbox {

@@ -58,6 +58,7 @@ public:
     virtual std::vector<float> render(int frames) = 0;
 };
 
+// --- platform/sound_openal.cpp ---
 // Opens the default sound output. Returns none (and the reason in *why) when there is no sound
 // card, or when the only output is a silent stand-in.
 std::unique_ptr<SoundDevice> openSoundDevice(std::string* why);

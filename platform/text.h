@@ -16,6 +16,7 @@ struct TextBitmap {
     std::vector<uint8_t> alpha;
 };
 
+// --- platform/text.cpp ---
 // The font file for a font name: "Arial" is Liberation Sans, every other name a fixed fallback
 // face (Liberation Mono). Empty when the file is not installed.
 std::string fontFile(std::string_view name, bool bold);

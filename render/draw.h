@@ -1,4 +1,5 @@
-// The drawing layer: surfaces of 32-bit XRGB pixels and the game's frame procedures.
+// The drawing layer: surfaces of 32-bit XRGB pixels and the game's frame procedures. Part of
+// render/, which sits on audio/ and the context; the tools use the primitives without a Game.
 #pragma once
 
 #include <array>

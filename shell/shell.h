@@ -63,6 +63,8 @@ std::filesystem::path programFolder(const std::string& rootArg, const char* env,
 bool startup(Game& g, const Options& o, std::string& error);
 // The version as the game writes it: "Korvat" + separator + "0.10" (minor and revision joined).
 std::string versionLine(std::string_view separator);
+// True when the program folder is the installed data beside the bin folder of exeDir.
+bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir);
 
 // --- shell/launcher.cpp ---
 // What the launcher ended with.
@@ -83,8 +85,6 @@ std::filesystem::path userDataFolder(const char* xdgDataHome, const char* home);
 // folders, highscores and screenshots go to the user's data folder, and save folders missing
 // there are copied from the program folder. False when no writable folder can be found.
 bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed);
-// True when the program folder is the installed data beside the bin folder of exeDir.
-bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir);
 
 // --- shell/saver.cpp ---
 // The screen saver's control hints on the upper message line during a game.
