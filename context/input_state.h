@@ -27,6 +27,10 @@ struct InputState {
     int16_t prevcurx = 0;    // cursor at the end of the previous cursor step, rounded
     int16_t prevcury = 0;
     std::array<uint8_t, 256> keystate{};  // by window key code: 0 never pressed, 1 down, 2 released
+    // Presses are latched, so a tap between two ticks is not lost: keydown collects the keys
+    // that went down since the last command step, keypressed holds those of the current tick.
+    std::array<uint8_t, 256> keydown{};
+    std::array<uint8_t, 256> keypressed{};
 };
 
 // Action codes of the game's commands (each is its default key's window key code).

@@ -20,33 +20,36 @@ constexpr int kWeaponKeySlot[7] = {0, 1, 3, 4, 5, 6, 7};
 void Steurung(Game& g) {
     World& w = g.world;
     InputState& in = g.input;
+    // A command acts once per press; the flight keys act every tick they are held.
+    takekeypresses(g);
     auto held = [&g](int action) { return actionheld(g, action); };
+    auto pressed = [&g](int action) { return actionpressed(g, action); };
     auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
     auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
 
-    guard([&] { if (held(kActEscape)) escape(g); });
+    guard([&] { if (pressed(kActEscape)) escape(g); });
     guard([&] {
-        for (uint8_t k : g.input.keystate)
-            if (k == 1) {
+        for (int k = 0; k < 256; ++k)
+            if (keyheld(g, k)) {
                 w.focusship = w.owni;
                 break;
             }
     });
-    // Menu keys: the arrow keys move the highlight, Enter runs it.
+    // Menu keys: the arrow keys move the highlight, Enter runs it, one step per press.
     if (w.menuopen || w.mo != kModeGame) {
         guard([&] {
-            if (held(kActUp)) {
+            if (pressed(kActUp)) {
                 --g.ui.menuaction;
                 pp(g);
             }
         });
         guard([&] {
-            if (held(kActDown)) {
+            if (pressed(kActDown)) {
                 ++g.ui.menuaction;
                 pp(g);
             }
         });
-        guard([&] { if (held(kActEnter)) dispatchAction(g); });
+        guard([&] { if (pressed(kActEnter)) dispatchAction(g); });
     }
     // A script waiting for a key goes on once that key is held.
     guard([&] {
@@ -60,28 +63,28 @@ void Steurung(Game& g) {
             if (enough) ctl().warp = kTrue;
         }
     });
-    guard([&] { if (held(kActF5)) shotscreen(g); });
+    guard([&] { if (pressed(kActF5)) shotscreen(g); });
     guard([&] {
-        if (held(kActF2)) {
+        if (pressed(kActF2)) {
             savegame(g, "sichrung");
             newmessage(g, "Schnell gespeichert ", true);
         }
     });
-    guard([&] { if (held(kActEscape)) escape(g); });
+    guard([&] { if (pressed(kActEscape)) escape(g); });
     if (held(kActEnter)) {
-        if (w.mo == kModeGameOver) {
+        if (w.mo == kModeGameOver && pressed(kActEnter)) {
             guard([&] { Scoresave(g); });
             guard([&] { mainMenuOpen(g); });
             w.mo = kModeMenu;
         }
         return;
     }
-    guard([&] { if (held(kActF6)) savegame(g, "quicksave"); });
+    guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
     for (int k = 0; k <= 6; ++k)
-        if (held('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
+        if (pressed('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
     // S: the next active ship becomes the target; one full turn at most.
     guard([&] {
-        if (!held(kActS)) return;
+        if (!pressed(kActS)) return;
         const int64_t start = w.sel;
         int64_t s = start;
         for (int64_t n = 0; n <= w.shipmax; ++n) {
@@ -103,14 +106,14 @@ void Steurung(Game& g) {
         }
     });
     guard([&] {
-        if (!held(kActF2)) return;
+        if (!pressed(kActF2)) return;
         const int64_t team = own().team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
             objrec& s = at(w.ships, i);
             if (s.active && s.team == team) s.target = w.owni;
         }
     });
-    guard([&] { if (held(kActF3)) shotscreen(g); });
+    guard([&] { if (pressed(kActF3)) shotscreen(g); });
     // Flight.
     guard([&] {
         ctlrec& c = ctl();
@@ -171,7 +174,7 @@ void Steurung(Game& g) {
             own().phaserlevel = 1;
         }
     });
-    guard([&] { if (keystatus(g, kVkShift) == 1) ctl().firephaser = kTrue; });
+    guard([&] { if (keyheld(g, kVkShift)) ctl().firephaser = kTrue; });
 }
 
 void escape(Game& g) {

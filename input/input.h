@@ -9,10 +9,18 @@ namespace korvat {
 // --- input/keys.cpp ---
 // Fills the key layout with its defaults: every action bound to its own key code.
 void initkeylayout(Game& g);
+// Records a key going down or up (auto-repeat downs of a held key are not new presses).
+void keyevent(Game& g, int code, bool down);
+// Starts a tick's command step: the presses latched since the last step become this tick's.
+void takekeypresses(Game& g);
 // The raw state of a key: 0 never pressed, 1 down, 2 released.
 int keystatus(const Game& g, int code);
-// True when the key bound to the action is held down.
+// True when the key is down, or went down since the last tick (a tap counts for one tick).
+bool keyheld(const Game& g, int code);
+// True when the key bound to the action is held down (or was tapped since the last tick).
 bool actionheld(const Game& g, int action);
+// True on the tick after the key bound to the action went down: once per press.
+bool actionpressed(const Game& g, int action);
 // Text entry: one typed 8-bit character (8 = backspace).
 void ttt(Game& g, int ch);
 // Key-up hook of the fallback window; there is nothing to do.

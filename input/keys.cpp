@@ -23,14 +23,37 @@ void initkeylayout(Game& g) {
     g.input.typedtext.reserve(32);
 }
 
+void keyevent(Game& g, int code, bool down) {
+    if (code <= 0 || code > 255) return;
+    InputState& in = g.input;
+    if (down && in.keystate[size_t(code)] != 1) in.keydown[size_t(code)] = 1;
+    in.keystate[size_t(code)] = down ? 1 : 2;
+}
+
+void takekeypresses(Game& g) {
+    InputState& in = g.input;
+    in.keypressed = in.keydown;
+    in.keydown.fill(0);
+}
+
 int keystatus(const Game& g, int code) {
     return at(g.input.keystate, code);
+}
+
+bool keyheld(const Game& g, int code) {
+    return at(g.input.keystate, code) == 1 || at(g.input.keypressed, code) != 0;
 }
 
 bool actionheld(const Game& g, int action) {
     const keybinding& b = at(g.input.keylayout, action);
     if (b.isjoy) return false;
-    return at(g.input.keystate, b.keycode) == 1;
+    return keyheld(g, b.keycode);
+}
+
+bool actionpressed(const Game& g, int action) {
+    const keybinding& b = at(g.input.keylayout, action);
+    if (b.isjoy) return false;
+    return at(g.input.keypressed, b.keycode) != 0;
 }
 
 void ttt(Game& g, int ch) {

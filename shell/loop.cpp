@@ -53,12 +53,12 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             g.shell.quit = true;
             break;
         case PlatformEvent::KeyDown:
-            if (ev.key > 0 && ev.key < 256) g.input.keystate[size_t(ev.key)] = 1;
+            keyevent(g, ev.key, true);
             // The windowed mode's "Video" switch: F4 stops and resumes drawing.
             if (ev.key == kVideoKey && w.fullscreen != 1) g.shell.video = !g.shell.video;
             break;
         case PlatformEvent::KeyUp:
-            if (ev.key > 0 && ev.key < 256) g.input.keystate[size_t(ev.key)] = 2;
+            keyevent(g, ev.key, false);
             break;
         case PlatformEvent::Char:
             guard([&] { ttt(g, ev.ch); });

@@ -29,8 +29,9 @@ struct InputFixture : ::testing::Test {
         }
         w.ships[0].cruisespeed = 7;
     }
-    void press(int code) { g.input.keystate[code] = 1; }
-    void release(int code) { g.input.keystate[code] = 2; }
+    // Keys go down and up as the window reports them: a fresh press counts for the next tick.
+    void press(int code) { keyevent(g, code, true); }
+    void release(int code) { keyevent(g, code, false); }
     ctlrec& c() { return w.shipctl[0]; }
 };
 
@@ -119,12 +120,16 @@ TEST_F(InputFixture, SSelectsTheNextActiveShipWithABoundedSearch) {
 
     // Only the player's own ship is left: it is selected.
     for (int i = 1; i <= 5; ++i) w.ships[i].active = kFalse;
+    release('S');
+    press('S');  // each selection is a press of its own
     Steurung(g);
     EXPECT_EQ(int64_t(w.sel), 0);
 
     // Nothing active at all: the search ends and the selection stays.
     w.ships[0].active = kFalse;
     w.sel = 4;
+    release('S');
+    press('S');
     Steurung(g);
     EXPECT_EQ(int64_t(w.sel), 4);
 }

@@ -193,7 +193,7 @@ void captureKey(Game& g, widget& wd) {
         guard([&] { drawWidgets(g); });
         modalWait(g, WaitStep::Frame);
         for (int code = 0; code <= 254; ++code)
-            if (actionheld(g, code) || keystatus(g, code) == 1) captured = code;
+            if (actionheld(g, code) || keyheld(g, code)) captured = code;
         ui.capturedkey = captured;
         if (captured == kVkEscape) {
             ui.capturing = false;
