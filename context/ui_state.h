@@ -66,7 +66,7 @@ struct UiState {
     std::array<widget, 4> mainbuttons{};  // "Singleplayer", " Highscore", " Optionen", " Exit"
     widget audiobutton{};                 // "Audio"
     widget videobutton{};                 // "Video"
-    widget controlbutton{};               // "Steurung"
+    widget controlbutton{};               // "Steuerung"
     widget backbutton{};                  // "Hauptmenü"
     widget resumebutton{};                // "weiter" of the in-game menu
     widget volumeslider{};                // "SFX  "

@@ -14,7 +14,9 @@ void cur(Game& g) {
     auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
     auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
 
-    if (w.mo == kModeGame) {
+    // In the in-game menu the mouse works the menu: it neither aims nor fires.
+    const bool flying = w.mo == kModeGame && !w.menuopen;
+    if (flying) {
         // A quick move of more than 15 pixels hands the turning to the mouse for a while.
         guard([&] {
             if (std::abs(w.curx - in.prevcurx) > 15 || std::abs(w.cury - in.prevcury) > 15) {
@@ -34,17 +36,22 @@ void cur(Game& g) {
     }
     // Idle: the cursor waits 15 steps ahead of the ship's centre.
     guard([&] {
-        if (w.mo == kModeGame && in.aimtimer < 10) {
+        if (flying && in.aimtimer < 10) {
             const objrec& s = own();
             const dirstep& d = at(dirtab, s.heading);
             w.curx = static_cast<double>(s.x - w.shakex - 15 * d.dx + 50);
             w.cury = static_cast<double>(s.y - w.shakey - 15 * d.dy + 50);
         }
     });
+    // While the left button is held the ship fires, while the right one is held it thrusts (and
+    // while the second press of a double click is held).
     guard([&] {
-        if (w.butt2 == 1 || w.butt2 == 3) ctl().fire = kTrue;
-        if (w.butt2 == 2 || w.butt2 == 3) own().thrust = own().cruisespeed;
+        if (w.mo == kModeGame && w.menuopen) return;
+        if (int64_t(w.butt2) & 1) ctl().fire = kTrue;
+        if (int64_t(w.butt2) & 2) own().thrust = own().cruisespeed;
     });
+    // A press the load page's list did not use this frame is gone.
+    w.butt = 0;
     // The widgets do their own hover and click tests when they are drawn.
     guard([&] {
         DDblendframe(g, g.render.pt.pics[kPicCursor], g.render.pt.picrects[kPicCursor], w.curx - 25, w.cury - 25, 1,

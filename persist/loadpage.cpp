@@ -66,6 +66,7 @@ void gmenuedraw(Game& g) {
             typed = name;
         }
         if (w.butt == 1 && !name.empty()) {
+            w.butt = 0;  // the press is used
             pp(g);
             loadgame(g, name);
             w.mo = kModeGame;

@@ -23,6 +23,7 @@ struct PlatformEvent {
         MouseMove,    // x, y; button: the buttons held (1 left + 2 right + 4 middle)
         Click,        // left button released after a press: x, y
         DoubleClick,  // second click of a double click: x, y
+        MouseUp,      // a button released: x, y; button: the buttons still held
     };
     Type type = Quit;
     int key = 0;        // virtual-key code 1..255

@@ -208,22 +208,34 @@ private:
                 ev.button = ((e.motion.state & SDL_BUTTON_LMASK) ? 1 : 0) |
                             ((e.motion.state & SDL_BUTTON_RMASK) ? 2 : 0) |
                             ((e.motion.state & SDL_BUTTON_MMASK) ? 4 : 0);
+                heldButtons_ = ev.button;
                 return true;
             case SDL_MOUSEBUTTONDOWN:
                 mouseAt(e.button.x, e.button.y, ev);
                 ev.button = buttonBit(e.button.button);
                 if (ev.button == 0) return false;
+                heldButtons_ |= ev.button;
                 // The second press of a double click is the double click itself.
                 ev.type = (ev.button == 1 && e.button.clicks % 2 == 0)
                               ? PlatformEvent::DoubleClick
                               : PlatformEvent::MouseDown;
                 return true;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || e.button.clicks % 2 == 0) return false;
+            case SDL_MOUSEBUTTONUP: {
+                const int bit = buttonBit(e.button.button);
+                if (bit == 0) return false;
+                heldButtons_ &= ~bit;
                 mouseAt(e.button.x, e.button.y, ev);
-                ev.type = PlatformEvent::Click;
-                ev.button = 1;
+                ev.type = PlatformEvent::MouseUp;
+                ev.button = heldButtons_;
+                // The left button released after a single press is a click, after the release.
+                if (bit == 1 && e.button.clicks % 2 != 0) {
+                    PlatformEvent c = ev;
+                    c.type = PlatformEvent::Click;
+                    c.button = 1;
+                    push(c);
+                }
                 return true;
+            }
             default:
                 return false;
         }
@@ -235,6 +247,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;    // size of the texture
     int bufW_ = 1024, bufH_ = 768;  // back-buffer size the mouse maps to
+    int heldButtons_ = 0;           // mouse buttons down (1 left, 2 right, 4 middle)
     std::array<PlatformEvent, 64> pending_{};  // game events still to hand out
     size_t pendingFirst_ = 0;
     size_t pendingCount_ = 0;

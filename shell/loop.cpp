@@ -63,18 +63,28 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
         case PlatformEvent::Char:
             guard([&] { ttt(g, ev.ch); });
             break;
-        case PlatformEvent::Click:
+        case PlatformEvent::Click: {
+            // A click is used where it lands: by the widget of a shown page under it, otherwise
+            // it is left for one frame of the load page's list.
             setCursor(g, ev);
-            w.butt2 = 3;
-            w.butt = 1;
-            guard([&] { dispatchAction(g); });
+            bool taken = false;
+            guard([&] { taken = clickWidget(g, ev.x, ev.y); });
+            if (!taken) w.butt = 1;
             break;
+        }
         case PlatformEvent::DoubleClick:
             w.butt2 = 2;
             break;
-        case PlatformEvent::MouseDown:
+        case PlatformEvent::MouseDown: {
             setCursor(g, ev);
-            w.butt = 1;
+            bool onWidget = false;
+            guard([&] { onWidget = widgetAt(g, ev.x, ev.y) != nullptr; });
+            if (!onWidget) w.butt = 1;
+            w.butt2 = int64_t(w.butt2) | ev.button;
+            break;
+        }
+        case PlatformEvent::MouseUp:
+            // The buttons still held.
             w.butt2 = ev.button;
             break;
         case PlatformEvent::MouseMove:
@@ -83,7 +93,8 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             if (g.shell.firstmovey == 0 && ev.y != 0) g.shell.firstmovey = ev.y;
             w.butt = 0;
             w.butt2 = ev.button;
-            if (ev.button == 1) guard([&] { dispatchAction(g); });
+            // Dragged with the left button, a slider follows the cursor.
+            if (ev.button == 1) guard([&] { dragWidget(g, ev.x, ev.y); });
             break;
     }
 }

@@ -119,7 +119,8 @@ TEST(SdlWindow, EventsAreTranslated) {
     std::vector<Want> want = {{PlatformEvent::KeyDown, 16}, {PlatformEvent::KeyDown, 8},
                               {PlatformEvent::Char, 8},  {PlatformEvent::KeyUp, 120},
                               {PlatformEvent::Char, 0xE4},  {PlatformEvent::Char, '!'},
-                              {PlatformEvent::MouseMove, 3}, {PlatformEvent::Click, 1},
+                              {PlatformEvent::MouseMove, 3}, {PlatformEvent::MouseUp, 0},
+                              {PlatformEvent::Click, 1},
                               {PlatformEvent::Quit, 0}};
     // The dummy driver may add window events of its own; the game's events keep their order.
     std::vector<PlatformEvent> mine;

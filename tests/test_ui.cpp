@@ -287,13 +287,13 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     g.ui.menuaction = kActFirstKey + 5;
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
-    EXPECT_EQ(fire.caption, capture);
+    EXPECT_EQ(fire.caption, "Feuern :Strg/Crtl-Taste");  // the label names its key again
 
     g.input.keystate[27] = 2;
     g.input.keystate[70] = 1;  // F
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 70);
-    EXPECT_EQ(fire.caption, "F");
+    EXPECT_EQ(fire.caption, "Feuern :F");  // the action's name stays
     EXPECT_TRUE(actionheld(g, kActCtrl));
     // Laid out again, the label shows its prefix with the new key.
     showControllerPage(g);

@@ -96,6 +96,12 @@ std::string bindingName(const Game& g, int binding) {
     return at(kl, at(kl, binding).keycode).keyname;
 }
 
+std::string keyLabelCaption(const Game& g, int label) {
+    if (label < 0 || label >= kKeyLabels) return {};
+    const KeyLabelPlace& p = kKeyLabelPlaces[label];
+    return std::string(p.prefix) + bindingName(g, p.binding);
+}
+
 void buildWidgets(Game& g) {
     UiState& ui = g.ui;
     // Every page hidden.
@@ -116,7 +122,7 @@ void buildWidgets(Game& g) {
     }
     label(ui.audiobutton, "Audio", kActAudio);
     label(ui.videobutton, "Video", kActVideo);
-    label(ui.controlbutton, "Steurung", kActControls);
+    label(ui.controlbutton, "Steuerung", kActControls);
     label(ui.backbutton, "Hauptmen\xfc", kActBack);
     label(ui.resumebutton, "weiter", kActResume);
     label(ui.volumeslider, "SFX  ", kActVolume);
@@ -195,7 +201,7 @@ void hideOptions(Game& g) {
     UiState& ui = g.ui;
     target(ui.audiobutton, -100, 2000);
     target(ui.videobutton, -100, 2000);
-    ui.controlbutton.caption = "Controllor";
+    ui.controlbutton.caption = "Steuerung";
     target(ui.controlbutton, -100, 2000);
     target(ui.backbutton, -100, 2000);
     target(ui.optionstitle, -1000, 80, 200, 50);
@@ -239,7 +245,7 @@ void showControllerPage(Game& g) {
         target(k, ui.controlleranchor.tx + p.dx, ui.controlleranchor.ty + p.dy, 200, 50);
         k.state = p.binding;
         k.action = kActFirstKey + i;
-        guard([&] { k.caption = std::string(p.prefix) + bindingName(g, p.binding); });
+        guard([&] { k.caption = keyLabelCaption(g, i); });
     }
 }
 
@@ -298,6 +304,41 @@ void loadMenuClose(Game& g) {
     target(ui.listbox, -1000, 250, 300, 370);
     target(ui.loadtitle, -1000, 10, 200, 50);
     target(ui.backbutton, -1000, ui.backbutton.ty);
+}
+
+widget* widgetAt(Game& g, double x, double y) {
+    const World& w = g.world;
+    // In flight the menus are away: no widget is shown.
+    if (w.mo == kModeGame && !w.menuopen) return nullptr;
+    widget* found = nullptr;
+    eachWidget(g.ui, [&](widget& wd) {
+        if (found || wd.action == 0) return;
+        // A page that is shown has its widgets headed for places on the screen.
+        const bool shown = 0 <= wd.tx && wd.tx < w.SWidth && 0 <= wd.ty && wd.ty < w.SHeight;
+        if (shown && wd.x < x && x < wd.x + wd.w && wd.y < y && y < wd.y + wd.h) found = &wd;
+    });
+    return found;
+}
+
+bool clickWidget(Game& g, double x, double y) {
+    // Any click on the highscore screen leaves it.
+    if (g.world.mo == kModeGameOver) {
+        dispatchAction(g);
+        return true;
+    }
+    widget* wd = widgetAt(g, x, y);
+    if (!wd) return false;
+    g.ui.menuaction = int64_t(wd->action);
+    dispatchAction(g);
+    return true;
+}
+
+bool dragWidget(Game& g, double x, double y) {
+    widget* wd = widgetAt(g, x, y);
+    if (wd != &g.ui.volumeslider && wd != &g.ui.qualityslider) return false;
+    g.ui.menuaction = int64_t(wd->action);
+    dispatchAction(g);
+    return true;
 }
 
 void dispatchAction(Game& g) {
@@ -405,8 +446,12 @@ void dispatchAction(Game& g) {
                     // Network play is not offered: the session service is never set up.
                     break;
                 default:
-                    if (a >= kActFirstKey && a <= kActLastKey)
-                        captureKey(g, ui.keylabels[size_t(a - kActFirstKey)]);
+                    if (a >= kActFirstKey && a <= kActLastKey) {
+                        const int i = int(a - kActFirstKey);
+                        captureKey(g, ui.keylabels[size_t(i)]);
+                        // Bound or not, the label names its action and key again.
+                        if (!ui.capturing) ui.keylabels[size_t(i)].caption = keyLabelCaption(g, i);
+                    }
                     break;
             }
         },

@@ -42,8 +42,15 @@ void mainMenuOpen(Game& g);
 void mainMenuClose(Game& g);
 void loadMenuOpen(Game& g);
 void loadMenuClose(Game& g);
-// Runs the selected action (a click, the left button held while moving, or Enter).
+// Runs the selected action (a click on a widget, a slider dragged, or Enter).
 void dispatchAction(Game& g);
+// The widget with an action under the point, on a page that is shown (none in flight).
+widget* widgetAt(Game& g, double x, double y);
+// A click at the point: the widget under it is selected and runs its action (on the highscore
+// screen any click does). False when the click landed on no widget.
+bool clickWidget(Game& g, double x, double y);
+// The left button dragged to the point: a slider under it takes the value there.
+bool dragWidget(Game& g, double x, double y);
 // Lays out the options page (the in-game menu shows it with "weiter").
 void openOptions(Game& g);
 void hideOptions(Game& g);
@@ -60,5 +67,7 @@ void closeScorePage(Game& g);
 void closeIngameMenu(Game& g);
 // The name shown for a key binding.
 std::string bindingName(const Game& g, int binding);
+// The caption of key label 0..6 of the controls page: its action and its key ("Feuern :X").
+std::string keyLabelCaption(const Game& g, int label);
 
 }  // namespace korvat

@@ -204,10 +204,7 @@ void captureKey(Game& g, widget& wd) {
     } while (captured == 0);
     ui.capturing = false;
     if (captured == 0) return;
-    guard([&] {
-        at(g.input.keylayout, int64_t(wd.state)).keycode = captured;
-        wd.caption = at(g.input.keylayout, captured).keyname;
-    });
+    guard([&] { at(g.input.keylayout, int64_t(wd.state)).keycode = captured; });
 }
 
 void drawWidgets(Game& g) {

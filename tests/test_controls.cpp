@@ -1,0 +1,322 @@
+// The player's presses and clicks as they reach the game: a tap between two ticks is latched,
+// a command key acts once per press while the flight keys act every tick, a click reaches only
+// the widget of a shown page it lands on, and a click is used up where it lands.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/control.h"
+#include "input/input.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+
+using namespace korvat;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of the test's own, removed afterwards.
+struct OwnFolder {
+    fs::path path;
+    OwnFolder() {
+        std::string name = (fs::temp_directory_path() / "korvat-controls-XXXXXX").string();
+        if (::mkdtemp(name.data())) path = name;
+    }
+    ~OwnFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// A game in flight (mode 2) with the player in slot 0 among a few ships, its widgets laid out.
+struct ControlsFixture : ::testing::Test {
+    OwnFolder folder;
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    Game& g = *gp;
+    World& w = g.world;
+
+    void SetUp() override {
+        ASSERT_FALSE(folder.path.empty());
+        fs::create_directories(folder.path / "saves");
+        g.files.root = folder.path;
+        initkeylayout(g);
+        buildWidgets(g);
+        w.mo = kModeGame;
+        w.owni = 0;
+        w.shipmax = 4;
+        for (int i = 0; i <= 4; ++i) {
+            w.ships[size_t(i)].active = kTrue;
+            w.ships[size_t(i)].team = 1;
+            w.ships[size_t(i)].x = 400;
+            w.ships[size_t(i)].y = 300;
+            w.ships[size_t(i)].heading = 1;
+        }
+        w.ships[0].cruisespeed = 7;
+        w.ships[0].energy = 2000;
+        // A small visible page for the screenshots.
+        Surface& front = g.render.frontsurface;
+        front.w = 8;
+        front.h = 4;
+        front.px.assign(32, 0x123456);
+    }
+    void event(PlatformEvent::Type t, int key = 0, double x = 0, double y = 0, int button = 0) {
+        PlatformEvent e;
+        e.type = t;
+        e.key = key;
+        e.x = x;
+        e.y = y;
+        e.button = button;
+        handleEvent(g, e);
+    }
+    void down(int key) { event(PlatformEvent::KeyDown, key); }
+    void up(int key) { event(PlatformEvent::KeyUp, key); }
+    // One tick's command step with fresh control flags.
+    ctlrec& tick() {
+        w.shipctl[0] = ctlrec{};
+        Steurung(g);
+        return w.shipctl[0];
+    }
+    // Lets the menu widgets slide until they rest.
+    void settle() {
+        for (int i = 0; i < 200; ++i) drawWidgets(g);
+    }
+    // A left click at the point as the window reports it: press, release, click.
+    void click(double x, double y) {
+        event(PlatformEvent::MouseDown, 0, x, y, 1);
+        event(PlatformEvent::MouseUp, 0, x, y, 0);
+        event(PlatformEvent::Click, 0, x, y, 1);
+    }
+    void clickOn(const widget& wd) { click(double(wd.x) + 20, double(wd.y) + 20); }
+    int files(const char* sub) {
+        std::error_code ec;
+        int n = 0;
+        for (auto it = fs::directory_iterator(folder.path / sub, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+// A key pressed and released between two ticks counts as held for the next tick, and only that.
+TEST_F(ControlsFixture, TapBetweenTwoTicksIsLatchedForOneTick) {
+    struct Case {
+        const char* what;
+        int key;
+        std::function<bool(const ctlrec&)> acted;
+    };
+    const std::vector<Case> cases = {
+        {"turn left", kVkLeft, [](const ctlrec& c) { return bool(c.left); }},
+        {"thrust", kVkUp, [](const ctlrec& c) { return bool(c.accel); }},
+        {"fire", kVkControl, [](const ctlrec& c) { return bool(c.fire); }},
+        {"afterburner", kVkSpace, [](const ctlrec& c) { return bool(c.warp); }},
+        {"phaser", kVkShift, [](const ctlrec& c) { return bool(c.firephaser); }},
+    };
+    for (const Case& k : cases) {
+        down(k.key);
+        up(k.key);
+        EXPECT_EQ(keystatus(g, k.key), 2) << k.what;
+        EXPECT_TRUE(k.acted(tick())) << k.what;
+        EXPECT_FALSE(k.acted(tick())) << k.what << ": a tap lasts one tick";
+    }
+    // A tapped code word letter and digit reach the game as well.
+    down('3');
+    up('3');
+    tick();
+    EXPECT_EQ(g.input.selweapon, 4);
+}
+
+// The key capture of the controls page catches a key tapped between two frames.
+TEST_F(ControlsFixture, KeyCaptureCatchesATap) {
+    w.mo = kModeMenu;
+    g.ui.menuaction = kActControls;
+    dispatchAction(g);
+    down('X');
+    up('X');
+    Steurung(g);  // the tick takes the tap
+    g.ui.menuaction = kActFirstKey + 5;
+    dispatchAction(g);  // no window: the capture looks once
+    EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 'X');
+}
+
+// Command keys act on the press, once, however long they are held; the flight keys act on every
+// tick they are held.
+TEST_F(ControlsFixture, CommandKeysActOncePerPress) {
+    struct Case {
+        const char* what;
+        int key;
+        std::function<void()> reset;       // undoes the action's trace before each tick
+        std::function<bool()> acted;       // the action left its trace this tick
+    };
+    const std::vector<Case> cases = {
+        {"F5 screenshot", kVkF5, [&] { fs::remove_all(folder.path / "screenshots"); },
+         [&] { return files("screenshots") > 0; }},
+        {"F3 screenshot", kVkF3, [&] { fs::remove_all(folder.path / "screenshots"); },
+         [&] { return files("screenshots") > 0; }},
+        {"F2 quick save", kVkF2, [&] { fs::remove_all(folder.path / "saves" / "sichrung"); },
+         [&] { return fs::exists(folder.path / "saves" / "sichrung"); }},
+        {"F6 quick save", kVkF6, [&] { fs::remove_all(folder.path / "saves" / "quicksave"); },
+         [&] { return fs::exists(folder.path / "saves" / "quicksave"); }},
+        {"Escape", kVkEscape, [&] { w.menuopen = kFalse; }, [&] { return bool(w.menuopen); }},
+        {"weapon key", '5', [&] { g.input.selweapon = 1; }, [&] { return g.input.selweapon == 6; }},
+        {"selection key", kVkS, [&] { w.sel = 0; }, [&] { return w.sel == 1; }},
+    };
+    for (const Case& k : cases) {
+        down(k.key);
+        for (int t = 0; t < 4; ++t) {
+            k.reset();
+            if (t == 2) down(k.key);  // auto-repeat of the held key is no new press
+            tick();
+            EXPECT_EQ(k.acted(), t == 0) << k.what << " tick " << t;
+        }
+        up(k.key);
+        k.reset();
+        tick();
+        EXPECT_FALSE(k.acted()) << k.what << " released";
+        // Pressed again, it acts again.
+        down(k.key);
+        tick();
+        EXPECT_TRUE(k.acted()) << k.what << " pressed again";
+        up(k.key);
+        w.menuopen = kFalse;
+    }
+    // Held flight keys keep acting.
+    g.input.selweapon = 1;
+    down(kVkLeft);
+    down(kVkControl);
+    for (int t = 0; t < 4; ++t) {
+        const ctlrec& c = tick();
+        EXPECT_TRUE(c.left && c.fire) << t;
+    }
+}
+
+// In a menu the arrow keys step the highlight once per press and Enter runs it once.
+TEST_F(ControlsFixture, MenuKeysStepOncePerPress) {
+    w.mo = kModeMenu;
+    g.ui.menuaction = 2;
+    down(kVkDown);
+    for (int t = 0; t < 5; ++t) tick();
+    EXPECT_EQ(g.ui.menuaction, 3);
+    up(kVkDown);
+    down(kVkUp);
+    up(kVkUp);
+    tick();
+    EXPECT_EQ(g.ui.menuaction, 2);
+}
+
+// During flight no widget is shown: a click (or a drag) leaves the game running and only fires
+// while the button is held.
+TEST_F(ControlsFixture, ClickInFlightOnlyFires) {
+    g.ui.menuaction = kActLoadPage;  // what a click used to run
+    for (double x : {10.0, 470.0, 900.0}) {
+        event(PlatformEvent::MouseDown, 0, x, 300, 1);
+        cur(g);
+        EXPECT_TRUE(w.shipctl[0].fire) << x;
+        event(PlatformEvent::MouseMove, 0, x + 30, 310, 1);
+        event(PlatformEvent::MouseUp, 0, x + 30, 310, 0);
+        event(PlatformEvent::Click, 0, x + 30, 310, 1);
+        EXPECT_EQ(w.mo, kModeGame) << x;
+        EXPECT_FALSE(w.menuopen) << x;
+        w.shipctl[0] = ctlrec{};
+        cur(g);
+        EXPECT_FALSE(w.shipctl[0].fire) << x << ": released, the firing ends";
+    }
+    EXPECT_FALSE(fs::exists(folder.path / "conf.dat"));  // no menu action ran
+    // The quick-save key right after still works.
+    down(kVkF2);
+    up(kVkF2);
+    tick();
+    EXPECT_TRUE(fs::exists(folder.path / "saves" / "sichrung"));
+}
+
+// A click acts on the widget it lands on, even when no frame has moved the highlight there yet;
+// a click beside every widget runs nothing.
+TEST_F(ControlsFixture, ClickActsOnTheWidgetUnderIt) {
+    w.mo = kModeMenu;
+    mainMenuOpen(g);
+    settle();
+    struct Case {
+        const char* what;
+        double x, y;
+        bool optionsOpen;
+    };
+    const widget& options = g.ui.mainbuttons[2];
+    for (const Case& k : {Case{"beside", 20, 20, false},
+                          Case{"on Optionen", double(options.x) + 20, double(options.y) + 20, true}}) {
+        g.ui.menuaction = kActHighscore;  // selected by the last frame, elsewhere
+        event(PlatformEvent::MouseMove, 0, k.x, k.y, 0);
+        click(k.x, k.y);
+        EXPECT_EQ(g.ui.audiobutton.tx == 150, k.optionsOpen) << k.what;
+        EXPECT_FALSE(g.ui.scorepageopen) << k.what;
+    }
+}
+
+// A click is used where it lands: the save sliding in under "Singleplayer" is not started, and
+// after "weiter" the ship neither fires nor thrusts.
+TEST_F(ControlsFixture, ClickIsUsedUpWhereItLands) {
+    // Main menu: click "Singleplayer" and keep the mouse still while the load page comes in.
+    w.mo = kModeMenu;
+    mainMenuOpen(g);
+    settle();
+    const widget& single = g.ui.mainbuttons[0];
+    const double sx = double(single.x) + 20, sy = double(single.y) + 20;
+    g.persist.savelist[0] = "velmora";
+    click(sx, sy);
+    ASSERT_EQ(w.mo, kModeLoadPage);
+    // Every row of the list stands under the cursor in turn.
+    for (int frame = 0; frame < 20; ++frame) {
+        g.persist.listx = long(sx) - 50;
+        g.persist.listy = long(sy) - 5 - 20 * (frame % 3);
+        g.persist.listw = 300;
+        gmenuedraw(g);
+        cur(g);
+        EXPECT_EQ(w.mo, kModeLoadPage) << frame;
+    }
+
+    // In-game menu: click "weiter".
+    w.mo = kModeGame;
+    escape(g);
+    settle();
+    const double thrust = w.ships[0].thrust.toDouble();
+    clickOn(g.ui.resumebutton);
+    EXPECT_FALSE(w.menuopen);
+    for (int frame = 0; frame < 3; ++frame) {
+        w.shipctl[0] = ctlrec{};
+        cur(g);
+        EXPECT_FALSE(w.shipctl[0].fire) << frame;
+        EXPECT_EQ(w.ships[0].thrust.toDouble(), thrust) << frame;
+    }
+}
+
+// Rebinding keeps the label's action name; the options button reads "Steuerung" throughout.
+TEST_F(ControlsFixture, KeyLabelsKeepTheirActionNames) {
+    w.mo = kModeMenu;
+    g.ui.menuaction = kActOptions;
+    dispatchAction(g);
+    g.ui.menuaction = kActControls;
+    dispatchAction(g);
+    struct Case {
+        int label;
+        int key;
+        const char* caption;
+    };
+    for (const Case& k : {Case{5, 'X', "Feuern :X"}, Case{4, 'P', "Phaser :P"},
+                          Case{6, kVkTab, "Nachbrenner :Tab-Taste"},
+                          Case{5, kVkEscape, "Feuern :X"}}) {  // Escape keeps the binding
+        g.input.keystate.fill(0);
+        down(k.key);
+        g.ui.menuaction = kActFirstKey + k.label;
+        dispatchAction(g);
+        up(k.key);
+        EXPECT_EQ(g.ui.keylabels[size_t(k.label)].caption, k.caption);
+    }
+    EXPECT_EQ(g.ui.controlbutton.caption, "Steuerung");
+    g.ui.menuaction = kActBack;
+    dispatchAction(g);
+    EXPECT_EQ(g.ui.controlbutton.caption, "Steuerung");
+}
