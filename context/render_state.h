@@ -55,6 +55,7 @@ struct RenderState {
     std::vector<uint32_t> presentbuf;  // the frame as handed to the window, gamma applied
     std::unique_ptr<FontRenderer> fonts;                      // opened on the first text
     std::unordered_map<std::string, TextBitmap> textcache;    // rendered strings by font and text
+    bool paint = true;        // frames are painted (false: a headless run between its pictures)
     std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
 
     static std::array<std::array<uint16_t, 256>, 3> identityRamp() {

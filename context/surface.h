@@ -37,6 +37,10 @@ struct Surface {
     uint32_t keylo = 0;         // source colour key range: a pixel whose every channel lies
     uint32_t keyhi = 0x0A0A0A;  // between those of keylo and keyhi is left out of keyed copies
     TextState text;             // font, colours and pen for text, lines and boxes
+    // A frame nobody sees: the drawing procedures make every decision as usual (what is on
+    // screen, whether a copy fits) but write no pixels. Set on the back buffer and the visible
+    // page by `setPainting`.
+    bool ghost = false;
 };
 
 }  // namespace korvat

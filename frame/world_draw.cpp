@@ -231,7 +231,7 @@ void drawStarfield(Game& g) {
     Surface& bb = g.render.backbuffer;
     const int64_t W = std::min<int64_t>(w.SWidth, bb.w);
     const int64_t H = std::min<int64_t>(w.SHeight, bb.h);
-    if (W <= 0 || H <= 0) return;
+    if (W <= 0 || H <= 0 || bb.ghost) return;
     const double gd = cur2d(w.grdivi) > 0 ? cur2d(w.grdivi) : 1;
     // About one star per 4000 pixels and layer; the far layer dim, the near one bright.
     const int64_t count = W * H / 4000;

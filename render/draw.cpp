@@ -191,7 +191,7 @@ void stretchRows(Surface& dst, const RECT& d, const Surface& src, const RECT& s,
 // With keep, the surface also becomes the front surface.
 void present(Game& g, const Surface& s, bool keep) {
     auto& r = g.render;
-    if (!validSurface(s)) return;
+    if (!validSurface(s) || s.ghost) return;
     const size_t n = s.px.size();
     if (keep && &s != &r.frontsurface) {
         if (r.frontsurface.w != s.w || r.frontsurface.h != s.h) {
@@ -367,6 +367,7 @@ bool DDinit(Game& g) {
         r.frontsurface = makeSurface(static_cast<int>(w), static_cast<int>(h));
         r.backrect = RECT{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
         r.presentbuf.assign(r.backbuffer.px.size(), 0);  // no allocation when frames are shown
+        setPainting(g, r.paint);
         DDsetfont(g, "Calligraphic 421 BT", 0xFFFFFF);
         setTextTransparent(r.backbuffer, true);
         r.screenrect = RECT{0, 0, static_cast<int32_t>(g.world.viewwidth),
@@ -536,6 +537,12 @@ void presentFront(Game& g) {
     dropOnError([&] { present(g, g.render.frontsurface, false); });
 }
 
+void setPainting(Game& g, bool on) {
+    g.render.paint = on;
+    g.render.backbuffer.ghost = !on;
+    g.render.frontsurface.ghost = !on;
+}
+
 // ---- primitives -------------------------------------------------------------------------------
 
 Surface makeSurface(int w, int h) {
@@ -552,6 +559,7 @@ bool copyFast(Surface& dst, long x, long y, const Surface& src, RECT s, bool key
         return false;
     const int64_t w = s.Right - s.Left, h = s.Bottom - s.Top;
     if (x < 0 || y < 0 || x + w > dst.w || y + h > dst.h) return false;
+    if (dst.ghost) return true;
     LowKey lk{};
     const bool low = lowKeyOf(src, lk);
     const RangeKey rk{src.keylo, src.keyhi};
@@ -571,6 +579,7 @@ bool copyStretch(Surface& dst, RECT d, const Surface& src, RECT s, bool keyed) {
         return false;
     if (d.Right - d.Left == s.Right - s.Left && d.Bottom - d.Top == s.Bottom - s.Top)
         return copyFast(dst, d.Left, d.Top, src, s, keyed);
+    if (dst.ghost) return true;
     stretchRows(dst, d, src, s, keyed ? Mode::Keyed : Mode::Copy);
     return true;
 }
@@ -579,6 +588,7 @@ bool blendOr(Surface& dst, RECT d, const Surface& src, RECT s) {
     if (!src.set || !validSurface(src) || !validSurface(dst) || !insideSurface(src, s) ||
         !insideSurface(dst, d))
         return false;
+    if (dst.ghost) return true;
     const int64_t w = d.Right - d.Left, h = d.Bottom - d.Top;
     if (w == s.Right - s.Left && h == s.Bottom - s.Top) {
         for (int64_t row = 0; row < h; ++row)
@@ -592,7 +602,8 @@ bool blendOr(Surface& dst, RECT d, const Surface& src, RECT s) {
 
 void blendOrSlow(Surface& dst, long x, long y, long w, long h, const Surface& src, long sx,
                  long sy) {
-    if (!src.set || !validSurface(src) || !validSurface(dst) || w <= 0 || h <= 0) return;
+    if (!src.set || !validSurface(src) || !validSurface(dst) || w <= 0 || h <= 0 || dst.ghost)
+        return;
     int64_t x0 = x, y0 = y, sx0 = sx, sy0 = sy, ww = w, hh = h;
     // Cut to both surfaces.
     const int64_t cutL = std::max<int64_t>({0, -x0, -sx0});
@@ -608,7 +619,7 @@ void blendOrSlow(Surface& dst, long x, long y, long w, long h, const Surface& sr
 }
 
 void fillRect(Surface& s, RECT r, uint32_t pixel) {
-    if (!validSurface(s)) return;
+    if (!validSurface(s) || s.ghost) return;
     const int l = std::max(0, r.Left), t = std::max(0, r.Top);
     const int rr = std::min(s.w, r.Right), b = std::min(s.h, r.Bottom);
     if (rr <= l || b <= t) return;
@@ -642,12 +653,13 @@ uint32_t readPixel(const Surface& s, long x, long y) {
 namespace {
 
 void plot(Surface& s, int64_t x, int64_t y, uint32_t pixel) {
+    if (s.ghost) return;
     if (x >= 0 && y >= 0 && x < s.w && y < s.h) s.px[static_cast<size_t>(y) * s.w + x] = pixel;
 }
 
 // A horizontal run x0..x1-1 of row y, cut to the surface.
 void run(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t pixel) {
-    if (y < 0 || y >= s.h) return;
+    if (y < 0 || y >= s.h || s.ghost) return;
     x0 = std::max<int64_t>(0, x0);
     x1 = std::min<int64_t>(s.w, x1);
     if (x1 <= x0) return;

@@ -65,6 +65,11 @@ uint32_t DDgetpixel(const Surface& picture, long x, long y);
 void DDflip(Game& g);
 // Shows the front surface as it stands (loading screens drawn straight onto it).
 void presentFront(Game& g);
+// Frames are painted, or (off) only decided: every drawing procedure runs and makes its
+// decisions, and what the game's rules make a frame do to the world happens as always, but no
+// pixel of the back buffer or the visible page is written and nothing is shown. A headless run
+// paints only the frames whose picture it keeps.
+void setPainting(Game& g, bool on);
 // -1 when the two rectangles share at least one pixel, else 0.
 int16_t intersectrct(const RECT& a, const RECT& b);
 

@@ -38,7 +38,8 @@ const TextBitmap* renderedText(Game& g, const Surface& s, std::string_view text)
 
 void drawText(Game& g, Surface& s, long x, long y, std::string_view text) {
     try {
-        if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h) return;
+        if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h || s.ghost)
+            return;
         const TextBitmap* bm = renderedText(g, s, text);
         if (!bm) return;
         if (!s.text.transparent)

@@ -77,11 +77,15 @@ int run(int argc, char** argv) {
     }
 
     int status = 0;
+    // Nobody sees a headless run's frames: they are decided but painted only where a picture
+    // is kept (the frame of --screenshot-at).
+    if (o.headless) setPainting(g, o.screenshotAt == 1);
     LoopOptions lo;
     lo.kiPerTick = o.kiPerTick;
     lo.maxTicks = o.ticks;
     lo.afterTick = [&](Game& gg) {
         long t = gg.shell.tickcount;
+        if (o.headless) setPainting(gg, o.screenshotAt == t + 1);
         if (o.screenshotAt == t && !writeScreenshotBmp(gg.render.backbuffer, o.screenshotFile)) {
             std::fprintf(stderr, "korvat: cannot write the screenshot %s\n",
                          o.screenshotFile.c_str());
