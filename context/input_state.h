@@ -18,21 +18,6 @@ struct keybinding {
     std::string keyname;  // display name of the key with this entry's code
 };
 
-// State of the player's input.
-struct InputState {
-    std::array<keybinding, 256> keylayout{};  // action code -> bound key (initkeylayout)
-    std::string typedtext;   // the one text-entry buffer (player name, save name, code words)
-    int16_t selweapon = 0;   // selected weapon slot of the player (1 gun, 3 E-gun, 4 packs, ...)
-    int16_t aimtimer = 0;    // mouse aiming is in charge while above 10
-    int16_t prevcurx = 0;    // cursor at the end of the previous cursor step, rounded
-    int16_t prevcury = 0;
-    std::array<uint8_t, 256> keystate{};  // by window key code: 0 never pressed, 1 down, 2 released
-    // Presses are latched, so a tap between two ticks is not lost: keydown collects the keys
-    // that went down since the last command step, keypressed holds those of the current tick.
-    std::array<uint8_t, 256> keydown{};
-    std::array<uint8_t, 256> keypressed{};
-};
-
 // Action codes of the game's commands (each is its default key's window key code).
 enum : int {
     kActEnter = kVkReturn,
@@ -52,6 +37,52 @@ enum : int {
     kActF3 = kVkF3,
     kActF5 = kVkF5,
     kActF6 = kVkF6,
+    // The gamepad's own commands, with no key of their own (codes no key ever has).
+    kActMissiles = 1,     // fire missiles
+    kActNextWeapon = 2,   // the next weapon slot
+    kActPrevWeapon = 3,   // the previous weapon slot
+};
+
+// The gamepad input bound to each action (-1: none) as a new game has it: the d-pad (and the
+// left stick) turns and thrusts, the triggers fire the selected weapon and the phaser, A is the
+// afterburner, X fires missiles, the shoulder buttons cycle the weapons, Start opens the menu.
+constexpr std::array<int8_t, 256> defaultPadLayout() {
+    std::array<int8_t, 256> p{};
+    for (auto& v : p) v = -1;
+    p[kActLeft] = kPadLeft;
+    p[kActRight] = kPadRight;
+    p[kActUp] = kPadUp;
+    p[kActDown] = kPadDown;
+    p[kActCtrl] = kPadRightTrigger;
+    p[kActShift] = kPadLeftTrigger;
+    p[kActSpace] = kPadA;
+    p[kActMissiles] = kPadX;
+    p[kActNextWeapon] = kPadRightShoulder;
+    p[kActPrevWeapon] = kPadLeftShoulder;
+    p[kActEscape] = kPadStart;
+    return p;
+}
+
+// State of the player's input.
+struct InputState {
+    std::array<keybinding, 256> keylayout{};  // action code -> bound key (initkeylayout)
+    std::string typedtext;   // the one text-entry buffer (player name, save name, code words)
+    int16_t selweapon = 0;   // selected weapon slot of the player (1 gun, 3 E-gun, 4 packs, ...)
+    int16_t aimtimer = 0;    // mouse aiming is in charge while above 10
+    int16_t prevcurx = 0;    // cursor at the end of the previous cursor step, rounded
+    int16_t prevcury = 0;
+    std::array<uint8_t, 256> keystate{};  // by window key code: 0 never pressed, 1 down, 2 released
+    // Presses are latched, so a tap between two ticks is not lost: keydown collects the keys
+    // that went down since the last command step, keypressed holds those of the current tick.
+    std::array<uint8_t, 256> keydown{};
+    std::array<uint8_t, 256> keypressed{};
+    // The gamepad, by PadInput: held (1), latched and pressed as the keys are.
+    std::array<uint8_t, kPadInputs> padstate{};
+    std::array<uint8_t, kPadInputs> paddown{};
+    std::array<uint8_t, kPadInputs> padpressed{};
+    std::array<int8_t, 256> padlayout = defaultPadLayout();  // action code -> pad input (-1 none)
+    double padaimx = 0;  // the right stick, -1..1 (0, 0 at rest)
+    double padaimy = 0;
 };
 
 }  // namespace korvat

@@ -50,8 +50,10 @@ constexpr int kActLastKey = 22;
 constexpr int kActResume = 23;
 constexpr int kActQuality = 24;
 constexpr int kActNetStart = 25;
+constexpr int kActFirstPadLabel = 26;  // 26..28: the labels of the gamepad's own commands
+constexpr int kActLastPadLabel = 28;
 
-constexpr int kKeyLabels = 7;      // key labels of the controller page
+constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
 
 // State of the widgets and menu pages.
@@ -74,7 +76,7 @@ struct UiState {
     widget sound3dbox{};                  // "3D-Sound:"
     widget quadbox{};                     // "4 speaker:"
     widget controlleranchor{};            // where the controller picture stands
-    std::array<widget, kKeyLabels> keylabels{};  // the key bindings, actions 16..22
+    std::array<widget, kKeyLabels> keylabels{};  // the bindings, actions 16..22 and 26..28
     widget maintitle{};                   // title picture anchors of the four pages
     widget optionstitle{};
     widget scoretitle{};

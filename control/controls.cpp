@@ -15,6 +15,17 @@ namespace {
 // Weapon slot chosen by the number keys 0..6 (slot 2 has no key).
 constexpr int kWeaponKeySlot[7] = {0, 1, 3, 4, 5, 6, 7};
 
+// The weapon slot `step` places from the selected one along the number keys' slots 1..7
+// (wrapping round); from no weapon the first or the last.
+int16_t cycledWeapon(int16_t sel, int step) {
+    constexpr int n = 6;
+    int i = -1;
+    for (int k = 0; k < n; ++k)
+        if (kWeaponKeySlot[k + 1] == sel) i = k;
+    i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
+    return static_cast<int16_t>(kWeaponKeySlot[i + 1]);
+}
+
 }  // namespace
 
 void Steurung(Game& g) {
@@ -36,7 +47,7 @@ void Steurung(Game& g) {
             }
     });
     // Menu keys: the arrow keys move the highlight, Enter runs it, one step per press.
-    if (w.menuopen || w.mo != kModeGame) {
+    if ((w.menuopen || w.mo != kModeGame) && !g.ui.capturing) {
         guard([&] {
             if (pressed(kActUp)) {
                 --g.ui.menuaction;
@@ -49,7 +60,13 @@ void Steurung(Game& g) {
                 pp(g);
             }
         });
-        guard([&] { if (pressed(kActEnter)) dispatchAction(g); });
+        guard([&] { if (pressed(kActEnter) || padpressed(g, kPadA)) dispatchAction(g); });
+        // The pad's B goes back: out of the in-game menu, or to the main menu.
+        guard([&] {
+            if (!padpressed(g, kPadB)) return;
+            g.ui.menuaction = w.menuopen ? kActResume : kActBack;
+            dispatchAction(g);
+        });
     }
     // A script waiting for a key goes on once that key is held.
     guard([&] {
@@ -82,6 +99,8 @@ void Steurung(Game& g) {
     guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
     for (int k = 0; k <= 6; ++k)
         if (pressed('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
+    if (pressed(kActNextWeapon)) in.selweapon = cycledWeapon(in.selweapon, 1);
+    if (pressed(kActPrevWeapon)) in.selweapon = cycledWeapon(in.selweapon, -1);
     // S: the next active ship becomes the target; one full turn at most.
     guard([&] {
         if (!pressed(kActS)) return;
@@ -166,6 +185,12 @@ void Steurung(Game& g) {
             default:
                 break;
         }
+    });
+    // Missiles straight away (the gamepad's button), whatever weapon is selected.
+    guard([&] {
+        if (!held(kActMissiles)) return;
+        ctl().firemissile = kTrue;
+        firetarget(g);
     });
     // The phaser: the bound key, and the Shift key itself whatever the layout says.
     guard([&] {

@@ -29,6 +29,18 @@ void cur(Game& g) {
                     s.thrust = s.cruisespeed;
             }
         });
+        // The gamepad's right stick aims as a quick mouse move does, the cursor shown where it
+        // points.
+        guard([&] {
+            if (in.padaimx == 0 && in.padaimy == 0) return;
+            objrec& s = own();
+            const double cx = static_cast<double>(s.x - w.shakex + 50);
+            const double cy = static_cast<double>(s.y - w.shakey + 50);
+            w.curx = cx + 150 * in.padaimx;
+            w.cury = cy + 150 * in.padaimy;
+            in.aimtimer = 90;
+            s.aimdir = sanimp(cx, cy, w.curx, w.cury);
+        });
         guard([&] {
             if (in.aimtimer > 0) in.aimtimer = static_cast<int16_t>(in.aimtimer - 2);
             if (in.aimtimer > 10) mouseaim(g, w.owni);

@@ -2,6 +2,8 @@
 // only); what the keys do to the game is control/'s.
 #pragma once
 
+#include <string>
+
 #include "context/game.h"
 
 namespace korvat {
@@ -21,6 +23,15 @@ bool keyheld(const Game& g, int code);
 bool actionheld(const Game& g, int action);
 // True on the tick after the key bound to the action went down: once per press.
 bool actionpressed(const Game& g, int action);
+// Records a gamepad input going down or up, and the right stick's aim.
+void padevent(Game& g, int input, bool down);
+void padaim(Game& g, double x, double y);
+// True while the gamepad input is down (or went down since the last tick).
+bool padheld(const Game& g, int input);
+// True on the tick after the gamepad input went down.
+bool padpressed(const Game& g, int input);
+// The name shown for a gamepad input ("Pad A", "Pad RT", ...; "" for none).
+std::string padInputName(int input);
 // Text entry: one typed 8-bit character (8 = backspace).
 void ttt(Game& g, int ch);
 // Key-up hook of the fallback window; there is nothing to do.

@@ -19,6 +19,8 @@ void initkeylayout(Game& g) {
     kl[kVkUp].keyname = "Pfeiltaste oben";
     kl[kVkRight].keyname = "Pfeiltaste rechts";
     kl[kVkDown].keyname = "Pfeiltaste unten";
+    // The gamepad's own commands have no key.
+    for (int a : {kActMissiles, kActNextWeapon, kActPrevWeapon}) kl[size_t(a)].keycode = 0;
     // The typed text never grows beyond 20 characters; keep its room from the start.
     g.input.typedtext.reserve(32);
 }
@@ -34,6 +36,38 @@ void takekeypresses(Game& g) {
     InputState& in = g.input;
     in.keypressed = in.keydown;
     in.keydown.fill(0);
+    in.padpressed = in.paddown;
+    in.paddown.fill(0);
+}
+
+void padevent(Game& g, int input, bool down) {
+    if (input < 0 || input >= kPadInputs) return;
+    InputState& in = g.input;
+    if (down && !in.padstate[size_t(input)]) in.paddown[size_t(input)] = 1;
+    in.padstate[size_t(input)] = down ? 1 : 0;
+}
+
+void padaim(Game& g, double x, double y) {
+    g.input.padaimx = x;
+    g.input.padaimy = y;
+}
+
+bool padheld(const Game& g, int input) {
+    if (input < 0 || input >= kPadInputs) return false;
+    return g.input.padstate[size_t(input)] || g.input.padpressed[size_t(input)];
+}
+
+bool padpressed(const Game& g, int input) {
+    if (input < 0 || input >= kPadInputs) return false;
+    return g.input.padpressed[size_t(input)] != 0;
+}
+
+std::string padInputName(int input) {
+    static const char* const kNames[kPadInputs] = {
+        "A", "B", "X", "Y", "Back", "Guide", "Start", "L3", "R3", "LB", "RB",
+        "Kreuz oben", "Kreuz unten", "Kreuz links", "Kreuz rechts", "LT", "RT"};
+    if (input < 0 || input >= kPadInputs) return {};
+    return std::string("Pad ") + kNames[input];
 }
 
 int keystatus(const Game& g, int code) {
@@ -46,12 +80,14 @@ bool keyheld(const Game& g, int code) {
 
 bool actionheld(const Game& g, int action) {
     const keybinding& b = at(g.input.keylayout, action);
+    if (padheld(g, at(g.input.padlayout, action))) return true;
     if (b.isjoy) return false;
     return keyheld(g, b.keycode);
 }
 
 bool actionpressed(const Game& g, int action) {
     const keybinding& b = at(g.input.keylayout, action);
+    if (padpressed(g, at(g.input.padlayout, action))) return true;
     if (b.isjoy) return false;
     return at(g.input.keypressed, b.keycode) != 0;
 }

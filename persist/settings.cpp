@@ -1,4 +1,6 @@
-// The settings file "\conf.dat": nine lines, one value each, in a fixed order.
+// The settings file "\conf.dat": nine lines, one value each, in a fixed order, then a line
+// "pad <action> <input>" for each gamepad binding the player changed. A file of nine lines (or
+// fewer) leaves the gamepad as it comes, and a game that reads only nine lines ignores the rest.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +77,16 @@ void loadsettings(Game& g) {
     next([&](double v) { w.grdivi = v; });
     next([&](double v) { w.fullscreen = v; });
     next([&](double v) { w.detail = v; });
+    // The gamepad bindings the player changed; a line that is not one is left alone.
+    while (std::getline(in, line)) {
+        int action = 0, input = 0;
+        char word[4] = {};
+        if (std::sscanf(trim(line).c_str(), "%3s %d %d", word, &action, &input) != 3) continue;
+        if (std::string(word) != "pad" || action < 0 || action > 255 || input < -1 ||
+            input >= kPadInputs)
+            continue;
+        g.input.padlayout[size_t(action)] = int8_t(input);
+    }
 }
 
 void savesettings(Game& g) {
@@ -91,6 +103,11 @@ void savesettings(Game& g) {
             text += currencyText(w.grdivi) + "\r\n";
             text += std::to_string(int64_t(w.fullscreen)) + "\r\n";
             text += std::to_string(int64_t(w.detail)) + "\r\n";
+            const auto pads = defaultPadLayout();
+            for (int a = 0; a < 256; ++a)
+                if (g.input.padlayout[size_t(a)] != pads[size_t(a)])
+                    text += "pad " + std::to_string(a) + " " +
+                            std::to_string(int(g.input.padlayout[size_t(a)])) + "\r\n";
             // The new file is written beside the old one and then takes its place, so the
             // settings are either the old or the new ones, never half of them.
             std::FILE* f = std::fopen(tmp.string().c_str(), "wb");

@@ -24,6 +24,9 @@ struct PlatformEvent {
         Click,        // left button released after a press: x, y
         DoubleClick,  // second click of a double click: x, y
         MouseUp,      // a button released: x, y; button: the buttons still held
+        PadDown,      // key: a gamepad input (PadInput) went down
+        PadUp,        // key: a gamepad input went up
+        PadAim,       // x, y: the right stick, -1..1 each (0, 0 when it rests)
     };
     Type type = Quit;
     int key = 0;        // virtual-key code 1..255
@@ -87,6 +90,30 @@ struct DisplayMode {
 // The display's modes in the order the display system lists them (each size and depth once).
 // Empty, with the reason in error, when there is no display.
 std::vector<DisplayMode> listDisplayModes(std::string& error);
+
+// The gamepad's inputs, as SDL's game-controller layer names them: the buttons in SDL's order,
+// then the two triggers. The left stick moves the d-pad's four directions; the right stick is
+// the aim (PadAim).
+enum PadInput : int {
+    kPadA = 0,
+    kPadB = 1,
+    kPadX = 2,
+    kPadY = 3,
+    kPadBack = 4,
+    kPadGuide = 5,
+    kPadStart = 6,
+    kPadLeftStick = 7,
+    kPadRightStick = 8,
+    kPadLeftShoulder = 9,
+    kPadRightShoulder = 10,
+    kPadUp = 11,
+    kPadDown = 12,
+    kPadLeft = 13,
+    kPadRight = 14,
+    kPadLeftTrigger = 15,
+    kPadRightTrigger = 16,
+    kPadInputs = 17,
+};
 
 // --- platform/keys.cpp ---
 // The Windows virtual-key codes the game names; letters are 65.. ('A'..), digits 48.. ('0'..),

@@ -3,7 +3,10 @@
 // and back-buffer mouse positions here, so nothing above this file sees SDL.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 
 #include "platform/platform.h"
 
@@ -13,6 +16,8 @@ namespace {
 class SdlPlatform final : public Platform {
 public:
     ~SdlPlatform() override {
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -59,6 +64,9 @@ public:
         SDL_RenderClear(renderer_);
         SDL_RenderPresent(renderer_);
         SDL_StartTextInput();
+        // Gamepads through SDL's game-controller layer and its mapping database; pads already
+        // plugged in arrive as "added" events like those plugged in later. No pad, no harm.
+        padsInited_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         return true;
     }
 
@@ -161,11 +169,95 @@ private:
         return true;
     }
 
+    // A gamepad input is down while any of its sources holds it (bit 1 the button or trigger,
+    // bit 2 the left stick for the d-pad's directions); each change is one event.
+    void padSource(int input, int bit, bool on) {
+        if (input < 0 || input >= kPadInputs) return;
+        const bool was = padHeld_[size_t(input)] != 0;
+        padHeld_[size_t(input)] = uint8_t(on ? padHeld_[size_t(input)] | bit : padHeld_[size_t(input)] & ~bit);
+        const bool is = padHeld_[size_t(input)] != 0;
+        if (was == is) return;
+        PlatformEvent p;
+        p.type = is ? PlatformEvent::PadDown : PlatformEvent::PadUp;
+        p.key = input;
+        push(p);
+    }
+
+    void padAxis(int axis, int value) {
+        // Past about 40 % the stick holds a direction and a trigger is pulled.
+        constexpr int kStickDeadZone = 13000;
+        constexpr int kTriggerPoint = 13000;
+        switch (axis) {
+            case SDL_CONTROLLER_AXIS_LEFTX:
+                padSource(kPadLeft, 2, value < -kStickDeadZone);
+                padSource(kPadRight, 2, value > kStickDeadZone);
+                break;
+            case SDL_CONTROLLER_AXIS_LEFTY:
+                padSource(kPadUp, 2, value < -kStickDeadZone);
+                padSource(kPadDown, 2, value > kStickDeadZone);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                padSource(kPadLeftTrigger, 1, value > kTriggerPoint);
+                break;
+            case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                padSource(kPadRightTrigger, 1, value > kTriggerPoint);
+                break;
+            case SDL_CONTROLLER_AXIS_RIGHTX:
+            case SDL_CONTROLLER_AXIS_RIGHTY: {
+                double& v = axis == SDL_CONTROLLER_AXIS_RIGHTX ? aimX_ : aimY_;
+                v = std::clamp(value / 32767.0, -1.0, 1.0);
+                // Inside the dead zone the stick rests.
+                const bool rest = std::hypot(aimX_, aimY_) < kStickDeadZone / 32767.0;
+                if (rest && aimResting_) break;
+                aimResting_ = rest;
+                PlatformEvent p;
+                p.type = PlatformEvent::PadAim;
+                p.x = rest ? 0 : aimX_;
+                p.y = rest ? 0 : aimY_;
+                push(p);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    // Opens a pad that was plugged in; closes one that was pulled, letting go of what it held.
+    void padPlugged(const SDL_Event& e) {
+        if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            return;
+        }
+        auto it = pads_.find(e.cdevice.which);
+        if (it == pads_.end()) return;
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+        for (int i = 0; i < kPadInputs; ++i) {
+            padSource(i, 1, false);
+            padSource(i, 2, false);
+        }
+        aimX_ = aimY_ = 0;
+        if (!aimResting_) padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    }
+
     // Turns one SDL event into game events (the first into ev, the rest queued); false when
     // the event means nothing to the game.
     bool translate(const SDL_Event& e, PlatformEvent& ev) {
         ev = PlatformEvent{};
         switch (e.type) {
+            case SDL_CONTROLLERDEVICEADDED:
+            case SDL_CONTROLLERDEVICEREMOVED:
+                padPlugged(e);
+                return takePending(ev);
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button < kPadLeftTrigger)
+                    padSource(e.cbutton.button, 1, e.type == SDL_CONTROLLERBUTTONDOWN);
+                return takePending(ev);
+            case SDL_CONTROLLERAXISMOTION:
+                padAxis(e.caxis.axis, e.caxis.value);
+                return takePending(ev);
             case SDL_QUIT:
                 ev.type = PlatformEvent::Quit;
                 return true;
@@ -248,6 +340,11 @@ private:
     int texW_ = 0, texH_ = 0;    // size of the texture
     int bufW_ = 1024, bufH_ = 768;  // back-buffer size the mouse maps to
     int heldButtons_ = 0;           // mouse buttons down (1 left, 2 right, 4 middle)
+    bool padsInited_ = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;  // open pads by instance
+    std::array<uint8_t, kPadInputs> padHeld_{};           // sources holding each input
+    double aimX_ = 0, aimY_ = 0;                          // the right stick
+    bool aimResting_ = true;
     std::array<PlatformEvent, 64> pending_{};  // game events still to hand out
     size_t pendingFirst_ = 0;
     size_t pendingCount_ = 0;

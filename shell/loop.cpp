@@ -60,6 +60,13 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
         case PlatformEvent::KeyUp:
             keyevent(g, ev.key, false);
             break;
+        case PlatformEvent::PadDown:
+        case PlatformEvent::PadUp:
+            padevent(g, ev.key, ev.type == PlatformEvent::PadDown);
+            break;
+        case PlatformEvent::PadAim:
+            padaim(g, ev.x, ev.y);
+            break;
         case PlatformEvent::Char:
             guard([&] { ttt(g, ev.ch); });
             break;

@@ -305,9 +305,9 @@ TEST_F(ControlsFixture, KeyLabelsKeepTheirActionNames) {
         int key;
         const char* caption;
     };
-    for (const Case& k : {Case{5, 'X', "Feuern :X"}, Case{4, 'P', "Phaser :P"},
-                          Case{6, kVkTab, "Nachbrenner :Tab-Taste"},
-                          Case{5, kVkEscape, "Feuern :X"}}) {  // Escape keeps the binding
+    for (const Case& k : {Case{5, 'X', "Feuern :X / Pad RT"}, Case{4, 'P', "Phaser :P / Pad LT"},
+                          Case{6, kVkTab, "Nachbrenner :Tab-Taste / Pad A"},
+                          Case{5, kVkEscape, "Feuern :X / Pad RT"}}) {  // Escape keeps the binding
         g.input.keystate.fill(0);
         down(k.key);
         g.ui.menuaction = kActFirstKey + k.label;

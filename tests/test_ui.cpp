@@ -86,17 +86,17 @@ TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
     drawWidgets(g);
     // Every widget counts, also those off screen and those without an action.
     EXPECT_EQ(g.ui.actionmin, 0);
-    EXPECT_EQ(g.ui.actionmax, kActNetStart);
+    EXPECT_EQ(g.ui.actionmax, kActLastPadLabel);
     // Not hovering keeps the last selection.
     g.ui.menuaction = 3;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 3);
-    g.ui.menuaction = kActNetStart + 1;
+    g.ui.menuaction = kActLastPadLabel + 1;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 0);
     g.ui.menuaction = -1;
     drawWidgets(g);
-    EXPECT_EQ(g.ui.menuaction, kActNetStart);
+    EXPECT_EQ(g.ui.menuaction, kActLastPadLabel);
     // The network start selected by the keys does nothing.
     g.ui.menuaction = kActNetStart;
     dispatchAction(g);
@@ -259,7 +259,7 @@ TEST_F(UiFixture, MainMenuToOptionsAndBack) {
     g.ui.menuaction = kActControls;
     dispatchAction(g);
     EXPECT_EQ(g.ui.controlleranchor.tx, 350);
-    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste");
+    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste / Pad RT");
     EXPECT_EQ(g.ui.keylabels[5].tx, 350 + 35);
     EXPECT_EQ(g.ui.keylabels[5].ty, 230 + 380);
     g.ui.menuaction = kActBack;
@@ -287,17 +287,17 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     g.ui.menuaction = kActFirstKey + 5;
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
-    EXPECT_EQ(fire.caption, "Feuern :Strg/Crtl-Taste");  // the label names its key again
+    EXPECT_EQ(fire.caption, "Feuern :Strg/Crtl-Taste / Pad RT");  // the label names its key again
 
     g.input.keystate[27] = 2;
     g.input.keystate[70] = 1;  // F
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 70);
-    EXPECT_EQ(fire.caption, "Feuern :F");  // the action's name stays
+    EXPECT_EQ(fire.caption, "Feuern :F / Pad RT");  // the action's name stays
     EXPECT_TRUE(actionheld(g, kActCtrl));
     // Laid out again, the label shows its prefix with the new key.
     showControllerPage(g);
-    EXPECT_EQ(fire.caption, "Feuern :F");
+    EXPECT_EQ(fire.caption, "Feuern :F / Pad RT");
 }
 
 TEST_F(UiFixture, AnyClickOnTheHighscoreScreenSavesAndReturns) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/audio.h"
+#include "input/input.h"
 #include "persist/persist.h"
 #include "render/pictures.h"
 #include "ui/ui.h"
@@ -30,7 +31,15 @@ constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
     {39, 520, 255, ""},           {37, 15, 255, ""},
     {16, 35, 350, "Phaser :"},    {17, 35, 380, "Feuern :"},
     {32, 35, 410, "Nachbrenner :"},
+    {kActMissiles, 35, 440, "Raketen :"}, {kActNextWeapon, 35, 470, "Waffe vor :"},
+    {kActPrevWeapon, 35, 500, "Waffe zur\xfc" "ck :"},
 };
+
+// The action a key label reports.
+int keyLabelAction(int label) {
+    return label < kActLastKey - kActFirstKey + 1 ? kActFirstKey + label
+                                                  : kActFirstPadLabel + label - (kActLastKey - kActFirstKey + 1);
+}
 
 // Gives a widget its caption and the action it reports.
 void label(widget& wd, const char* caption, int action) {
@@ -99,7 +108,12 @@ std::string bindingName(const Game& g, int binding) {
 std::string keyLabelCaption(const Game& g, int label) {
     if (label < 0 || label >= kKeyLabels) return {};
     const KeyLabelPlace& p = kKeyLabelPlaces[label];
-    return std::string(p.prefix) + bindingName(g, p.binding);
+    std::string text = p.prefix;
+    const bool key = at(g.input.keylayout, p.binding).keycode != 0;
+    if (key) text += bindingName(g, p.binding);
+    const int pad = at(g.input.padlayout, p.binding);
+    if (pad >= 0) text += (key ? " / " : "") + padInputName(pad);
+    return text;
 }
 
 void buildWidgets(Game& g) {
@@ -132,7 +146,7 @@ void buildWidgets(Game& g) {
     label(ui.controlleranchor, "Controller", kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
         widget& k = ui.keylabels[size_t(i)];
-        k.action = kActFirstKey + i;
+        k.action = keyLabelAction(i);
         k.state = kKeyLabelPlaces[i].binding;
     }
     label(ui.netcreate, "  create", kActNetCreate);
@@ -244,7 +258,7 @@ void showControllerPage(Game& g) {
         widget& k = ui.keylabels[size_t(i)];
         target(k, ui.controlleranchor.tx + p.dx, ui.controlleranchor.ty + p.dy, 200, 50);
         k.state = p.binding;
-        k.action = kActFirstKey + i;
+        k.action = keyLabelAction(i);
         guard([&] { k.caption = keyLabelCaption(g, i); });
     }
 }
@@ -446,8 +460,10 @@ void dispatchAction(Game& g) {
                     // Network play is not offered: the session service is never set up.
                     break;
                 default:
-                    if (a >= kActFirstKey && a <= kActLastKey) {
-                        const int i = int(a - kActFirstKey);
+                    if ((a >= kActFirstKey && a <= kActLastKey) ||
+                        (a >= kActFirstPadLabel && a <= kActLastPadLabel)) {
+                        const int i = a <= kActLastKey ? int(a - kActFirstKey)
+                                                       : int(a - kActFirstPadLabel + kActLastKey - kActFirstKey + 1);
                         captureKey(g, ui.keylabels[size_t(i)]);
                         // Bound or not, the label names its action and key again.
                         if (!ui.capturing) ui.keylabels[size_t(i)].caption = keyLabelCaption(g, i);

@@ -187,13 +187,19 @@ void captureKey(Game& g, widget& wd) {
     ui.capturing = true;
     ui.capturedkey = 0;
     int captured = 0;
+    int capturedpad = -1;
     do {
         wd.caption = "Bitte Taste dr\xfc"
                      "cken";
         guard([&] { drawWidgets(g); });
         modalWait(g, WaitStep::Frame);
         for (int code = 0; code <= 254; ++code)
-            if (actionheld(g, code) || keyheld(g, code)) captured = code;
+            if (keyheld(g, code)) captured = code;
+        // A gamepad input freshly pressed binds the pad instead (the A that opened the capture
+        // is still held then, and is not taken).
+        for (int input = 0; input < kPadInputs && captured == 0; ++input)
+            if (padpressed(g, input)) capturedpad = input;
+        if (capturedpad >= 0) break;
         ui.capturedkey = captured;
         if (captured == kVkEscape) {
             ui.capturing = false;
@@ -203,6 +209,10 @@ void captureKey(Game& g, widget& wd) {
         if (g.shell.quit || !g.platform) break;
     } while (captured == 0);
     ui.capturing = false;
+    if (capturedpad >= 0) {
+        guard([&] { at(g.input.padlayout, int64_t(wd.state)) = int8_t(capturedpad); });
+        return;
+    }
     if (captured == 0) return;
     guard([&] { at(g.input.keylayout, int64_t(wd.state)).keycode = captured; });
 }
