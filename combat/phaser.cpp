@@ -1,6 +1,7 @@
 // The phaser: a beam from a ship towards its target that probes for hits every ten steps and
 // stops at the first. The beam is drawn as it probes (its glows take the game's random numbers),
 // so the frame runs it through `frameweapons`.
+#include <algorithm>
 #include <cmath>
 
 #include "combat/combat.h"
@@ -15,7 +16,8 @@ void phaserbeam(Game& g, int pi, int qi) {
     Surface& bb = g.render.backbuffer;
     const objrec& P = at(w.ships, pi);
     const objrec& Q = at(w.ships, qi);
-    const int64_t v = std::min<int64_t>(P.mklevel / 2 + 1, 3);
+    // Beam strength 1..3 from the gun level; it divides the glow steps, so never 0.
+    const int64_t v = std::clamp<int64_t>(P.mklevel / 2 + 1, 1, 3);
     const bool on = aufbildschirm(g, P.x, P.y) || aufbildschirm(g, Q.x, Q.y);
     if (P.x == Q.x && P.y == Q.y) return;
     const double ddx = double(P.x - Q.x);

@@ -212,6 +212,22 @@ constexpr size_t kObjrecSize = 144;
 constexpr size_t kPartrecSize = 74;
 constexpr size_t kClassrecSize = 1983;
 
+// The equipment levels as far as the weapons use them: the gun level picks tables and beam
+// widths (0 fires as 1, above 6 fires as 6) and the shield level divides the damage taken
+// (level + 1). Values read from files and scripts are clamped into these ranges where they
+// enter, so no table index or divisor of a level can leave them.
+constexpr int64_t kMinGunLevel = 0;
+constexpr int64_t kMaxGunLevel = 6;
+constexpr int64_t kMinShieldLevel = 0;
+
+// Clamps the levels of a ship or a bonus item read from a file or a script.
+template <class Rec>
+void clampLevels(Rec& r) {
+    if (r.mklevel < kMinGunLevel) r.mklevel = kMinGunLevel;
+    if (r.mklevel > kMaxGunLevel) r.mklevel = kMaxGunLevel;
+    if (r.shieldlevel < kMinShieldLevel) r.shieldlevel = kMinShieldLevel;
+}
+
 // --- core/records.cpp ---
 // Packing field by field, little-endian, no gaps. Unpacking reads every member back as stored.
 void packObjrec(const objrec& r, uint8_t* out);      // 144 bytes

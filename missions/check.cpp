@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 
 // What one argument must be.
 enum class Arg { Any, Text, Save, Key, Queue, Level, Number, Slot, Zoom, Ticks, Template,
-                 IntegerValue, ByteValue, Folder, File };
+                 IntegerValue, ByteValue, GunLevel, ShieldLevel, Folder, File };
 
 constexpr std::array<Arg, 34> kArgKinds = {
     Arg::Text,    Arg::Save,     Arg::Text,         Arg::Key,      Arg::Any,
     Arg::Queue,   Arg::Level,    Arg::Number,       Arg::Number,   Arg::Any,
     Arg::Slot,    Arg::Zoom,     Arg::Ticks,        Arg::Any,      Arg::Any,
     Arg::Any,     Arg::Any,      Arg::Any,          Arg::Slot,     Arg::Template,
-    Arg::IntegerValue, Arg::IntegerValue, Arg::ByteValue, Arg::ByteValue, Arg::IntegerValue,
+    Arg::GunLevel, Arg::ShieldLevel, Arg::ByteValue, Arg::ByteValue, Arg::IntegerValue,
     Arg::IntegerValue, Arg::IntegerValue, Arg::Folder, Arg::Folder, Arg::Any,
     Arg::File,    Arg::File,     Arg::File,         Arg::File,
 };
@@ -70,6 +70,8 @@ std::string checkArgument(const Game& g, Arg kind, const std::string& a) {
     case Arg::Template: return wholeIn(a, 0, 10);
     case Arg::IntegerValue: return wholeIn(a, -32768, 32767);
     case Arg::ByteValue: return wholeIn(a, 0, 255);
+    case Arg::GunLevel: return wholeIn(a, double(kMinGunLevel), double(kMaxGunLevel));
+    case Arg::ShieldLevel: return wholeIn(a, double(kMinShieldLevel), 32767);
     case Arg::Folder: return exists(a, true);
     case Arg::File: return exists(a, false);
     }

@@ -246,12 +246,18 @@ void scriptStep(Game& g) {
         t.egun = 0;
         break;
     }
-    case kCmdPrimaryWeapon:
-        selectedTemplate(g).mklevel = Integer(scriptNumber(a));
+    case kCmdPrimaryWeapon: {
+        pickuprec& t = selectedTemplate(g);
+        t.mklevel = Integer(scriptNumber(a));
+        clampLevels(t);
         break;
-    case kCmdShield:
-        selectedTemplate(g).shieldlevel = Integer(scriptNumber(a));
+    }
+    case kCmdShield: {
+        pickuprec& t = selectedTemplate(g);
+        t.shieldlevel = Integer(scriptNumber(a));
+        clampLevels(t);
         break;
+    }
     case kCmdLightningUp:
         selectedTemplate(g).egun = Byte(scriptNumber(a));
         break;

@@ -76,7 +76,11 @@ void loadgame(Game& g, std::string_view name) {
             w.recordtime = 1;
             fs::path dir = saveFolder(g, name);
             const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
-            readRecords(dir / "ships.dat", w.ships.data(), nships, kObjrecSize, unpackObjrec);
+            readRecords(dir / "ships.dat", w.ships.data(), nships, kObjrecSize,
+                        [](const uint8_t* in, objrec& r) {
+                            unpackObjrec(in, r);
+                            clampLevels(r);
+                        });
             readRecords(dir / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
             readRecords(dir / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
             readRecords(dir / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shipfile.h"
 #include "missions/missions.h"
 #include "render/draw.h"
 #include "render/pictures.h"
@@ -59,6 +60,22 @@ struct Checker {
         if (n % reclen != 0 || n / reclen < lo || n / reclen > hi)
             fault(name, std::to_string(n) + " bytes, needs " +
                             (lo == hi ? std::to_string(lo * reclen) : "a whole number of " + std::to_string(reclen) + "-byte records, " + std::to_string(lo) + " to " + std::to_string(hi)));
+    }
+
+    // The factors of a ship class that divide the damage, the drag and the spin damping are
+    // above 0 (a 0 makes every such step fail, the ship then takes no damage or keeps drifting).
+    void shipClass(const std::string& name) {
+        classrec c{};
+        try {
+            readShipfile(file(name), c);
+        } catch (const GameError& e) {
+            fault(name, std::string("cannot be read (") + e.description() + ")");
+            return;
+        }
+        const std::pair<const char*, int64_t> factors[] = {
+            {"Schilde", c.classshield}, {"Panzerung", c.classhull}, {"Masse", c.mass}};
+        for (const auto& [what, v] : factors)
+            if (v <= 0) fault(name, std::string(what) + " = " + std::to_string(v) + ", needs more than 0");
     }
 
     // A sound in the one format of the game's voices: PCM, 2 channels, 22050 Hz, 16 bit.
@@ -150,6 +167,7 @@ struct Checker {
             picture({(dir + "\\sprite.bmp").c_str(), 100, 60, 100});
             picture({(dir + "\\extra.bmp").c_str(), 50, 30, 50});
             recordFile(dir + "\\so.spo", kClassrecSize, 1, 1);
+            shipClass(dir + "\\so.spo");
         }
         const char* sounds[] = {"\\music\\bass.wav",   "\\music\\allfx.wav",   "\\sounds\\piep.wav",
                                 "\\sounds\\peng5.wav", "\\sounds\\hit.wav",    "\\sounds\\phaser.wav",

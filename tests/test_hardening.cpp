@@ -1,0 +1,160 @@
+// Files and scripts with hostile values: nothing read from outside crashes, hangs or floods the
+// game, and the game's own errors stand in for library exceptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <system_error>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "combat/combat.h"
+#include "core/records.h"
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "shell/shell.h"
+#include "temp_folder.h"
+
+namespace korvat {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// A game over an empty program folder of its own, with a small screen and three ships.
+struct HostileFixture : ::testing::Test {
+    TempFolder root;
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    Game& g = *gp;
+    World& w = g.world;
+
+    void SetUp() override {
+        fs::create_directories(root / "saves");
+        g.files.root = root;
+        g.log.open(root / "log.log");
+        w.SWidth = 400;
+        w.SHeight = 300;
+        w.viewwidth = 400;
+        w.viewheight = 300;
+        g.render.backbuffer = makeSurface(400, 300);
+        g.render.screenrect = RECT{0, 0, 400, 300};
+        w.mo = kModeGame;
+        w.shakex = 1000;
+        w.shakey = 1000;
+        w.shipmax = 5;
+        w.owni = 0;
+        for (int i = 0; i <= 2; ++i) {
+            w.ships[i].active = kTrue;
+            w.ships[i].team = i == 2 ? 2 : 1;
+            w.ships[i].x = 1100 + 300 * i;
+            w.ships[i].y = 1100;
+            w.ships[i].heading = 1;
+            w.ships[i].shiptype = 1;
+        }
+    }
+    std::string logText() {
+        g.log.close();
+        return root.read("log.log");
+    }
+    // Runs a script to its end, one line per tick.
+    void runScript(const std::string& text) {
+        root.write("saves/m/ini.korvats", text);
+        openScript(g, "\\saves\\m\\ini.korvats");
+        for (int t = 0; t < 100 && g.missions.scriptpos < g.missions.scripttext.size(); ++t) {
+            w.scriptrun = kTrue;
+            guard([&] { scriptStep(g); });
+        }
+    }
+};
+
+// --- Gun levels that would divide by zero or leave the tables ---
+
+TEST_F(HostileFixture, PhaserOfAnyGunLevelDrawsWithoutDividingByZero) {
+    w.ships[0].phaserlevel = 3;
+    w.ships[0].target = 1;
+    w.shipctl[0].firephaser = kTrue;
+    for (int64_t level : {-32768, -4, -3, -2, -1, 0, 1, 6, 7, 32767}) {
+        for (int64_t detail : {0, 8}) {
+            SCOPED_TRACE("gun level " + std::to_string(level) + ", detail " + std::to_string(detail));
+            w.detail = detail;
+            w.ships[0].mklevel = level;
+            frameweapons(g, 0);
+            phaserbeam(g, 0, 1);
+        }
+    }
+}
+
+// The gun and shield levels a script gives a template are clamped where they enter, so a ship
+// inserted from it carries only levels the weapons can use.
+TEST_F(HostileFixture, ScriptLevelsAreClampedWhereTheyEnter) {
+    struct Case {
+        const char* line;
+        int64_t mk, shield;
+    };
+    const Case cases[] = {
+        {"primaryweapon = -2", 0, 1},  {"primaryweapon = -3", 0, 1},
+        {"primaryweapon = 4", 4, 1},   {"primaryweapon = 40", 6, 1},
+        {"shild = -1", 1, 0},          {"shild = 7", 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        runScript(std::string("editshipconfig 3\n") + c.line + "\nphup = 3\ninsertship 3\n");
+        const pickuprec& t = at(g.world.shiptemplates, 3);
+        EXPECT_EQ(int64_t(t.mklevel), c.mk);
+        EXPECT_EQ(int64_t(t.shieldlevel), c.shield);
+        const objrec& s = at(w.ships, g.world.insertedslot);
+        EXPECT_EQ(int64_t(s.mklevel), c.mk);
+        EXPECT_EQ(int64_t(s.shieldlevel), c.shield);
+        w.shipctl[size_t(g.world.insertedslot)].firephaser = kTrue;
+        frameweapons(g, static_cast<int>(g.world.insertedslot));
+        at(w.ships, g.world.insertedslot).active = kFalse;
+    }
+}
+
+// A save's ships come in with their levels clamped; every other field as stored.
+TEST_F(HostileFixture, SavedGunLevelsAreClampedOnLoading) {
+    std::vector<uint8_t> bytes(kObjrecSize * 3);
+    const int64_t levels[] = {-2, -3, 5};
+    for (int i = 0; i < 3; ++i) {
+        objrec r{};
+        r.active = kTrue;
+        r.mklevel = levels[i];
+        r.shieldlevel = i == 0 ? -1 : 2;
+        r.phaserlevel = 3;
+        r.x = 1234 + i;
+        packObjrec(r, bytes.data() + i * kObjrecSize);
+    }
+    root.write("saves/bad/ships.dat", std::string(bytes.begin(), bytes.end()));
+    root.write("saves/bad/ini.korvats", "");
+    w.shipmax = 2;
+    loadgame(g, "bad");
+    EXPECT_EQ(int64_t(w.ships[0].mklevel), 0);
+    EXPECT_EQ(int64_t(w.ships[1].mklevel), 0);
+    EXPECT_EQ(int64_t(w.ships[2].mklevel), 5);
+    EXPECT_EQ(int64_t(w.ships[0].shieldlevel), 0);
+    EXPECT_EQ(int64_t(w.ships[1].shieldlevel), 2);
+    EXPECT_EQ(int64_t(w.ships[2].x), 1236);
+    w.ships[0].target = 1;
+    w.shipctl[0].firephaser = kTrue;
+    frameweapons(g, 0);
+}
+
+TEST_F(HostileFixture, ScriptCheckReportsLevelsOutOfRange) {
+    root.write("saves/m/ini.korvats",
+               "editshipconfig 3\nprimaryweapon = -2\nshild = -1\nprimaryweapon = 6\nshild = 3\n");
+    ::testing::internal::CaptureStdout();
+    const int faults = checkScripts(g);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(faults, 2) << out;
+    EXPECT_NE(out.find("ini.korvats:2:"), std::string::npos) << out;
+    EXPECT_NE(out.find("ini.korvats:3:"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace korvat
