@@ -1,5 +1,11 @@
 #include "core/errors.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 namespace korvat {
 
 const char* errorDescription(int number) {
@@ -33,5 +39,48 @@ const char* errorDescription(int number) {
 }
 
 void raiseError(int number, std::string detail) { throw GameError(number, std::move(detail)); }
+
+namespace {
+
+// The game's error number for a failed system call.
+int errnoError(int e) {
+    switch (e) {
+        case ENOENT: return kErrFileNotFound;
+        case ENOTDIR: return kErrPathNotFound;
+        case ENAMETOOLONG: return kErrBadFileName;
+        case EACCES:
+        case EPERM:
+        case EROFS: return kErrPermissionDenied;
+        case ENOSPC:
+        case EDQUOT: return 61;  // Disk full
+        case EEXIST: return 58;  // File already exists
+        case EMFILE:
+        case ENFILE: return 67;  // Too many files
+        case ENOMEM: return kErrOutOfMemory;
+        case EIO: return 57;     // Device I/O error
+        default: return kErrPathFileAccess;
+    }
+}
+
+}  // namespace
+
+GameError libraryError(const std::exception& e) {
+    if (const auto* ge = dynamic_cast<const GameError*>(&e)) return *ge;
+    if (const auto* fe = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) {
+        std::string detail = fe->what();
+        return GameError(errnoError(fe->code().value()), detail);
+    }
+    if (const auto* se = dynamic_cast<const std::system_error*>(&e)) {
+        const int n = se->code().category() == std::generic_category() ||
+                              se->code().category() == std::system_category()
+                          ? errnoError(se->code().value())
+                          : kErrPathFileAccess;
+        return GameError(n, se->what());
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+        return GameError(kErrOutOfMemory, e.what());
+    if (dynamic_cast<const std::out_of_range*>(&e)) return GameError(kErrSubscript, e.what());
+    return GameError(kErrInvalidCall, e.what());
+}
 
 }  // namespace korvat

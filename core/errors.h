@@ -49,6 +49,12 @@ private:
     std::string detail_;
 };
 
+// The game's error for an exception of the standard library (a file system call that failed,
+// memory that ran out, a container access out of range): the error number that fits, with the
+// library's text as the detail. The guards below treat such an exception as this error, so a
+// library failure never ends the game.
+GameError libraryError(const std::exception& e);
+
 // Runs one statement; an error skips it. Returns false when it failed, and stores the error
 // number in *failed when given.
 template <class F>
@@ -58,6 +64,9 @@ bool guard(F&& statement, int* failed = nullptr) {
         return true;
     } catch (const GameError& e) {
         if (failed) *failed = e.number();
+        return false;
+    } catch (const std::exception& e) {
+        if (failed) *failed = libraryError(e).number();
         return false;
     }
 }
@@ -70,6 +79,9 @@ bool guardProc(F&& body, E&& onError) {
         return true;
     } catch (const GameError& e) {
         onError(e);
+        return false;
+    } catch (const std::exception& e) {
+        onError(libraryError(e));
         return false;
     }
 }

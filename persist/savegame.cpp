@@ -29,8 +29,10 @@ fs::path saveFolder(const Game& g, std::string_view name) {
 // records beyond the end of a short file leave their entries as they were.
 template <class Rec, class Unpack>
 void readRecords(const fs::path& file, Rec* table, size_t count, size_t reclen, Unpack unpack) {
-    if (!fs::is_directory(file.parent_path())) raiseError(kErrPathNotFound, file.string());
-    if (!fs::exists(file)) {
+    std::error_code ec;
+    if (!fs::is_directory(file.parent_path(), ec)) raiseError(kErrPathNotFound, file.string());
+    if (!fs::exists(file, ec)) {
+        if (ec) raiseError(kErrPathFileAccess, file.string());
         std::ofstream create(file, std::ios::binary);
         if (!create) raiseError(kErrPathFileAccess, file.string());
     }
@@ -91,6 +93,8 @@ void loadgame(Game& g, std::string_view name) {
         },
         [&](const GameError& e) {
             newmessage(g, std::to_string(e.number()) + e.description() + " " + std::string(name), false);
+            WriteLn(g, "loadgame " + std::string(name) + ": " + std::to_string(e.number()) + " " +
+                           e.description() + (e.detail().empty() ? "" : " (" + e.detail() + ")"));
         });
 }
 

@@ -155,7 +155,7 @@ struct Checker {
         std::set<std::string> out;
         std::error_code ec;
         for (auto& e : fs::directory_iterator(file(folder), ec))
-            if (e.is_regular_file() && e.path().extension() == ".bmp") out.insert(folder + e.path().filename().string());
+            if (e.is_regular_file(ec) && e.path().extension() == ".bmp") out.insert(folder + e.path().filename().string());
         return out;
     }
 
@@ -179,7 +179,7 @@ struct Checker {
         std::error_code ec;
         std::vector<std::string> saves;
         for (auto& e : fs::directory_iterator(file("\\saves"), ec))
-            if (e.is_directory() && e.path().filename().string().rfind(".~", 0) != 0)
+            if (e.is_directory(ec) && e.path().filename().string().rfind(".~", 0) != 0)
                 saves.push_back(e.path().filename().string());
         std::sort(saves.begin(), saves.end());
         if (ec || saves.empty()) fault("\\saves\\", "no save folders");
@@ -200,7 +200,7 @@ struct Checker {
         std::set<std::string> common = bitmaps("\\objs\\");
         std::vector<std::string> sectors;
         for (auto& e : fs::directory_iterator(file("\\objs"), ec))
-            if (e.is_directory()) sectors.push_back(e.path().filename().string());
+            if (e.is_directory(ec)) sectors.push_back(e.path().filename().string());
         std::sort(sectors.begin(), sectors.end());
         for (const char* must : {"thetest", "alienwelt"})
             if (std::find(sectors.begin(), sectors.end(), must) == sectors.end())
@@ -211,7 +211,7 @@ struct Checker {
             pics.insert(common.begin(), common.end());
             std::vector<std::string> descs;
             for (auto& e : fs::directory_iterator(file(dir), ec))
-                if (e.is_regular_file() && e.path().extension() != ".bmp") descs.push_back(e.path().filename().string());
+                if (e.is_regular_file(ec) && e.path().extension() != ".bmp") descs.push_back(e.path().filename().string());
             std::sort(descs.begin(), descs.end());
             for (const auto& d : descs) description(dir + d, pics);
         }

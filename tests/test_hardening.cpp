@@ -156,5 +156,42 @@ TEST_F(HostileFixture, ScriptCheckReportsLevelsOutOfRange) {
     EXPECT_NE(out.find("ini.korvats:3:"), std::string::npos) << out;
 }
 
+// --- Library exceptions become the game's errors ---
+
+TEST(LibraryErrors, GuardsTurnLibraryExceptionsIntoTheGamesErrors) {
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        int number;
+    };
+    const Case cases[] = {
+        {"name too long", [] { throw fs::filesystem_error("x", std::make_error_code(std::errc::filename_too_long)); }, kErrBadFileName},
+        {"no such file", [] { throw fs::filesystem_error("x", std::make_error_code(std::errc::no_such_file_or_directory)); }, kErrFileNotFound},
+        {"not a folder", [] { throw fs::filesystem_error("x", std::make_error_code(std::errc::not_a_directory)); }, kErrPathNotFound},
+        {"no access", [] { throw std::system_error(std::make_error_code(std::errc::permission_denied)); }, kErrPermissionDenied},
+        {"no memory", [] { throw std::bad_alloc(); }, kErrOutOfMemory},
+        {"vector at", [] { std::vector<int>().at(3); }, kErrSubscript},
+        {"game error", [] { raiseError(kErrOverflow); }, kErrOverflow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int failed = 0;
+        EXPECT_FALSE(guard(c.fail, &failed));
+        EXPECT_EQ(failed, c.number);
+        int seen = 0;
+        EXPECT_FALSE(guardProc(c.fail, [&](const GameError& e) { seen = e.number(); }));
+        EXPECT_EQ(seen, c.number);
+    }
+}
+
+// A save name far beyond what a file name may hold: a message line and a log entry, the game
+// goes on.
+TEST_F(HostileFixture, OverlongSaveNameIsAnErrorNotACrash) {
+    const std::string name(300, 'x');
+    EXPECT_NO_THROW(loadgame(g, name));
+    EXPECT_NO_THROW(guard([&] { runScript("loadgame " + name + "\n"); }));
+    EXPECT_NE(logText().find("loadgame " + name.substr(0, 20)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvat

@@ -23,6 +23,21 @@ std::filesystem::path exeFolder(const char* argv0) {
     return std::filesystem::absolute(argv0, ec).parent_path();
 }
 
+// The game of the running program: kept outside `run` so the top level can still log its state
+// when an exception leaves `run`.
+std::unique_ptr<Game> liveGame;
+
+// Logs an exception nothing else caught, with the state of the game, before the program ends.
+void logUnexpected(const char* what) {
+    std::fprintf(stderr, "korvat: unexpected error: %s\n", what);
+    if (!liveGame) return;
+    Game& g = *liveGame;
+    WriteLn(g, std::string("Unerwarteter Fehler: ") + what + "; Modus " + std::to_string(int64_t(g.world.mo)) +
+                   ", Tick " + std::to_string(g.shell.tickcount) + ", Spielstand \"" + g.persist.cursave +
+                   "\", Skript \"" + g.missions.scriptfile + "\" Zeile \"" + g.missions.scriptline + "\"");
+    g.log.close();
+}
+
 int run(int argc, char** argv) {
     Options o;
     std::string error;
@@ -39,8 +54,8 @@ int run(int argc, char** argv) {
         return 0;
     }
 
-    auto game = std::make_unique<Game>();  // large tables: kept off the stack
-    Game& g = *game;
+    liveGame = std::make_unique<Game>();  // large tables: kept off the stack
+    Game& g = *liveGame;
 #ifdef KORVAT_SAVER
     // The screen saver: its own log, no launcher, ticks of 48 ms, control hints, plain scores.
     g.shell.saver = true;
@@ -102,9 +117,14 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        const int status = run(argc, argv);
+        liveGame.reset();
+        return status;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "korvat: %s\n", e.what());
+        logUnexpected(e.what());
+        return 1;
+    } catch (...) {
+        logUnexpected("unknown exception");
         return 1;
     }
 }
