@@ -203,11 +203,14 @@ HitScan::HitScan(Game& g) : grid_(g.combat.grid) {
     grid_.top = lastShip(w);
     for (int s = 0; s <= grid_.top; ++s) {
         const objrec& v = w.ships[size_t(s)];
-        markBox(grid_, v.x.v + 11, v.x.v + 89, v.y.v + 11, v.y.v + 89, uint64_t(1) << s);
+        // In 64 bits: a position near the end of the Long range still has its whole box.
+        const int64_t x = v.x.v, y = v.y.v;
+        markBox(grid_, x + 11, x + 89, y + 11, y + 89, uint64_t(1) << s);
     }
     for (size_t i = 0; i < w.asteroids.size(); ++i) {
         const objrec& a = w.asteroids[i];
-        markBox(grid_, a.x.v + 1, a.x.v + 199, a.y.v + 1, a.y.v + 199, uint64_t(1) << (32 + i));
+        const int64_t x = a.x.v, y = a.y.v;
+        markBox(grid_, x + 1, x + 199, y + 1, y + 199, uint64_t(1) << (32 + i));
     }
     grid_.live = true;
 }

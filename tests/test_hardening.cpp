@@ -193,5 +193,54 @@ TEST_F(HostileFixture, OverlongSaveNameIsAnErrorNotACrash) {
     EXPECT_NE(logText().find("loadgame " + name.substr(0, 20)), std::string::npos);
 }
 
+// --- Positions at the ends of the Long range ---
+
+// A ship or an asteroid at the far edge of the world is still hit where its box is: the hit
+// grid marks its whole box, with and without the grid.
+TEST_F(HostileFixture, BodiesAtTheEndsOfTheRangeAreHitInTheirBoxes) {
+    const int64_t top = 2147483647, bottom = -2147483648LL;
+    struct Case {
+        const char* what;
+        int64_t x, y;
+    };
+    const Case cases[] = {
+        {"near the top", top - 60, top - 60},
+        {"near the bottom", bottom, bottom},
+        {"x top, y bottom", top - 60, bottom + 5},
+        {"x bottom, y top", bottom + 5, top - 60},
+    };
+    for (const Case& c : cases) {
+        for (bool grid : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (grid ? ", grid" : ", no grid"));
+            for (classrec& k : w.shipclasses) {
+                k.classshield = 100;
+                k.classhull = 10;
+                k.mass = 30;
+            }
+            g.combat.grid.enabled = grid;
+            objrec& s = w.ships[2];
+            s.x = c.x;
+            s.y = c.y;
+            s.hull = 1000;
+            s.shield = 1000;
+            w.asteroids[0].active = kTrue;
+            w.asteroids[0].x = c.x;
+            w.asteroids[0].y = c.y;
+            w.asteroids[0].shipid = 999;
+            // Probes inside the boxes, as far as the Long range reaches.
+            const int64_t px = std::min<int64_t>(c.x + 50, top), py = std::min<int64_t>(c.y + 50, top);
+            partrec p{};
+            p.kind = 1;
+            p.shooter = 77;
+            p.range = 100;
+            p.active = kTrue;
+            HitScan scan(g);
+            hit(g, long(px), long(py), 5, p);
+            EXPECT_NE(w.getroffen, 0);
+            EXPECT_LT(int64_t(s.shield), 1000);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvat
