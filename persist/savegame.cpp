@@ -17,10 +17,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The folder of a save name; names that would leave "\saves\" are refused (error 76).
+// The longest save name: its temporary folder ".~<name>.neu" must still be a file name.
+constexpr size_t kMaxSaveName = 255 - 6;
+
+// A save that cannot be written: a message line and the log say why.
+void saveRefused(Game& g, std::string_view name, const GameError& e) {
+    const std::string shown = name.size() > 40 ? std::string(name.substr(0, 40)) + "..." : std::string(name);
+    newmessage(g, "Spielstand nicht gespeichert: " + std::to_string(e.number()) + " " + e.description() + " " + shown,
+               false);
+    WriteLn(g, "savegame " + std::string(name) + ": " + std::to_string(e.number()) + " " + e.description() +
+                   (e.detail().empty() ? "" : " (" + e.detail() + ")"));
+}
+
+// The folder of a save name; names that would leave "\saves\" are refused (error 76), and so
+// are names the game cannot save under: a leading "." (the load page hides those, and the
+// game's own temporary folders start so) and names too long for the temporary folder names
+// ".~<name>.neu" (error 52).
 fs::path saveFolder(const Game& g, std::string_view name) {
     if (name.empty() || name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..")
         raiseError(kErrPathNotFound, std::string(name));
+    if (name.front() == '.' || name.size() > kMaxSaveName || name.find('\0') != std::string_view::npos)
+        raiseError(kErrBadFileName, std::string(name));
     return gameFile(g, std::string("\\saves\\") + std::string(name));
 }
 
@@ -67,7 +84,6 @@ bool writeRecords(const fs::path& file, const Rec* table, size_t count, size_t r
 
 void loadgame(Game& g, std::string_view name) {
     World& w = g.world;
-    guard([&] { g.persist.cursave = std::string(name); });
     guard([&] { w.score = 0; });
     guard([&] { w.owni = 0; });
     guard([&] { w.focusship = 0; });
@@ -77,6 +93,10 @@ void loadgame(Game& g, std::string_view name) {
         [&] {
             w.recordtime = 1;
             fs::path dir = saveFolder(g, name);
+            std::error_code ec;
+            if (!fs::is_directory(dir, ec)) raiseError(kErrPathNotFound, dir.string());
+            // The name is accepted: it becomes the current save (its highscores and the next save).
+            g.persist.cursave = std::string(name);
             const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
             readRecords(dir / "ships.dat", w.ships.data(), nships, kObjrecSize,
                         [](const uint8_t* in, objrec& r) {
@@ -101,11 +121,13 @@ void loadgame(Game& g, std::string_view name) {
 void savegame(Game& g, std::string_view name) {
     const World& w = g.world;
     fs::path dir, fresh, old;
-    if (!guard([&] {
-            dir = saveFolder(g, name);
-            fresh = dir.parent_path() / (".~" + std::string(name) + ".neu");
-            old = dir.parent_path() / (".~" + std::string(name) + ".alt");
-        }))
+    if (!guardProc(
+            [&] {
+                dir = saveFolder(g, name);
+                fresh = dir.parent_path() / (".~" + std::string(name) + ".neu");
+                old = dir.parent_path() / (".~" + std::string(name) + ".alt");
+            },
+            [&](const GameError& e) { saveRefused(g, name, e); }))
         return;
     std::error_code ec;
     // A save that stopped between its two renames left the previous folder under the old name.

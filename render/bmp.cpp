@@ -132,7 +132,14 @@ bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file) {
             row[3 * x + 2] = static_cast<uint8_t>(src[x] >> 16);
         }
     }
+    // Only a file takes the place of a file: a folder (even an empty one), a pipe or a device
+    // under the name is refused and left alone.
     std::error_code ec;
+    const auto st = std::filesystem::symlink_status(file, ec);
+    if (!ec && st.type() != std::filesystem::file_type::not_found &&
+        st.type() != std::filesystem::file_type::regular && st.type() != std::filesystem::file_type::symlink)
+        return false;
+    if (std::filesystem::is_directory(file, ec)) return false;
     std::filesystem::remove(file, ec);
     std::FILE* f = std::fopen(file.string().c_str(), "wb");
     if (!f) return false;

@@ -1,6 +1,9 @@
 // The command line of the game.
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <string_view>
 
 #include "shell/shell.h"
@@ -106,6 +109,14 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             if (!value(1) || !value(2) || !wholeNumber(value(1), 1, kMaxTicks, o.screenshotAt) ||
                 !*value(2))
                 return missing("a tick number (1 or more) and a file name");
+            {
+                // The picture takes the place of a file only, never of a folder.
+                std::error_code ec;
+                if (std::filesystem::is_directory(value(2), ec)) {
+                    error = std::string("--screenshot-at: ") + value(2) + " is a folder, not a file name";
+                    return false;
+                }
+            }
             o.screenshotFile = value(2);
             i += 2;
         } else if (a == "--load") {

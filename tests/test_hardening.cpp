@@ -242,5 +242,62 @@ TEST_F(HostileFixture, BodiesAtTheEndsOfTheRangeAreHitInTheirBoxes) {
     }
 }
 
+// --- Names the game cannot write under ---
+
+TEST_F(HostileFixture, ScreenshotNeverTakesThePlaceOfAFolder) {
+    fs::create_directories(root / "bild");
+    Surface s = makeSurface(4, 3);
+    EXPECT_FALSE(writeScreenshotBmp(s, root / "bild"));
+    EXPECT_TRUE(fs::is_directory(root / "bild"));
+    EXPECT_TRUE(writeScreenshotBmp(s, root / "bild.bmp"));
+    EXPECT_TRUE(fs::is_regular_file(root / "bild.bmp"));
+
+    Options o;
+    std::string error;
+    const std::string dir = (root / "bild").string();
+    const char* argv[] = {"korvat", "--screenshot-at", "5", dir.c_str()};
+    EXPECT_FALSE(parseCommandLine(4, argv, o, error));
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+}
+
+// Save names that cannot be saved are refused with a message line and a log entry, and no
+// folder is made for them; a name just short enough saves and loads.
+TEST_F(HostileFixture, UnsavableNamesAreRefusedWithAMessage) {
+    struct Case {
+        std::string name;
+        bool saves;
+    };
+    const Case cases[] = {
+        {".versteckt", false},
+        {".~spiel.neu", false},
+        {std::string(250, 'n'), false},
+        {std::string(300, 'n'), false},
+        {std::string(249, 'k'), true},
+        {"spiel", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + " (" + std::to_string(c.name.size()) + ")");
+        g.render.screen.msg.text.clear();
+        savegame(g, c.name);
+        std::error_code ec;
+        EXPECT_EQ(fs::is_directory(root / "saves" / c.name, ec), c.saves);
+        EXPECT_EQ(g.render.screen.msg.text.find("nicht gespeichert") != std::string::npos, !c.saves)
+            << g.render.screen.msg.text;
+    }
+    EXPECT_NE(logText().find("savegame .versteckt"), std::string::npos);
+}
+
+TEST_F(HostileFixture, LoadingKeepsTheCurrentSaveUntilANameIsAccepted) {
+    root.write("saves/gut/ini.korvats", "");
+    g.persist.cursave = "vorher";
+    for (const std::string& bad : {std::string("fehlt"), std::string(".x"), std::string(300, 'y'),
+                                   std::string("../saves/gut")}) {
+        loadgame(g, bad);
+        EXPECT_EQ(g.persist.cursave, "vorher") << bad.substr(0, 20);
+    }
+    loadgame(g, "gut");
+    EXPECT_EQ(g.persist.cursave, "gut");
+}
+
 }  // namespace
 }  // namespace korvat
