@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/textnumbers.h"
+#include "core/durable.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -165,22 +166,9 @@ void Scoresave(Game& g) {
                                       : semikrypto(g, m.scorevalues[size_t(i)]);
                 text += "\r\n";
             }
-            // Written beside the old table first, so a failed write never loses it.
-            std::filesystem::path tmp = file;
-            tmp += ".neu";
-            {
-                std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                if (!out) raiseError(kErrPathNotFound, file.string());
-                out.write(text.data(), std::streamsize(text.size()));
-                out.close();
-                if (!out) raiseError(kErrPathFileAccess, file.string());
-            }
-            std::error_code ec;
-            std::filesystem::rename(tmp, file, ec);
-            if (ec) {
-                std::filesystem::remove(tmp, ec);
-                raiseError(kErrPathFileAccess, file.string());
-            }
+            // Written beside the old table first, flushed, then renamed over it: a failed write
+            // or a crash never loses it.
+            replaceFile(file, text, ".neu");
         },
         [&](const GameError& e) { WriteLn(g, procedureErrorLine("scoresave", e)); });
     guard([&] { at(g.world.shipstats, g.world.owni).score = 0; });

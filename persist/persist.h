@@ -3,6 +3,7 @@
 // highscore screen draw) and audio/.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace korvat {
 void loadgame(Game& g, std::string_view name);
 // Saves the world into "\saves\<name>\".
 void savegame(Game& g, std::string_view name);
+// Finishes or rolls back an interrupted save of the folder `dir` ("\saves\<name>"): a complete
+// new copy takes the folder's place, otherwise the old copy comes back; each step is logged.
+void recoverSave(Game& g, const std::filesystem::path& dir);
+// The same for every save folder with an interrupted save.
+void recoverSaves(Game& g);
 // Opens a script file (a game path) as the mission script; error 53 when it does not exist.
 void openScript(Game& g, std::string_view path);
 

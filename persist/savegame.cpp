@@ -1,11 +1,15 @@
 // Save folders: loading a folder's world tables and script, and saving the world into a
-// folder. A save is written into a fresh folder beside the old one and takes the old one's
-// place only when it is complete, so a crash or a full disk never costs the previous save.
+// folder. A save is written into a temporary folder beside the old one, flushed to the disk,
+// renamed to the complete new copy, and only then takes the old one's place; a crash or a full
+// disk at any moment leaves the old game or the new one, and the next start or load finishes or
+// rolls back what was interrupted.
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/durable.h"
 #include "core/errors.h"
 #include "persist/persist.h"
 #include "render/render.h"
@@ -63,21 +67,58 @@ void readRecords(const fs::path& file, Rec* table, size_t count, size_t reclen, 
     }
 }
 
-// Writes the table entries 0..count-1 as records 1..count; false when the file is not
-// complete on disk.
+// Writes the table entries 0..count-1 as records 1..count, flushed to the disk; false when the
+// file is not complete on disk.
 template <class Rec, class Pack>
 bool writeRecords(const fs::path& file, const Rec* table, size_t count, size_t reclen, Pack pack) {
     std::vector<uint8_t> buf(reclen * count);
     for (size_t i = 0; i < count; ++i) pack(table[i], buf.data() + i * reclen);
-    {
-        std::ofstream f(file, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
-        f.flush();
-        if (!f) return false;
-    }
     std::error_code ec;
+    if (!writeFileSynced(file, std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()), ec))
+        return false;
     return fs::file_size(file, ec) == buf.size() && !ec;
+}
+
+
+// The names of one save's replacement beside its folder "<name>": the folder being written,
+// the complete new copy waiting to take the folder's place, and the old copy it replaced.
+struct SaveNames {
+    fs::path writing, fresh, old;
+};
+
+SaveNames saveNames(const fs::path& dir) {
+    const fs::path parent = dir.parent_path();
+    const std::string name = dir.filename().string();
+    return {parent / (".~" + name + ".tmp"), parent / (".~" + name + ".neu"), parent / (".~" + name + ".alt")};
+}
+
+// A copy holds the four record files at their full lengths.
+bool completeCopy(const fs::path& dir) {
+    std::error_code ec;
+    auto size = [&](const char* f) -> uintmax_t {
+        const uintmax_t n = fs::file_size(dir / f, ec);
+        return ec ? UINTMAX_MAX : n;
+    };
+    const uintmax_t ships = size("ships.dat");
+    return ships != UINTMAX_MAX && ships % kObjrecSize == 0 && ships / kObjrecSize >= 1 &&
+           ships / kObjrecSize <= kShips && size("bigast.dat") == kShips * kObjrecSize &&
+           size("shoot2.dat") == kShots * kPartrecSize && size("q.dat") == kRockets * kPartrecSize;
+}
+
+// The complete new copy takes the folder's place: the folder becomes the old copy, the new
+// copy the folder, and the old copy goes. Every step is flushed, so an interruption anywhere
+// leaves names that recoverSave puts right.
+bool finishReplacement(const fs::path& dir, const SaveNames& n) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) {
+        if (!removeTree(n.old, ec) || !renameSynced(dir, n.old, ec)) return false;
+    }
+    if (!renameSynced(n.fresh, dir, ec)) {
+        if (!fs::exists(dir, ec)) renameSynced(n.old, dir, ec);
+        return false;
+    }
+    removeTree(n.old, ec);
+    return true;
 }
 
 }  // namespace
@@ -93,6 +134,7 @@ void loadgame(Game& g, std::string_view name) {
         [&] {
             w.recordtime = 1;
             fs::path dir = saveFolder(g, name);
+            recoverSave(g, dir);
             std::error_code ec;
             if (!fs::is_directory(dir, ec)) raiseError(kErrPathNotFound, dir.string());
             // The name is accepted: it becomes the current save (its highscores and the next save).
@@ -120,49 +162,89 @@ void loadgame(Game& g, std::string_view name) {
 
 void savegame(Game& g, std::string_view name) {
     const World& w = g.world;
-    fs::path dir, fresh, old;
-    if (!guardProc(
-            [&] {
-                dir = saveFolder(g, name);
-                fresh = dir.parent_path() / (".~" + std::string(name) + ".neu");
-                old = dir.parent_path() / (".~" + std::string(name) + ".alt");
-            },
-            [&](const GameError& e) { saveRefused(g, name, e); }))
+    fs::path dir;
+    if (!guardProc([&] { dir = saveFolder(g, name); }, [&](const GameError& e) { saveRefused(g, name, e); }))
         return;
+    const SaveNames n = saveNames(dir);
     std::error_code ec;
-    // A save that stopped between its two renames left the previous folder under the old name.
-    if (!fs::exists(dir, ec) && fs::is_directory(old, ec)) fs::rename(old, dir, ec);
-    fs::remove_all(fresh, ec);
-    fs::create_directories(fresh, ec);
-    if (ec) return;
+    // Whatever an interrupted save left is finished or rolled back first.
+    recoverSave(g, dir);
+    // 1. The new game is written complete into a temporary folder and flushed to the disk.
+    auto fail = [&](const std::string& what) {
+        removeTree(n.writing, ec);
+        saveRefused(g, name, GameError(kErrPathFileAccess, what));
+    };
+    if (!removeTree(n.writing, ec)) return fail(n.writing.string());
+    fs::create_directories(n.writing, ec);
+    if (ec) return fail(n.writing.string());
     bool complete = true;
     const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
-    complete &= writeRecords(fresh / "ships.dat", w.ships.data(), nships, kObjrecSize, packObjrec);
-    complete &= writeRecords(fresh / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec);
-    complete &= writeRecords(fresh / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec);
-    complete &= writeRecords(fresh / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
+    complete &= writeRecords(n.writing / "ships.dat", w.ships.data(), nships, kObjrecSize, packObjrec);
+    complete &= writeRecords(n.writing / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec);
+    complete &= writeRecords(n.writing / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec);
+    complete &= writeRecords(n.writing / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
     guard([&] {
         std::error_code e2;
-        fs::copy_file(gameFile(g, "\\lsg.bmp"), fresh / "lsg.bmp", fs::copy_options::overwrite_existing, e2);
+        const fs::path shot = n.writing / "lsg.bmp";
+        if (fs::copy_file(gameFile(g, "\\lsg.bmp"), shot, fs::copy_options::overwrite_existing, e2))
+            syncFile(shot, e2);
     });
-    if (!complete) {
-        fs::remove_all(fresh, ec);
+    if (!complete || !syncFolder(n.writing, ec)) return fail(n.writing.string());
+    // 2. Complete: it becomes the new copy by one rename.
+    if (!removeTree(n.fresh, ec) || !renameSynced(n.writing, n.fresh, ec)) return fail(n.fresh.string());
+    // 3. The new copy takes the old one's place; from here on a restart finishes the job.
+    if (!finishReplacement(dir, n)) saveRefused(g, name, GameError(kErrPathFileAccess, dir.string()));
+}
+
+void recoverSave(Game& g, const fs::path& dir) {
+    const SaveNames n = saveNames(dir);
+    std::error_code ec;
+    const std::string name = dir.filename().string();
+    auto log = [&](const std::string& what) { WriteLn(g, "Spielstand " + name + ": " + what); };
+    // A folder still being written is not a save.
+    if (fs::exists(n.writing, ec) || fs::is_symlink(n.writing, ec)) {
+        removeTree(n.writing, ec);
+        log("unfertige Kopie verworfen");
+    }
+    bool fresh = fs::is_directory(n.fresh, ec);
+    if (fresh && !completeCopy(n.fresh)) {
+        removeTree(n.fresh, ec);
+        log("unvollstaendige neue Kopie verworfen");
+        fresh = false;
+    }
+    if (fresh) {
+        // The newest complete copy wins.
+        if (finishReplacement(dir, n)) log("unterbrochenes Speichern beendet, neue Kopie uebernommen");
+        else log("unterbrochenes Speichern konnte nicht beendet werden");
         return;
     }
-    fs::remove_all(old, ec);
-    if (fs::exists(dir, ec)) {
-        fs::rename(dir, old, ec);
-        if (ec) {
-            fs::remove_all(fresh, ec);
-            return;
+    if (!fs::is_directory(n.old, ec)) return;
+    if (!fs::exists(dir, ec)) {
+        if (renameSynced(n.old, dir, ec)) log("unterbrochenes Speichern zurueckgenommen, alte Kopie wiederhergestellt");
+        else log("alte Kopie konnte nicht wiederhergestellt werden");
+    } else {
+        removeTree(n.old, ec);
+        log("alte Kopie eines beendeten Speicherns entfernt");
+    }
+}
+
+void recoverSaves(Game& g) {
+    guard([&] {
+        const fs::path saves = gameFile(g, "\\saves");
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(saves, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string f = it->path().filename().string();
+            if (f.size() > 6 && f.rfind(".~", 0) == 0) {
+                const std::string tail = f.substr(f.size() - 4);
+                if (tail == ".neu" || tail == ".alt" || tail == ".tmp") names.push_back(f.substr(2, f.size() - 6));
+            }
         }
-    }
-    fs::rename(fresh, dir, ec);
-    if (ec) {
-        fs::rename(old, dir, ec);
-        return;
-    }
-    fs::remove_all(old, ec);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const std::string& name : names)
+            if (!name.empty()) recoverSave(g, saves / name);
+    });
 }
 
 void openScript(Game& g, std::string_view path) {

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/durable.h"
 #include "core/errors.h"
 #include "persist/persist.h"
 
@@ -117,7 +118,7 @@ void savesettings(Game& g) {
             ok = ::fsync(fileno(f)) == 0 && ok;
             ok = std::fclose(f) == 0 && ok;
             std::error_code ec;
-            if (ok) std::filesystem::rename(tmp, file, ec);
+            if (ok) renameSynced(tmp, file, ec);  // the folder is flushed with the new name
             if (!ok || ec) {
                 std::filesystem::remove(tmp, ec);
                 raiseError(kErrPathFileAccess, file.string());

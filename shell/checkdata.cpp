@@ -183,6 +183,12 @@ struct Checker {
                 saves.push_back(e.path().filename().string());
         std::sort(saves.begin(), saves.end());
         if (ec || saves.empty()) fault("\\saves\\", "no save folders");
+        // The temporary copies of a save that was interrupted (the game's next start puts them
+        // right): the game behind them is not on the load page until then.
+        for (auto& e : fs::directory_iterator(file("\\saves"), ec))
+            if (e.path().filename().string().rfind(".~", 0) == 0)
+                fault("\\saves\\" + e.path().filename().string(),
+                      "left by an interrupted save (the next start of the game finishes or rolls it back)");
         for (const auto& s : saves) {
             std::string dir = "\\saves\\" + s + "\\";
             bool any = false;

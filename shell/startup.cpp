@@ -90,6 +90,9 @@ bool startup(Game& g, const Options& o, std::string& error) {
     w.zoom = 1;
     // 3. The log.
     guard([&] { g.log.open(gameFile(g, g.shell.saver ? "\\log.lgt" : "\\log.log")); });
+    // A save, the settings or the highscores interrupted by a crash: finished or rolled back
+    // before anything reads them (the data check only reports them).
+    if (!o.checkData) recoverSaves(g);
     // 4. The settings, then what the command line asks for instead.
     loadsettings(g);
     if (o.modeW > 0 && o.modeH > 0) {

@@ -2,6 +2,9 @@
 // game, and the game's own errors stand in for library exceptions.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "combat/combat.h"
+#include "core/durable.h"
 #include "core/records.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
@@ -297,6 +301,156 @@ TEST_F(HostileFixture, LoadingKeepsTheCurrentSaveUntilANameIsAccepted) {
     }
     loadgame(g, "gut");
     EXPECT_EQ(g.persist.cursave, "gut");
+}
+
+// --- Saves killed at any moment ---
+
+// The bytes of a save's ship records.
+std::string shipBytes(const TempFolder& root, const std::string& name) {
+    return root.read(fs::path("saves") / name / "ships.dat");
+}
+
+// The hidden names a save leaves in "\saves\" while it is replaced.
+std::vector<std::string> hiddenSaves(const TempFolder& root) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(root / "saves"))
+        if (e.path().filename().string().rfind('.', 0) == 0) out.push_back(e.path().filename().string());
+    return out;
+}
+
+// A save is replaced while the process dies before its k-th rename or unlink, for every k. The
+// next load (or start) finds the old game or the new one, with nothing hidden left behind; the
+// steps are counted through the test seam of the file functions.
+TEST_F(HostileFixture, SaveKilledAtEveryRenameAndUnlinkLoadsAsOldOrNew) {
+    w.shipmax = 3;
+    w.ships[1].x = 111;
+    savegame(g, "spiel");
+    const std::string before = shipBytes(root, "spiel");
+    ASSERT_EQ(before.size(), 4 * kObjrecSize);
+    w.ships[1].x = 222;
+    w.shipmax = 4;  // the new game has one ship more
+    int steps = 0;
+    std::vector<std::string> seen;
+    for (int k = 1; k < 100; ++k) {
+        SCOPED_TRACE("killed before step " + std::to_string(k));
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int n = 0;
+            setFileStepHook([&](std::string_view, const fs::path&) {
+                if (++n == k) _exit(3);
+            });
+            savegame(g, "spiel");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool killed = WEXITSTATUS(status) == 3;
+        // Before the next load: the interrupted replacement is finished or rolled back.
+        recoverSaves(g);
+        EXPECT_TRUE(hiddenSaves(root).empty());
+        const std::string now = shipBytes(root, "spiel");
+        EXPECT_TRUE(now == before || now.size() == 5 * kObjrecSize) << now.size();
+        seen.push_back(now == before ? "alt" : "neu");
+        w.shipmax = 4;
+        loadgame(g, "spiel");
+        EXPECT_EQ(g.persist.cursave, "spiel");
+        EXPECT_EQ(int64_t(w.ships[1].x), now == before ? 111 : 222);
+        w.ships[1].x = 222;
+        // Back to the old game for the next round.
+        if (now != before) {
+            w.shipmax = 3;
+            w.ships[1].x = 111;
+            savegame(g, "spiel");
+            ASSERT_EQ(shipBytes(root, "spiel"), before);
+            w.shipmax = 4;
+            w.ships[1].x = 222;
+        }
+        if (!killed) {
+            steps = k - 1;
+            break;
+        }
+    }
+    // Renames of the temporary folder and of the old and new copies, and the unlinks of the old
+    // copy's files: every one of them was a place to die.
+    EXPECT_GE(steps, 8);
+    EXPECT_EQ(seen.front(), "alt");
+    EXPECT_EQ(seen.back(), "neu");
+}
+
+// Folders left by the former way of saving, and by every stage of an interrupted one: the
+// next start finishes what is complete and rolls back the rest, the newest complete copy wins,
+// each step is logged, and the data check reports them until then.
+TEST_F(HostileFixture, InterruptedReplacementsAreFinishedOrRolledBack) {
+    w.shipmax = 3;
+    w.ships[1].x = 111;
+    savegame(g, "a");
+    const std::string oldBytes = shipBytes(root, "a");
+    w.ships[1].x = 222;
+    savegame(g, "b");
+    const std::string newBytes = shipBytes(root, "b");
+    auto copyAs = [&](const std::string& from, const std::string& to) {
+        fs::copy(root / "saves" / from, root / "saves" / to, fs::copy_options::recursive);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> layout;  // (copy of, as)
+        const char* expect;                                       // "old", "new"
+    };
+    const Case cases[] = {
+        {"between the renames", {{"a", ".~x.alt"}, {"b", ".~x.neu"}}, "new"},
+        {"before the first rename", {{"a", "x"}, {"b", ".~x.neu"}}, "new"},
+        {"old copy not yet removed", {{"b", "x"}, {"a", ".~x.alt"}}, "new"},
+        {"only the old copy", {{"a", ".~x.alt"}}, "old"},
+        {"still being written", {{"a", "x"}, {"b", ".~x.tmp"}}, "old"},
+        {"incomplete new copy", {{"a", ".~x.alt"}, {"b", ".~x.neu"}, {"", ".~x.neu/q.dat"}}, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const char* n : {"x", ".~x.alt", ".~x.neu", ".~x.tmp"}) fs::remove_all(root / "saves" / n, ec);
+        for (const auto& [from, to] : c.layout) {
+            if (from.empty()) fs::resize_file(root / "saves" / to, 10);
+            else copyAs(from, to);
+        }
+        ::testing::internal::CaptureStdout();
+        checkData(g);
+        const std::string report = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(report.find("\\saves\\.~x."), std::string::npos) << report;
+        recoverSaves(g);
+        EXPECT_EQ(shipBytes(root, "x"), std::string(c.expect) == "new" ? newBytes : oldBytes);
+        for (const char* n : {".~x.alt", ".~x.neu", ".~x.tmp"}) EXPECT_FALSE(fs::exists(root / "saves" / n));
+    }
+    EXPECT_NE(logText().find("Spielstand x: "), std::string::npos);
+}
+
+// The settings and the highscores are replaced by a rename too: a write that dies before it
+// leaves the old file whole.
+TEST_F(HostileFixture, RewrittenFilesAreOldOrNewWhenKilled) {
+    root.write("conf.dat", "alt\r\n");
+    g.persist.cursave = "spiel";
+    fs::create_directories(root / "saves" / "spiel");
+    root.write("saves/spiel/score.sco", "alt\r\n");
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "settings" : "highscores");
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setFileStepHook([](std::string_view, const fs::path&) { _exit(3); });
+            if (which == 0) savesettings(g);
+            else Scoresave(g);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(root.read(which == 0 ? "conf.dat" : "saves/spiel/score.sco"), "alt\r\n");
+    }
+    savesettings(g);
+    EXPECT_NE(root.read("conf.dat"), "alt\r\n");
 }
 
 }  // namespace
