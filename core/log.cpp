@@ -1,11 +1,26 @@
 #include "core/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/errors.h"
 
 namespace korvat {
 
 void LogFile::open(const std::filesystem::path& path) {
-    file.reset(std::fopen(path.string().c_str(), "wb"));
+    // A regular file only (made or emptied): a pipe or a device under the name is left alone,
+    // and opening never waits for a reader.
+    file.reset();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return;
+    }
+    file.reset(::fdopen(fd, "wb"));
+    if (!file) ::close(fd);
 }
 
 void LogFile::writeLn(std::string_view text) {

@@ -30,7 +30,8 @@ void readShipfile(const std::filesystem::path& file, classrec& r) {
     std::array<uint8_t, kClassrecSize> buf{};
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        if (std::filesystem::is_directory(file, ec)) raiseError(kErrPathFileAccess, file.string());
+        // Only a regular file is read: a folder, a pipe or a device is refused at once.
+        if (!std::filesystem::is_regular_file(file, ec)) raiseError(kErrPathFileAccess, file.string());
         FilePtr f(std::fopen(file.c_str(), "rb"));
         if (!f) raiseError(kErrPathFileAccess, file.string());
         // A short file leaves the rest of the record at 0.

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/paths.h"
+#include "core/readfile.h"
 #include "core/textnumbers.h"
 #include "missions/missions.h"
 
@@ -90,9 +91,22 @@ int checkScripts(Game& g) {
     const std::string keep = g.missions.scriptarg;
     for (const std::string& folder : folders) {
         const std::string path = "\\saves\\" + folder + "\\ini.korvats";
-        std::ifstream in(mapGamePath(g.files.root, path), std::ios::binary);
-        if (!in) continue;  // saved games have no script
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const fs::path file = mapGamePath(g.files.root, path);
+        std::error_code ec2;
+        if (!fs::exists(file, ec2)) continue;  // saved games have no script
+        std::string text;
+        int failed = 0;
+        std::string why;
+        guardProc([&] { text = readWholeFile(file, kMaxTextFile); },
+                  [&](const GameError& e) {
+                      failed = e.number();
+                      why = e.detail();
+                  });
+        if (failed) {
+            ++faults;
+            std::printf("%s: %s\n", path.c_str(), why.c_str());
+            continue;
+        }
         size_t pos = 0;
         int n = 0;
         while (pos < text.size()) {

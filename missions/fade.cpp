@@ -1,7 +1,9 @@
 // The fade-info screen of the story pages: the screen fades to black, shows a caption, a
 // picture or a text page, and fades back; the script's waits are checked again meanwhile.
 #include <fstream>
+#include <sstream>
 
+#include "core/readfile.h"
 #include "missions/missions.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -95,7 +97,8 @@ void fadeScreen(Game& g, int16_t& p) {
                     setTextColor(*sf, rgb(100, 180, 255));
                 }
                 if (exists) {
-                    std::ifstream in(gameFile(g, s.fadefile), std::ios::binary);
+                    std::istringstream in;
+                    guard([&] { in.str(readWholeFile(gameFile(g, s.fadefile), kMaxTextFile)); });
                     std::string line;
                     for (int n = 1; std::getline(in, line); ++n) {
                         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "core/paths.h"
 #include "core/textnumbers.h"
+#include "core/readfile.h"
 #include "missions/missions.h"
 #include "render/pictures.h"
 
@@ -101,9 +102,14 @@ void readObjectLine(Game& g, int i) {
 
 void readObjectFile(Game& g, std::string_view path, int i) {
     MissionState& m = g.missions;
-    std::ifstream in(gameFile(g, path), std::ios::binary);
-    if (!in) raiseError(kErrFileNotFound, std::string(path));
-    m.objfiletext.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    guardProc([&] { text = readWholeFile(gameFile(g, path), kMaxTextFile); },
+              [&](const GameError& e) {
+                  if (e.number() == kErrFileNotFound) raiseError(kErrFileNotFound, std::string(path));
+                  WriteLn(g, "Beschreibung " + std::string(path) + " abgelehnt: " + e.detail());
+                  raiseError(e.number(), e.detail());
+              });
+    m.objfiletext = std::move(text);
     m.objfilepos = 0;
     g.world.scriptrun = kTrue;
     do {

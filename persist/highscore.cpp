@@ -8,6 +8,7 @@
 
 #include "core/textnumbers.h"
 #include "core/durable.h"
+#include "core/readfile.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -117,9 +118,8 @@ void Scoreload(Game& g) {
         m.scoretable[size_t(i)].score = 0;
     }
     guard([&] {
-        std::ifstream in(gameFile(g, scoreFile(g)), std::ios::binary);
-        if (!in) return;
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        if (!guard([&] { text = readWholeFile(gameFile(g, scoreFile(g)), kMaxTextFile); })) return;
         size_t pos = 0;
         auto line = [&](std::string& out) {
             out.clear();

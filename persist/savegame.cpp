@@ -11,6 +11,7 @@
 
 #include "core/durable.h"
 #include "core/errors.h"
+#include "core/readfile.h"
 #include "persist/persist.h"
 #include "render/render.h"
 
@@ -52,6 +53,9 @@ template <class Rec, class Unpack>
 void readRecords(const fs::path& file, Rec* table, size_t count, size_t reclen, Unpack unpack) {
     std::error_code ec;
     if (!fs::is_directory(file.parent_path(), ec)) raiseError(kErrPathNotFound, file.string());
+    // Only a regular file is read: a pipe or a device under the name would hold the game.
+    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
+        raiseError(kErrPathFileAccess, file.string() + ": keine gewoehnliche Datei");
     if (!fs::exists(file, ec)) {
         if (ec) raiseError(kErrPathFileAccess, file.string());
         std::ofstream create(file, std::ios::binary);
@@ -250,10 +254,15 @@ void recoverSaves(Game& g) {
 void openScript(Game& g, std::string_view path) {
     refuseOutside(g, path);
     std::filesystem::path file = gameFile(g, path);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) raiseError(kErrFileNotFound, std::string(path));
+    std::string text;
+    guardProc([&] { text = readWholeFile(file, kMaxTextFile); },
+              [&](const GameError& e) {
+                  if (e.number() == kErrFileNotFound) raiseError(kErrFileNotFound, std::string(path));
+                  WriteLn(g, "Skript " + std::string(path) + " abgelehnt: " + e.detail());
+                  raiseError(e.number(), e.detail());
+              });
     MissionState& m = g.missions;
-    m.scripttext.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    m.scripttext = std::move(text);
     m.scriptpos = 0;
     m.scriptopen = true;
     m.scriptfile = path;

@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
 
 #include "core/durable.h"
 #include "core/errors.h"
+#include "core/readfile.h"
 #include "persist/persist.h"
 
 namespace korvat {
@@ -56,8 +58,9 @@ std::string currencyText(Currency c) {
 
 void loadsettings(Game& g) {
     World& w = g.world;
-    std::ifstream in;
-    if (!guard([&] { in.open(gameFile(g, "\\conf.dat"), std::ios::binary); }) || !in) return;
+    // Read whole and bounded: a pipe or a huge file under the name is refused, not waited on.
+    std::istringstream in;
+    if (!guard([&] { in.str(readWholeFile(gameFile(g, "\\conf.dat"), kMaxTextFile)); })) return;
     std::string line;
     // Each line its own step: a line that does not convert (or does not fit) keeps the value.
     int lineno = 0;

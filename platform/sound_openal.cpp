@@ -19,6 +19,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include "core/errors.h"
+#include "core/readfile.h"
 #include "platform/sound.h"
 
 namespace korvat {
@@ -38,9 +40,15 @@ uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // Reads a PCM WAV file. Returns 0 or the game's error number (53 missing, 5 not playable).
 int readWav(const std::filesystem::path& path, Pcm& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 53;
-    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Bounded, and only a regular file: a pipe or a device under the name is refused.
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path, kMaxSoundFile);
+    } catch (const GameError& e) {
+        return e.number() == kErrFileNotFound ? 53 : 5;
+    }
+    const std::vector<uint8_t> f(bytes.begin(), bytes.end());
+    bytes = std::string();
     if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 ||
         std::memcmp(f.data() + 8, "WAVE", 4) != 0)
         return 5;

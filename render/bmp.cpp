@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/readfile.h"
 #include "render/draw.h"
 
 namespace korvat {
@@ -34,9 +35,9 @@ void put32(uint8_t* p, uint32_t v) {
     raiseError(kErrInvalidCall, file.string());
 }
 
-constexpr uintmax_t kMaxFile = 512u << 20;      // larger files are not pictures of ours
 constexpr int64_t kMaxSide = 32768;
-constexpr int64_t kMaxPixels = int64_t{1} << 27;
+constexpr int64_t kMaxPixels = kMaxSurfacePixels;
+constexpr uintmax_t kMaxFile = uintmax_t(kMaxPixels) * 4 + (1u << 20);  // larger files are not pictures of ours
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "context/game.h"
+#include "core/readfile.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "platform/platform.h"
@@ -421,7 +422,9 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         const Currency gr = g.world.grdivi;
         const int64_t tw = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.w), gr));
         const int64_t th = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.h), gr));
-        if (tw > 32768 || th > 32768) raiseError(kErrOutOfMemory);
+        // Bounded by side and by area: a large scale in the settings never asks for gigabytes.
+        if (tw > 32768 || th > 32768 || tw * th > kMaxSurfacePixels)
+            raiseError(kErrOutOfMemory, std::to_string(tw) + " x " + std::to_string(th) + " Pixel");
         rect.Right = L(tw);
         rect.Bottom = L(th);
         picture = makeSurface(static_cast<int>(tw), static_cast<int>(th));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/shipfile.h"
+#include "core/readfile.h"
 #include "missions/missions.h"
 #include "render/draw.h"
 #include "render/pictures.h"
@@ -80,12 +81,14 @@ struct Checker {
 
     // A sound in the one format of the game's voices: PCM, 2 channels, 22050 Hz, 16 bit.
     void sound(const std::string& name, size_t minData) {
-        std::ifstream f(file(name), std::ios::binary);
-        if (!f) {
-            fault(name, "missing");
+        std::string bytes;
+        try {
+            bytes = readWholeFile(file(name), kMaxSoundFile);
+        } catch (const GameError& e) {
+            fault(name, e.number() == kErrFileNotFound ? std::string("missing") : e.detail());
             return;
         }
-        std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> b(bytes.begin(), bytes.end());
         auto u16 = [&](size_t o) { return static_cast<unsigned>(b[o] | (b[o + 1] << 8)); };
         auto u32 = [&](size_t o) { return static_cast<size_t>(u16(o) | (u16(o + 2) << 16)); };
         if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
@@ -114,8 +117,13 @@ struct Checker {
     // One object description: every line it uses parses, and its picture is one the sector
     // loads (the sector folder's or a common one of "\objs\").
     void description(const std::string& name, const std::set<std::string>& pictures) {
-        std::ifstream f(file(name), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string text;
+        try {
+            text = readWholeFile(file(name), kMaxTextFile);
+        } catch (const GameError& e) {
+            fault(name, e.detail());
+            return;
+        }
         static const char* keys[] = {"x = ", "y = ", "z = ", "Type = ", "layer = ", "filename = ", "fbx = ", "fby = "};
         bool hasPicture = false, hasZ = false;
         size_t pos = 0;

@@ -2,11 +2,13 @@
 // game, and the game's own errors stand in for library exceptions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -17,7 +19,10 @@
 
 #include "combat/combat.h"
 #include "core/durable.h"
+#include "core/paths.h"
+#include "core/readfile.h"
 #include "core/records.h"
+#include "core/shipfile.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
 #include "render/draw.h"
@@ -451,6 +456,86 @@ TEST_F(HostileFixture, RewrittenFilesAreOldOrNewWhenKilled) {
     }
     savesettings(g);
     EXPECT_NE(root.read("conf.dat"), "alt\r\n");
+}
+
+// --- Bounded readers ---
+
+// Every reader refuses a pipe under its file's name at once (opening one for reading would wait
+// for a writer forever), and a file beyond its kind's size limit, with the reason in the log or
+// the error.
+TEST_F(HostileFixture, ReadersRefusePipesAndHugeFiles) {
+    fs::create_directories(root / "saves" / "p");
+    fs::create_directories(root / "ships");
+    fs::create_directories(root / "objs" / "o");
+    struct Case {
+        const char* file;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"saves/p/ini.korvats", [&] { openScript(g, "\\saves\\p\\ini.korvats"); }},
+        {"conf.dat", [&] { loadsettings(g); }},
+        {"saves/p/score.sco", [&] { g.persist.cursave = "p"; Scoreload(g); }},
+        {"saves/p/ships.dat", [&] { loadgame(g, "p"); }},
+        {"ships/so.spo", [&] { classrec r{}; readShipfile(root / "ships" / "so.spo", r); }},
+        {"objs/o/stern", [&] { readObjectFile(g, "\\objs\\o\\stern", 0); }},
+        {"log2.log", [&] { LogFile l; l.open(root / "log2.log"); l.writeLn("x"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(::mkfifo((root / c.file).c_str(), 0600), 0);
+        guard(c.read);  // returns: nothing waits on the pipe
+        fs::remove(root / c.file);
+    }
+    // A script of 17 MB (sparse: it takes no room) is refused before it is read.
+    {
+        std::FILE* f = std::fopen((root / "saves" / "p" / "ini.korvats").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        fs::resize_file(root / "saves" / "p" / "ini.korvats", 17u << 20);
+        int failed = 0;
+        EXPECT_FALSE(guard([&] { openScript(g, "\\saves\\p\\ini.korvats"); }, &failed));
+        EXPECT_EQ(failed, kErrPathFileAccess);
+        EXPECT_TRUE(g.missions.scripttext.size() < 1000);
+        ::testing::internal::CaptureStdout();
+        checkScripts(g);
+        const std::string report = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(report.find("zu gross"), std::string::npos) << report;
+    }
+    EXPECT_NE(logText().find("zu gross"), std::string::npos);
+}
+
+TEST(BoundedFiles, ReadWholeFileReadsRegularFilesUpToTheLimit) {
+    TempFolder root;
+    root.write("a.txt", "12345");
+    EXPECT_EQ(readWholeFile(root / "a.txt", 5), "12345");
+    int failed = 0;
+    EXPECT_FALSE(guard([&] { readWholeFile(root / "a.txt", 4); }, &failed));
+    EXPECT_EQ(failed, kErrPathFileAccess);
+    EXPECT_FALSE(guard([&] { readWholeFile(root / "fehlt.txt", 4); }, &failed));
+    EXPECT_EQ(failed, kErrFileNotFound);
+    EXPECT_FALSE(guard([&] { readWholeFile(root.path(), 4); }, &failed));
+    EXPECT_EQ(failed, kErrPathFileAccess);
+    EXPECT_FALSE(guard([&] { readWholeFile("/dev/zero", kMaxTextFile); }, &failed));
+    EXPECT_EQ(failed, kErrPathFileAccess);
+}
+
+// A large scale in the settings: a picture's surface stays within its area bound (a blank
+// picture and a log line instead of gigabytes), and the scale a real file uses still loads.
+TEST_F(HostileFixture, ScaledPicturesAreBoundedByArea) {
+    Surface bmp = makeSurface(200, 200);
+    for (auto& p : bmp.px) p = 0x123456;
+    ASSERT_TRUE(writeScreenshotBmp(bmp, root / "bild.bmp"));
+    for (double scale : {40.0, 1000.0, 1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        w.grdivi = scale;
+        Surface pic;
+        RECT r{};
+        DDcreatesurface(g, pic, "\\bild.bmp", r, 0, true);
+        EXPECT_LE(int64_t(pic.w) * pic.h, kMaxSurfacePixels);
+        if (scale <= 2) {
+            EXPECT_EQ(pic.w, int(200 * scale));
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// Bounded reading of the files the game reads whole: only regular files are opened (a folder,
+// a pipe or a device under a file's name is refused at once and never blocks the game), and
+// each kind of file has a size limit far above any real one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace korvat {
+
+// Size limits per kind of file.
+constexpr uintmax_t kMaxTextFile = uintmax_t(16) << 20;    // scripts, settings, highscores, descriptions, story pages
+constexpr uintmax_t kMaxSoundFile = uintmax_t(256) << 20;  // sounds and music
+// The most pixels one picture surface may have (a 4096 x 4096 square), also after scaling.
+constexpr int64_t kMaxSurfacePixels = int64_t(4096) * 4096;
+
+// --- core/readfile.cpp ---
+// The bytes of the regular file `file` of at most `limit` bytes. Raises error 53 when it is
+// missing and error 75 when it is no regular file, is larger than `limit` or cannot be read;
+// the error's detail names the file and the reason.
+std::string readWholeFile(const std::filesystem::path& file, uintmax_t limit);
+// True when `file` names a regular file (after links); what else is there is never opened.
+bool isRegularFile(const std::filesystem::path& file);
+
+}  // namespace korvat
