@@ -65,7 +65,7 @@ bool padpressed(const Game& g, int input) {
 std::string padInputName(int input) {
     static const char* const kNames[kPadInputs] = {
         "A", "B", "X", "Y", "Back", "Guide", "Start", "L3", "R3", "LB", "RB",
-        "Kreuz oben", "Kreuz unten", "Kreuz links", "Kreuz rechts", "LT", "RT"};
+        "oben", "unten", "links", "rechts", "LT", "RT"};
     if (input < 0 || input >= kPadInputs) return {};
     return std::string("Pad ") + kNames[input];
 }

@@ -28,7 +28,7 @@ struct KeyLabelPlace {
 };
 constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
     {38, 260, 100, ""},           {40, 260, 450, ""},
-    {39, 520, 255, ""},           {37, 15, 255, ""},
+    {39, 450, 255, ""},           {37, 15, 255, ""},
     {16, 35, 350, "Phaser :"},    {17, 35, 380, "Feuern :"},
     {32, 35, 410, "Nachbrenner :"},
     {kActMissiles, 35, 440, "Raketen :"}, {kActNextWeapon, 35, 470, "Waffe vor :"},
