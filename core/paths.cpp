@@ -73,4 +73,18 @@ bool isUserPath(std::string_view gamePath) {
 }
 
 
+std::filesystem::path findProgramFolder(const std::string& rootArg, const char* env,
+                                        const std::filesystem::path& exeDir,
+                                        const std::filesystem::path& buildData) {
+    if (!rootArg.empty()) return rootArg;
+    if (env && *env) return env;
+    std::error_code ec;
+    const std::filesystem::path beside = exeDir / "data";
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+    const std::filesystem::path installed = exeDir.parent_path() / "share" / "korvat" / "data";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    if (!buildData.empty() && std::filesystem::is_directory(buildData, ec)) return buildData;
+    return beside;
+}
+
 }  // namespace korvat

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/paths.h"
 #include "editor/editor.h"
 
 namespace {
@@ -18,17 +19,24 @@ namespace {
 const char* const kUsage =
     "Benutzung: edit [--root ORDNER]\n"
     "           edit --compose ORDNER AUSGABE.bmp\n"
-    "  --root ORDNER    Programmordner (sonst KORVAT_ROOT, sonst data/ neben dem Programm)\n"
+    "  --root ORDNER    Programmordner (sonst KORVAT_ROOT, sonst data/ neben dem Programm,\n"
+    "                   sonst der Datenordner des Builds)\n"
     "  --compose        setzt \"Einzelbild 1.bmp\" .. \"Einzelbild 30.bmp\" aus ORDNER zum\n"
     "                   Streifen von 1500 x 50 zusammen und schreibt ihn als Bitmap\n";
 
-// The program folder: --root, else KORVAT_ROOT, else data/ beside the program.
+// The program folder as the game finds it: --root, else KORVAT_ROOT, else data/ beside the
+// program, else an installed game's data, else the data folder of the build the editor comes
+// from (build/data for build/editor/edit).
 std::filesystem::path programFolder(const std::string& rootArg) {
-    if (!rootArg.empty()) return rootArg;
-    if (const char* env = std::getenv("KORVAT_ROOT"); env && *env) return env;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::current_path() : exe.parent_path()) / "data";
+    const std::filesystem::path exeDir = ec ? std::filesystem::current_path() : exe.parent_path();
+#ifdef KORVAT_BUILD_DATA
+    const std::filesystem::path buildData = KORVAT_BUILD_DATA;
+#else
+    const std::filesystem::path buildData;
+#endif
+    return korvat::findProgramFolder(rootArg, std::getenv("KORVAT_ROOT"), exeDir, buildData);
 }
 
 int composeBatch(int argc, char** argv, const std::string& dir, const std::string& out) {

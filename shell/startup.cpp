@@ -6,6 +6,7 @@
 #include "audio/audio.h"
 #include "context/game.h"
 #include "core/errors.h"
+#include "core/paths.h"
 #include "input/input.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
@@ -26,15 +27,8 @@ namespace korvat {
 
 std::filesystem::path programFolder(const std::string& rootArg, const char* env,
                                     const std::filesystem::path& exeDir) {
-    if (!rootArg.empty()) return rootArg;
-    if (env && *env) return env;
     // An installed game keeps its data in share/korvat/data beside the bin folder.
-    std::error_code ec;
-    const std::filesystem::path installed = exeDir.parent_path() / "share" / "korvat" / "data";
-    if (!std::filesystem::is_directory(exeDir / "data", ec) &&
-        std::filesystem::is_directory(installed, ec))
-        return installed;
-    return exeDir / "data";
+    return findProgramFolder(rootArg, env, exeDir);
 }
 
 bool installedFolder(const std::filesystem::path& root, const std::filesystem::path& exeDir) {

@@ -538,5 +538,51 @@ TEST_F(HostileFixture, ScaledPicturesAreBoundedByArea) {
     }
 }
 
+// --- Tools find their data as the game does ---
+
+TEST(ProgramFolders, FoundAsTheGameFindsThem) {
+    TempFolder t;
+    fs::create_directories(t / "bin" / "data");
+    fs::create_directories(t / "inst" / "bin");
+    fs::create_directories(t / "inst" / "share" / "korvat" / "data");
+    fs::create_directories(t / "build" / "editor");
+    fs::create_directories(t / "build" / "data");
+    struct Case {
+        const char* what;
+        std::string root;
+        const char* env;
+        fs::path exeDir, buildData, expect;
+    };
+    const Case cases[] = {
+        {"--root first", "/r", "/e", t / "bin", {}, "/r"},
+        {"then KORVAT_ROOT", "", "/e", t / "bin", {}, "/e"},
+        {"then data beside the program", "", nullptr, t / "bin", t / "build" / "data", t / "bin" / "data"},
+        {"then an installed game", "", "", t / "inst" / "bin", {}, t / "inst" / "share" / "korvat" / "data"},
+        {"then the build's data", "", nullptr, t / "build" / "editor", t / "build" / "data", t / "build" / "data"},
+        {"else beside the program", "", nullptr, t / "build" / "editor", {}, t / "build" / "editor" / "data"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findProgramFolder(c.root, c.env, c.exeDir, c.buildData), c.expect) << c.what;
+}
+
+#ifdef KORVAT_BUILD_DIR
+// The data generator without --content: it finds the content as the game finds its data, or
+// stops with an error before writing anything.
+TEST(DataGenerator, FindsItsContentOrStops) {
+    TempFolder t;
+    const std::string tool = std::string(KORVAT_BUILD_DIR) + "/tools/assetgen/korvat-assets";
+    ASSERT_TRUE(fs::exists(tool));
+    const std::string out = (t / "out").string();
+    const std::string quiet = " > /dev/null 2>&1";
+    EXPECT_NE(std::system(("KORVAT_CONTENT=" + (t / "fehlt").string() + " " + tool + " --out " + out + quiet).c_str()), 0);
+    EXPECT_FALSE(fs::exists(t / "out"));
+    EXPECT_NE(std::system((tool + " --out " + out + " --content " + (t / "fehlt").string() + quiet).c_str()), 0);
+    EXPECT_FALSE(fs::exists(t / "out"));
+    // The source tree's content, found without being named.
+    EXPECT_EQ(std::system(("env -u KORVAT_CONTENT " + tool + " --out " + out + " --only content" + quiet).c_str()), 0);
+    EXPECT_TRUE(fs::is_regular_file(t / "out" / "saves" / "movie" / "ini.korvats"));
+}
+#endif
+
 }  // namespace
 }  // namespace korvat

@@ -1,0 +1,70 @@
+// Shared parts of the fuzz targets: a program folder of their own on a memory-backed file
+// system where there is one, and a fresh game over it for every input.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "context/game.h"
+#include "render/draw.h"
+
+namespace korvat::fuzz {
+
+// The fuzz program's own program folder, made once and emptied of nothing: each target writes
+// only the files it names.
+inline const std::filesystem::path& root() {
+    static const std::filesystem::path r = [] {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        std::string name = (base / "korvat-fuzz-XXXXXX").string();
+        if (!::mkdtemp(name.data())) std::abort();
+        std::filesystem::create_directories(std::filesystem::path(name) / "saves" / "f");
+        std::filesystem::create_directories(std::filesystem::path(name) / "objs" / "f");
+        std::atexit([] {
+            std::error_code e;
+            std::filesystem::remove_all(root(), e);
+        });
+        return std::filesystem::path(name);
+    }();
+    return r;
+}
+
+// Writes the input as one file of the fuzz folder.
+inline void put(const std::filesystem::path& rel, const uint8_t* data, size_t size) {
+    std::ofstream(root() / rel, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+}
+
+// A fresh game over the fuzz folder: a small screen, ship classes with usable values, the
+// player's ship in slot 0, game mode 2.
+inline std::unique_ptr<Game> freshGame() {
+    auto g = std::make_unique<Game>();
+    g->files.root = root();
+    World& w = g->world;
+    w.SWidth = 320;
+    w.SHeight = 200;
+    w.viewwidth = 320;
+    w.viewheight = 200;
+    g->render.backbuffer = makeSurface(320, 200);
+    g->render.screenrect = RECT{0, 0, 320, 200};
+    w.mo = kModeGame;
+    w.shipmax = 20;
+    w.owni = 0;
+    for (classrec& k : w.shipclasses) {
+        k.mass = 30;
+        k.classshield = 100;
+        k.classhull = 10;
+        k.classspeed = 10;
+    }
+    return g;
+}
+
+}  // namespace korvat::fuzz
