@@ -23,6 +23,8 @@ bool keyheld(const Game& g, int code);
 bool actionheld(const Game& g, int action);
 // True on the tick after the key bound to the action went down: once per press.
 bool actionpressed(const Game& g, int action);
+// Forgets the presses latched since the last tick (a page that waited for a key used them).
+void forgetkeypresses(Game& g);
 // Records a gamepad input going down or up, and the right stick's aim.
 void padevent(Game& g, int input, bool down);
 void padaim(Game& g, double x, double y);

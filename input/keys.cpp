@@ -40,6 +40,11 @@ void takekeypresses(Game& g) {
     in.paddown.fill(0);
 }
 
+void forgetkeypresses(Game& g) {
+    g.input.keydown.fill(0);
+    g.input.paddown.fill(0);
+}
+
 void padevent(Game& g, int input, bool down) {
     if (input < 0 || input >= kPadInputs) return;
     InputState& in = g.input;

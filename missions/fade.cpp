@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/readfile.h"
+#include "input/input.h"
 #include "missions/missions.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -24,6 +25,8 @@ void waitMs(Game& g, int64_t ms) {
 bool anyKeyDown(const Game& g) {
     for (uint8_t k : g.input.keystate)
         if (k == 1) return true;
+    for (uint8_t k : g.input.padstate)
+        if (k) return true;
     return false;
 }
 
@@ -127,6 +130,8 @@ void fadeScreen(Game& g, int16_t& p) {
         const int64_t limit = g.platform ? g.platform->ticks() + 600000 : 0;
         while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.platform->ticks() < limit)
             modalWait(g, WaitStep::Events, 100);
+        // The key that turned the page is used up: it does not also act in the game.
+        forgetkeypresses(g);
     } else {
         // A picture page, or a text page where nobody can press a key: shown for three seconds.
         fadeStep(g, [&] { waitMs(g, 3000); });
