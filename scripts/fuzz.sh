@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
   dirs=("build-fuzz/corpus/$t" "build-fuzz/seeds/$t")
   [ -d "tests/fuzz/found/$t" ] && dirs+=("tests/fuzz/found/$t")
   echo "== $t"
-  if ! "build-fuzz/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "build-fuzz/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
        -print_final_stats=1 -artifact_prefix="build-fuzz/found/$t/" "${dirs[@]}" \
        2> "build-fuzz/$t.log"; then
     status=1

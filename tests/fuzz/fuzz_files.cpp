@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t which = data[0] % 5;
     ++data;
     --size;
-    auto g = fuzz::freshGame();
+    Game* g = &fuzz::freshGame();
     switch (which) {
     case 0:
         fuzz::put("conf.dat", data, size);

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace korvat;
-    auto g = fuzz::freshGame();
+    Game* g = &fuzz::freshGame();
     g->world.ships[0].active = kTrue;
     MissionState& m = g->missions;
     m.scripttext.assign(reinterpret_cast<const char*>(data), size);

@@ -45,7 +45,7 @@ inline void put(const std::filesystem::path& rel, const uint8_t* data, size_t si
 
 // A fresh game over the fuzz folder: a small screen, ship classes with usable values, the
 // player's ship in slot 0, game mode 2.
-inline std::unique_ptr<Game> freshGame() {
+inline std::unique_ptr<Game> newGame() {
     auto g = std::make_unique<Game>();
     g->files.root = root();
     World& w = g->world;
@@ -65,6 +65,18 @@ inline std::unique_ptr<Game> freshGame() {
         k.classspeed = 10;
     }
     return g;
+}
+
+// The game of this fuzz program: made once (a game is large, and making one for every input
+// would cost most of the time), its world and missions set back to the fresh state before every
+// input.
+inline Game& freshGame() {
+    static const std::unique_ptr<Game> pristine = newGame();
+    static const std::unique_ptr<Game> g = newGame();
+    g->world = pristine->world;
+    g->missions = pristine->missions;
+    g->persist = pristine->persist;
+    return *g;
 }
 
 }  // namespace korvat::fuzz
