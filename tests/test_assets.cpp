@@ -8,20 +8,21 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/shipfile.h"
 #include "render/draw.h"
 #include "render/pictures.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 
 using namespace korvat;
+using korvat::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(KORVAT_BUILD_DIR) / "data";
+const fs::path kData = korvat::testing::generatedData();
 
 bool keyedAway(uint32_t px) {
     return ((px >> 16) & 0xFF) <= 10 && ((px >> 8) & 0xFF) <= 10 && (px & 0xFF) <= 10;
@@ -102,8 +103,7 @@ TEST_F(GeneratedFolder, AsteroidIsSolidExactlyWhereDrawn) {
 
 // A class record read and written back gives the same 1983 bytes.
 TEST_F(GeneratedFolder, ClassRecordsReadAndWriteBackUnchanged) {
-    const fs::path tmp = fs::temp_directory_path() / ("korvat-assets-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
+    const TempFolder tmp;
     for (size_t t = 0; t <= 10; ++t) {
         const fs::path f = kData / "ships" / std::string(shipfolders[t]).substr(1) / "so.spo";
         ASSERT_EQ(fs::file_size(f), kClassrecSize);
@@ -115,7 +115,6 @@ TEST_F(GeneratedFolder, ClassRecordsReadAndWriteBackUnchanged) {
         EXPECT_GT(c.classhull, 0);
         EXPECT_GT(c.mass, 0);
     }
-    fs::remove_all(tmp);
 }
 
 // The data check passes on the generated folder and finds a damaged copy's faults.
@@ -124,9 +123,7 @@ TEST_F(GeneratedFolder, DataCheckPassesAndFindsFaults) {
     g->files.root = kData;
     EXPECT_EQ(checkData(*g), 0);
 
-    const fs::path tmp = fs::temp_directory_path() / ("korvat-check-" + std::to_string(::getpid()));
-    fs::remove_all(tmp);
-    fs::copy(kData, tmp, fs::copy_options::recursive);
+    const TempFolder tmp(TempFolder::GeneratedData);
     g->files.root = tmp;
     ASSERT_EQ(checkData(*g), 0);
     fs::resize_file(tmp / "ships" / "t20" / "so.spo", 1982);          // short class record
@@ -135,7 +132,6 @@ TEST_F(GeneratedFolder, DataCheckPassesAndFindsFaults) {
     fs::resize_file(tmp / "sounds" / "peng4.wav", 44 + 800);          // too short to start at 1000
     std::ofstream(tmp / "objs" / "thetest" / "09kaputt.txt") << "z = eins\r\nfilename = \\objs\\nix.bmp\r\n";
     EXPECT_EQ(checkData(*g), 6);
-    fs::remove_all(tmp);
 }
 
 // The same generator run writes the same bytes: a fresh run of the ship pictures equals the
@@ -143,15 +139,13 @@ TEST_F(GeneratedFolder, DataCheckPassesAndFindsFaults) {
 TEST_F(GeneratedFolder, GeneratorIsDeterministic) {
     const fs::path gen = fs::path(KORVAT_BUILD_DIR) / "tools" / "assetgen" / "korvat-assets";
     if (!fs::exists(gen)) GTEST_SKIP() << "no generator built";
-    const fs::path tmp = fs::temp_directory_path() / ("korvat-gen-" + std::to_string(::getpid()));
-    fs::remove_all(tmp);
-    std::string cmd = "\"" + gen.string() + "\" --only sounds --out \"" + tmp.string() + "\" > /dev/null";
+    const TempFolder tmp;
+    std::string cmd = "\"" + gen.string() + "\" --only sounds --out \"" + tmp.path().string() + "\" > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     for (auto& e : fs::recursive_directory_iterator(tmp))
         if (e.is_regular_file()) {
             EXPECT_EQ(bytes(e.path()), bytes(kData / fs::relative(e.path(), tmp))) << e.path();
         }
-    fs::remove_all(tmp);
 }
 
 // Loading every picture at start-up fills the tables, the class records and the progress bar.
@@ -169,7 +163,7 @@ TEST_F(GeneratedFolder, LoadGraphicsFillsEveryTable) {
         if (picnames[i][0]) {
             EXPECT_GT(pt.picrects[i].Right, 1) << picnames[i];
         }
-    EXPECT_EQ(pt.picrects[16].Right, 18 * 150);  // the star gate
+    EXPECT_EQ(pt.picrects[kPicStarGate].Right, 18 * 150);  // the star gate
     EXPECT_EQ(pt.firepics[3].w, 10 * 20);        // the light strip
     EXPECT_EQ(pt.weaponrects[4].Right, 44 * 60);
     for (int t = 0; t <= 10; ++t) {
@@ -194,8 +188,7 @@ TEST_F(GeneratedFolder, LoadGraphicsFillsEveryTable) {
 // A sector picture that is missing logs its lines, stays a blank picture, keeps its name, and
 // the next picture still loads.
 TEST(SectorPictures, MissingPictureLeavesABlankEntry) {
-    const fs::path tmp = fs::temp_directory_path() / ("korvat-objs-" + std::to_string(::getpid()));
-    fs::remove_all(tmp);
+    const TempFolder tmp;
     fs::create_directories(tmp / "objs");
     {  // a 2 x 1 bitmap
         const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0,
@@ -221,5 +214,4 @@ TEST(SectorPictures, MissingPictureLeavesABlankEntry) {
     std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("lade : \\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Datei Exisiert nicht :\\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
-    fs::remove_all(tmp);
 }

@@ -2,18 +2,20 @@
 // device (samples mixed into memory) and checked against the recording output.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "audio/audio.h"
 #include "audio/recording.h"
+#include "temp_folder.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
 using Op = RecordingSound::Op;
+using korvat::testing::TempFolder;
 
 namespace {
 
@@ -50,24 +52,13 @@ void writeRamp(const fs::path& path, int frames = 30000) {
     writeWav(path, frames, 2, [](int f, int) { return f; });
 }
 
-// A fresh program folder for one test.
-fs::path tempRoot(const std::string& name) {
-    fs::path p = fs::temp_directory_path() /
-                 ("korvat-audio-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-// Every sound file the game loads, as ramps, in a fresh program folder.
-fs::path rampRoot(const std::string& name) {
-    fs::path root = tempRoot(name);
+// Every sound file the game loads, as ramps, in the program folder root.
+void writeRamps(const fs::path& root) {
     for (const char* f : {"music/bass.wav", "music/allfx.wav", "sounds/piep.wav", "sounds/peng5.wav",
                           "sounds/hit.wav", "sounds/phaser.wav", "sounds/ex.wav", "sounds/lig.wav",
                           "sounds/peng3.wav", "sounds/sel.wav", "sounds/sirene.wav",
                           "sounds/peng4.wav"})
         writeRamp(root / f);
-    return root;
 }
 
 std::vector<std::string> readLines(const fs::path& path) {
@@ -81,29 +72,28 @@ std::vector<std::string> readLines(const fs::path& path) {
     return lines;
 }
 
-// A game with its sounds loaded into the loopback device and an 800 x 600 view at the origin.
+// A game over a program folder of its own with its sounds loaded into the loopback device and
+// an 800 x 600 view at the origin.
 struct Heard {
+    TempFolder folder;
     Game g{};
     LoopbackSoundDevice* out = nullptr;
     std::vector<float> mix;    // the last rendered samples
     bool leadInSilent = true;  // nothing was heard in the lead-in before them
 
-    explicit Heard(const std::string& name, bool quad = false) {
+    explicit Heard(bool quad = false) {
         std::string why;
         auto dev = openLoopbackSoundDevice(kRate, &why);
         if (!dev) return;
         out = dev.get();
         if (quad) out->setQuadSpeakers(true);
         g.audio.device = std::move(dev);
-        g.files.root = rampRoot(name);
+        g.files.root = folder;
+        writeRamps(folder);
         loadsounds(g);
         g.world.viewwidth = 800;
         g.world.viewheight = 600;
         g.world.volume = 0;
-    }
-    ~Heard() {
-        std::error_code ec;
-        if (!g.files.root.empty()) fs::remove_all(g.files.root, ec);
     }
     // Mixes a short lead-in (a voice fades in over the first block mixed after its start), then
     // `frames` frames for the test to look at; positions count from the start of the lead-in.
@@ -136,7 +126,7 @@ TEST(Sound, StereoPanLowersTheFarSideByTheViewOffset) {
     // 4979, that is the far channel 49.79 dB below the near one.
     struct Case { long x; double rightOverLeftDb; };
     for (Case c : {Case{400, 0.0}, Case{800, 49.79}, Case{0, -49.79}, Case{500, 12.45}}) {
-        Heard h("pan");
+        Heard h;
         NEED_LOOPBACK(h);
         playsound(h.g, 4, c.x, 300, 0, 0, 1);
         h.render(1000);
@@ -151,7 +141,7 @@ TEST(Sound, FarOffScreenIsNotPlayed) {
     struct Case { int viewwidth; long x, y; };
     // Outside the view; and inside a wide view but more than 10 units right of its centre.
     for (Case c : {Case{800, 5000, 300}, Case{800, 400, -400}, Case{2000, 1900, 300}}) {
-        Heard h("offscreen");
+        Heard h;
         NEED_LOOPBACK(h);
         h.g.world.viewwidth = c.viewwidth;
         playsound(h.g, 4, c.x, c.y, 0, 0, 1);
@@ -164,7 +154,7 @@ TEST(Sound, FarOffScreenIsNotPlayed) {
 TEST(Sound, VolumeIsInHundredthsOfADecibel) {
     // Effect sounds take half the attenuation of the setting, the menu click all of it.
     auto level = [](int volume, bool click) {
-        Heard h("volume");
+        Heard h;
         if (!h.out) return 0.0;
         h.g.world.volume = volume;
         if (click) pp(h.g);
@@ -179,7 +169,7 @@ TEST(Sound, VolumeIsInHundredthsOfADecibel) {
 }
 
 TEST(Sound, SecondHitInATickCutsOffTheFirst) {
-    Heard h("twohits");
+    Heard h;
     NEED_LOOPBACK(h);
     playsound(h.g, 5, 400, 300, 0, 0, 1);
     h.render(3000);
@@ -194,7 +184,7 @@ TEST(Sound, SecondHitInATickCutsOffTheFirst) {
 TEST(Sound, InformationSoundsAreNotRewoundButTheClickIs) {
     struct Case { bool click; double positionAfter; };
     for (Case c : {Case{false, 2 * kLeadIn + 3500}, Case{true, kLeadIn + 500}}) {
-        Heard h("info");
+        Heard h;
         NEED_LOOPBACK(h);
         auto start = [&] { c.click ? pp(h.g) : playinfsound(h.g, 5); };
         start();
@@ -206,7 +196,7 @@ TEST(Sound, InformationSoundsAreNotRewoundButTheClickIs) {
 }
 
 TEST(Sound, AStoppedInformationSoundGoesOnWhereItStopped) {
-    Heard h("pause");
+    Heard h;
     NEED_LOOPBACK(h);
     playinfsound(h.g, 0);
     h.render(1000);
@@ -219,7 +209,7 @@ TEST(Sound, AStoppedInformationSoundGoesOnWhereItStopped) {
 }
 
 TEST(Sound, AFailedCallMutesEffectSoundsUntilTheNextTick) {
-    Heard h("mute");
+    Heard h;
     NEED_LOOPBACK(h);
     const int shot = h.g.audio.effectvoices[0][4];
     playsound(h.g, 2, 400, 300, 0, 0, 1);  // slot 2 has no sound
@@ -237,7 +227,7 @@ TEST(Sound, AFailedCallMutesEffectSoundsUntilTheNextTick) {
 }
 
 TEST(Sound, EngineSoundStartsAt1000BytesAndTakesTheEngineVoicesInTurn) {
-    Heard h("engine");
+    Heard h;
     NEED_LOOPBACK(h);
     World& w = h.g.world;
     w.soundmod = 2;
@@ -336,7 +326,7 @@ TEST(Sound, PlacementFollowsTheSoundMode) {
 }
 
 TEST(Sound, FourSpeakersPutSoundsBelowTheCentreBehindTheListener) {
-    Heard h("quad", true);
+    Heard h(true);
     NEED_LOOPBACK(h);
     ASSERT_EQ(h.out->channels(), 4);
     h.g.world.soundmod = 3;
@@ -348,7 +338,7 @@ TEST(Sound, FourSpeakersPutSoundsBelowTheCentreBehindTheListener) {
 }
 
 TEST(Startup, LoadsEverySoundAndLogsEachFile) {
-    Heard h("startup");
+    Heard h;
     NEED_LOOPBACK(h);
     Game& g = h.g;
     fs::path root = g.files.root;
@@ -406,8 +396,10 @@ TEST(Startup, AFaultySoundEndsTheLoadingAndTheGamePlaysOnSilent) {
           "Fehler beim Laden eines Sounds in Startup 5 Invalid procedure call or argument"}},
     };
     for (const Case& c : cases) {
+        TempFolder folder;
         Game g{};
-        g.files.root = rampRoot(c.name);
+        g.files.root = folder;
+        writeRamps(folder);
         fs::path hit = g.files.root / "sounds" / "hit.wav";
         if (c.damage && std::string(c.damage) == "missing") fs::remove(hit);
         if (c.damage && std::string(c.damage) == "broken") std::ofstream(hit) << "not a sound";
@@ -441,6 +433,5 @@ TEST(Startup, AFaultySoundEndsTheLoadingAndTheGamePlaysOnSilent) {
         enginesound(g, 0);
         playsound(g, 5, 512, 384, 0, 0, 1);
         EXPECT_EQ(g.audio.soundmute, 100) << c.name;
-        fs::remove_all(g.files.root);
     }
 }

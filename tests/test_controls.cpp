@@ -3,7 +3,6 @@
 // the widget of a shown page it lands on, and a click is used up where it lands.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 #include "ui/ui.h"
 
 using namespace korvat;
@@ -21,30 +21,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program folder of the test's own, removed afterwards.
-struct OwnFolder {
-    fs::path path;
-    OwnFolder() {
-        std::string name = (fs::temp_directory_path() / "korvat-controls-XXXXXX").string();
-        if (::mkdtemp(name.data())) path = name;
-    }
-    ~OwnFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // A game in flight (mode 2) with the player in slot 0 among a few ships, its widgets laid out.
 struct ControlsFixture : ::testing::Test {
-    OwnFolder folder;
+    korvat::testing::TempFolder folder;
     std::unique_ptr<Game> gp = std::make_unique<Game>();
     Game& g = *gp;
     World& w = g.world;
 
     void SetUp() override {
-        ASSERT_FALSE(folder.path.empty());
-        fs::create_directories(folder.path / "saves");
-        g.files.root = folder.path;
+        fs::create_directories(folder.path() / "saves");
+        g.files.root = folder.path();
         initkeylayout(g);
         buildWidgets(g);
         w.mo = kModeGame;
@@ -96,7 +82,7 @@ struct ControlsFixture : ::testing::Test {
     int files(const char* sub) {
         std::error_code ec;
         int n = 0;
-        for (auto it = fs::directory_iterator(folder.path / sub, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+        for (auto it = fs::directory_iterator(folder.path() / sub, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
         return n;
     }
 };
@@ -154,14 +140,14 @@ TEST_F(ControlsFixture, CommandKeysActOncePerPress) {
         std::function<bool()> acted;       // the action left its trace this tick
     };
     const std::vector<Case> cases = {
-        {"F5 screenshot", kVkF5, [&] { fs::remove_all(folder.path / "screenshots"); },
+        {"F5 screenshot", kVkF5, [&] { fs::remove_all(folder.path() / "screenshots"); },
          [&] { return files("screenshots") > 0; }},
-        {"F3 screenshot", kVkF3, [&] { fs::remove_all(folder.path / "screenshots"); },
+        {"F3 screenshot", kVkF3, [&] { fs::remove_all(folder.path() / "screenshots"); },
          [&] { return files("screenshots") > 0; }},
-        {"F2 quick save", kVkF2, [&] { fs::remove_all(folder.path / "saves" / "sichrung"); },
-         [&] { return fs::exists(folder.path / "saves" / "sichrung"); }},
-        {"F6 quick save", kVkF6, [&] { fs::remove_all(folder.path / "saves" / "quicksave"); },
-         [&] { return fs::exists(folder.path / "saves" / "quicksave"); }},
+        {"F2 quick save", kVkF2, [&] { fs::remove_all(folder.path() / "saves" / "sichrung"); },
+         [&] { return fs::exists(folder.path() / "saves" / "sichrung"); }},
+        {"F6 quick save", kVkF6, [&] { fs::remove_all(folder.path() / "saves" / "quicksave"); },
+         [&] { return fs::exists(folder.path() / "saves" / "quicksave"); }},
         {"Escape", kVkEscape, [&] { w.menuopen = kFalse; }, [&] { return bool(w.menuopen); }},
         {"weapon key", '5', [&] { g.input.selweapon = 1; }, [&] { return g.input.selweapon == 6; }},
         {"selection key", kVkS, [&] { w.sel = 0; }, [&] { return w.sel == 1; }},
@@ -226,12 +212,12 @@ TEST_F(ControlsFixture, ClickInFlightOnlyFires) {
         cur(g);
         EXPECT_FALSE(w.shipctl[0].fire) << x << ": released, the firing ends";
     }
-    EXPECT_FALSE(fs::exists(folder.path / "conf.dat"));  // no menu action ran
+    EXPECT_FALSE(fs::exists(folder.path() / "conf.dat"));  // no menu action ran
     // The quick-save key right after still works.
     down(kVkF2);
     up(kVkF2);
     tick();
-    EXPECT_TRUE(fs::exists(folder.path / "saves" / "sichrung"));
+    EXPECT_TRUE(fs::exists(folder.path() / "saves" / "sichrung"));
 }
 
 // A click acts on the widget it lands on, even when no frame has moved the highlight there yet;

@@ -19,25 +19,13 @@
 #include "persist/persist.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 #include "ui/ui.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A program folder of the test's own, removed afterwards.
-struct PadFolder {
-    fs::path path;
-    PadFolder() {
-        std::string name = (fs::temp_directory_path() / "korvat-gamepad-XXXXXX").string();
-        if (::mkdtemp(name.data())) path = name;
-    }
-    ~PadFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The window on SDL's dummy driver with a virtual pad plugged in.
 struct GamepadWindow : ::testing::Test {
@@ -83,15 +71,14 @@ struct GamepadWindow : ::testing::Test {
 
 // A game in flight with the player in slot 0 among a few ships, its widgets laid out.
 struct GamepadGame : ::testing::Test {
-    PadFolder folder;
+    korvat::testing::TempFolder folder;
     std::unique_ptr<Game> gp = std::make_unique<Game>();
     Game& g = *gp;
     World& w = g.world;
 
     void SetUp() override {
-        ASSERT_FALSE(folder.path.empty());
-        fs::create_directories(folder.path / "saves");
-        g.files.root = folder.path;
+        fs::create_directories(folder.path() / "saves");
+        g.files.root = folder.path();
         initkeylayout(g);
         buildWidgets(g);
         w.mo = kModeGame;
@@ -324,7 +311,7 @@ TEST_F(GamepadGame, BindingsAreShownReboundAndKept) {
     // Kept in the settings file, below the nine values an older game reads.
     w.detail = 5;
     savesettings(g);
-    std::ifstream in(folder.path / "conf.dat", std::ios::binary);
+    std::ifstream in(folder.path() / "conf.dat", std::ios::binary);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 11u);
@@ -341,9 +328,9 @@ TEST_F(GamepadGame, BindingsAreShownReboundAndKept) {
                           File{"older file", nine, kPadRightTrigger, kPadRightShoulder},
                           File{"odd lines", nine + "pad 17\r\nknopf 2 3\r\npad 17 99\r\npad 2 0\r\n",
                                kPadRightTrigger, kPadA}}) {
-        if (!f.text.empty()) std::ofstream(folder.path / "conf.dat", std::ios::binary) << f.text;
+        if (!f.text.empty()) std::ofstream(folder.path() / "conf.dat", std::ios::binary) << f.text;
         auto fresh = std::make_unique<Game>();
-        fresh->files.root = folder.path;
+        fresh->files.root = folder.path();
         loadsettings(*fresh);
         EXPECT_EQ(fresh->input.padlayout[kActCtrl], f.fire) << f.what;
         EXPECT_EQ(fresh->input.padlayout[kActNextWeapon], f.next) << f.what;

@@ -1,23 +1,34 @@
+// The key table and text entry (input/), and the player's controls and mouse cursor (control/):
+// key states and bindings, weapon keys, fire, target selection, the phaser, flight keys and team
+// orders, the quick save, the highscore and menu keys, code words, mouse aim and buttons.
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "control/control.h"
 #include "core/geometry.h"
 #include "input/input.h"
+#include "temp_folder.h"
 
 using namespace korvat;
+namespace fs = std::filesystem;
 
 namespace {
 
-// A game in mode 2 with the player's ship in slot 0 and a few other ships, keys all up.
+// A game in mode 2 with the player's ship in slot 0 and a few other ships, keys all up, over a
+// program folder of its own (quick saves and highscores land there).
 struct InputFixture : ::testing::Test {
+    korvat::testing::TempFolder folder;
     std::unique_ptr<Game> gp = std::make_unique<Game>();
     Game& g = *gp;
     World& w = g.world;
 
     void SetUp() override {
+        fs::create_directories(folder / "saves");
+        g.files.root = folder;
         initkeylayout(g);
-        w.mo = 2;
+        w.mo = kModeGame;
         w.owni = 0;
         w.shipmax = 5;
         for (int i = 0; i <= 5; ++i) {
@@ -171,6 +182,7 @@ TEST_F(InputFixture, FlightKeysAndOrders) {
     EXPECT_EQ(int64_t(w.ships[1].target), 0);
     EXPECT_EQ(int64_t(w.ships[2].target), 0);
     EXPECT_EQ(g.render.screen.topmsg.text, "Schnell gespeichert ");
+    EXPECT_TRUE(fs::exists(folder / "saves" / "sichrung" / "ships.dat"));
 
     // Too little energy for the afterburner.
     c() = ctlrec{};
@@ -182,7 +194,7 @@ TEST_F(InputFixture, FlightKeysAndOrders) {
 }
 
 TEST_F(InputFixture, EnterOnTheHighscoreScreenReturnsToTheMenu) {
-    w.mo = 4;
+    w.mo = kModeGameOver;
     press(13);
     press(17);
     Steurung(g);
@@ -252,7 +264,7 @@ TEST_F(InputFixture, MouseButtons) {
 
     // In a menu the cursor moves freely; a click still fires.
     c() = ctlrec{};
-    w.mo = 1;
+    w.mo = kModeMenu;
     w.butt2 = 1;
     w.curx = 123;
     w.cury = 45;

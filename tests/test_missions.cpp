@@ -10,6 +10,7 @@
 #include "core/geometry.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
+#include "temp_folder.h"
 #include "world/world.h"
 
 using namespace korvat;
@@ -19,21 +20,16 @@ namespace {
 
 // A fresh game over a program folder of its own, with the player's ship in slot 0.
 struct MissionFixture : ::testing::Test {
+    korvat::testing::TempFolder root;
     std::unique_ptr<Game> gp = std::make_unique<Game>();
     Game& g = *gp;
-    fs::path root;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("korvat_missions_" + std::string(::testing::UnitTest::GetInstance()
-                                                      ->current_test_info()
-                                                      ->name()));
-        fs::remove_all(root);
         fs::create_directories(root / "saves");
         g.files.root = root;
         g.log.open(root / "log.log");
         World& w = g.world;
-        w.mo = 2;
+        w.mo = kModeGame;
         w.shipmax = 5;
         w.owni = 0;
         w.ships[0].active = kTrue;
@@ -42,7 +38,6 @@ struct MissionFixture : ::testing::Test {
         w.gate[0].x = 5000;
         w.gate[0].y = 5000;
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void write(const fs::path& rel, const std::string& text) {
         fs::create_directories((root / rel).parent_path());
@@ -391,9 +386,9 @@ TEST_F(MissionFixture, CheckScriptsReportsEachFaultWithItsLine) {
           "loadgame drei\r\n"                 // 9: no such save folder
           "insertarmada 1x\r\n"               // 10: unknown level
           "setfocusonship 30\r\n");           // 11: no such slot
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(checkScripts(g), 5);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = ::testing::internal::GetCapturedStdout();
     for (const char* line : {":7:", ":8:", ":9:", ":10:", ":11:"})
         EXPECT_NE(out.find(std::string("\\saves\\eins\\ini.korvats") + line), std::string::npos)
             << out;

@@ -14,6 +14,7 @@
 
 #include "audio/recording.h"
 #include "persist/persist.h"
+#include "temp_folder.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -27,18 +28,14 @@ std::vector<char> bytes(const fs::path& p) {
 
 class SaveFolders : public ::testing::Test {
 protected:
-    fs::path root;
+    korvat::testing::TempFolder root;
     std::unique_ptr<Game> g;
 
     void SetUp() override {
-        root = fs::temp_directory_path() / ("korvat-saves-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         fs::create_directories(root / "saves");
         std::ofstream(root / "lsg.bmp", std::ios::binary) << "BM-preview";
         g = fresh();
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::unique_ptr<Game> fresh() {
         auto n = std::make_unique<Game>();

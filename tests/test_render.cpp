@@ -1,3 +1,6 @@
+// The drawing layer: frames with zoom and clipping, pictures loaded at half scale or missing,
+// the keyed, ranged and blended copies, bitmap files written and read, the flip through the
+// gamma ramp, and text.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -5,15 +8,16 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "context/game.h"
 #include "platform/text.h"
 #include "render/draw.h"
+#include "temp_folder.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
+using korvat::testing::TempFolder;
 
 namespace {
 
@@ -42,19 +46,6 @@ int countNonBlack(const Surface& s) {
     for (uint32_t p : s.px) n += p != 0;
     return n;
 }
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("korvat-render-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(reinterpret_cast<uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 std::vector<uint8_t> readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -143,11 +134,11 @@ TEST(Frames, FramexyWithoutFactorTakesTheHorizontalOneAndSkipsThePreTest) {
 }
 
 TEST(Pictures, HalfScaleLoadsSmallerAndDrawsAtHalfThePosition) {
-    TempDir dir;
+    TempFolder dir;
     Surface file = columns(640, 480);
-    ASSERT_TRUE(writeScreenshotBmp(file, dir.path / "big.bmp"));
+    ASSERT_TRUE(writeScreenshotBmp(file, dir.path() / "big.bmp"));
     auto g = display(1024, 768);
-    g->files.root = dir.path;
+    g->files.root = dir.path();
     g->world.grdivi = 0.5;
     Surface pic;
     RECT r;
@@ -168,10 +159,10 @@ TEST(Pictures, HalfScaleLoadsSmallerAndDrawsAtHalfThePosition) {
 }
 
 TEST(Pictures, MissingFileIsLoggedAndLeavesABlankPicture) {
-    TempDir dir;
+    TempFolder dir;
     auto g = display();
-    g->files.root = dir.path;
-    g->log.open(dir.path / "log.log");
+    g->files.root = dir.path();
+    g->log.open(dir.path() / "log.log");
     Surface pic = columns(5, 5);
     RECT r{0, 0, 5, 5};
     DDcreatesurface(*g, pic, "\\gone.bmp", r, 0, false);
@@ -180,7 +171,7 @@ TEST(Pictures, MissingFileIsLoggedAndLeavesABlankPicture) {
     EXPECT_EQ(pic.h, 1);
     EXPECT_EQ(r.Right, 1);
     EXPECT_EQ(r.Bottom, 1);
-    auto bytes = readAll(dir.path / "log.log");
+    auto bytes = readAll(dir.path() / "log.log");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "lade : \\gone.bmp\r\n"
               "Datei Exisiert nicht :\\gone.bmp\r\n"
@@ -234,10 +225,10 @@ TEST(Primitives, BlendFrameEnlargesTheLightAndTheProbeResetsDetail) {
 }
 
 TEST(Bitmaps, ScreenshotHeaderAndReadBack) {
-    TempDir dir;
+    TempFolder dir;
     Surface s = makeSurface(1366, 2);
     for (size_t i = 0; i < s.px.size(); ++i) s.px[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    const fs::path file = dir.path / "1.bmp";
+    const fs::path file = dir.path() / "1.bmp";
     { std::ofstream(file) << "an older, longer file that must be replaced entirely"; }
     ASSERT_TRUE(writeScreenshotBmp(s, file));
     auto b = readAll(file);
@@ -262,7 +253,7 @@ TEST(Bitmaps, ScreenshotHeaderAndReadBack) {
 }
 
 TEST(Bitmaps, ReaderTakesPaletteAndTopDownPicturesAndRejectsBrokenFiles) {
-    TempDir dir;
+    TempFolder dir;
     // 2 x 2, 8 bits with a palette of two colours, bottom row first.
     std::vector<uint8_t> pal(54 + 8 + 8, 0);
     auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
@@ -286,8 +277,8 @@ TEST(Bitmaps, ReaderTakesPaletteAndTopDownPicturesAndRejectsBrokenFiles) {
     pal[62] = 1;  // bottom row: colour 1, colour 0
     pal[66] = 0;
     pal[67] = 1;  // top row: colour 0, colour 1
-    std::ofstream(dir.path / "pal.bmp", std::ios::binary).write(reinterpret_cast<char*>(pal.data()), pal.size());
-    Surface p = loadBitmapSurface(dir.path / "pal.bmp");
+    std::ofstream(dir.path() / "pal.bmp", std::ios::binary).write(reinterpret_cast<char*>(pal.data()), pal.size());
+    Surface p = loadBitmapSurface(dir.path() / "pal.bmp");
     EXPECT_EQ(p.px, (std::vector<uint32_t>{0x112233, 0xAABBCC, 0xAABBCC, 0x112233}));
 
     // 1 x 2, 32 bits, top row first.
@@ -295,19 +286,19 @@ TEST(Bitmaps, ReaderTakesPaletteAndTopDownPicturesAndRejectsBrokenFiles) {
     header(td, 1, -2, 32, 54);
     put(td, 54, 0xFF010203, 4);
     put(td, 58, 0x00040506, 4);
-    std::ofstream(dir.path / "td.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
-    Surface t = loadBitmapSurface(dir.path / "td.bmp");
+    std::ofstream(dir.path() / "td.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
+    Surface t = loadBitmapSurface(dir.path() / "td.bmp");
     EXPECT_EQ(t.px, (std::vector<uint32_t>{0x010203, 0x040506}));
 
     // Truncated pixel data, a file that is no bitmap, a missing file.
     td.resize(58);
-    std::ofstream(dir.path / "short.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
-    std::ofstream(dir.path / "text.bmp") << "hello";
+    std::ofstream(dir.path() / "short.bmp", std::ios::binary).write(reinterpret_cast<char*>(td.data()), td.size());
+    std::ofstream(dir.path() / "text.bmp") << "hello";
     struct Case { const char* name; int error; };
     for (auto c : {Case{"short.bmp", kErrInvalidCall}, Case{"text.bmp", kErrInvalidCall},
                    Case{"none.bmp", kErrFileNotFound}}) {
         try {
-            loadBitmapSurface(dir.path / c.name);
+            loadBitmapSurface(dir.path() / c.name);
             ADD_FAILURE() << c.name;
         } catch (const GameError& e) {
             EXPECT_EQ(e.number(), c.error) << c.name;

@@ -1,3 +1,6 @@
+// The screen (render/) and the world's frame (frame/): messages, light flashes, the gamma ramp,
+// the title dissolve, numbered screenshots and the fade-info screen; drawing shots and targets,
+// the radar, the score, the side panel, the phaser beam, the film letterbox and the star layers.
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include "missions/missions.h"
 #include "render/draw.h"
 #include "render/render.h"
+#include "temp_folder.h"
 
 using namespace korvat;
 
@@ -19,14 +23,6 @@ struct ScreenFixture : ::testing::Test {
     World& w = g.world;
     ScreenState& s = g.render.screen;
 };
-
-// A scratch folder below the test's temporary directory, empty at the start.
-std::filesystem::path scratchFolder(const char* name) {
-    auto p = std::filesystem::path(::testing::TempDir()) / "korvat_screen" / name;
-    std::filesystem::remove_all(p);
-    std::filesystem::create_directories(p);
-    return p;
-}
 
 }  // namespace
 
@@ -115,7 +111,7 @@ TEST_F(ScreenFixture, TitleDissolveAndRestoreEndOnTime) {
 }
 
 TEST_F(ScreenFixture, ScreenshotsAreNumberedAndTheFolderIsMade) {
-    auto root = scratchFolder("shots");
+    const korvat::testing::TempFolder root;
     g.files.root = root;
     g.render.backbuffer = makeSurface(1366, 4);
     g.render.frontsurface = makeSurface(1366, 4);
@@ -144,7 +140,7 @@ struct DrawFixture : ScreenFixture {
         w.viewheight = 300;
         g.render.backbuffer = makeSurface(400, 300);
         g.render.screenrect = RECT{0, 0, 400, 300};
-        w.mo = 2;
+        w.mo = kModeGame;
         w.shakex = 1000;
         w.shakey = 1000;
         w.shipmax = 5;
@@ -207,7 +203,7 @@ TEST_F(DrawFixture, RadarShowsOnlyWhatIsNear) {
 }
 
 TEST_F(DrawFixture, EachGameFrameRunsTheScoreOnceAndKeepsTheSpin) {
-    w.mo = 2;
+    w.mo = kModeGame;
     w.shipstats[0].score = 1000;
     w.score = 0;
     s.hudspin = 44;
