@@ -69,7 +69,7 @@ inline std::unique_ptr<Game> makeBattle(int64_t seed) {
     World& w = g->world;
     g->rnd.seed(seed);
     w.autoflag = kTrue;
-    w.mo = 2;
+    w.mo = kModeGame;
     w.shipmax = 20;
     w.owni = 0;
     w.focusship = 0;

@@ -1,46 +1,22 @@
-// Computer opponents, fleets through the star gate and the change of the player's ship.
+// Computer opponents: steering towards the aim, the enemy scan, the choice of targets, the
+// scheduler of decisions, the weapons drawn against ships and asteroids, and a seeded battle
+// flown wholly by computer control.
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "ai/ai.h"
 #include "battle_fixture.h"
-#include "combat/combat.h"
 #include "core/geometry.h"
-#include "render/draw.h"
+#include "slots_fixture.h"
 #include "world/world.h"
 
 using namespace korvat;
 
 namespace {
 
-struct AiTest : ::testing::Test {
-    std::unique_ptr<Game> gp = std::make_unique<Game>();
-    Game& g = *gp;
-    World& w = g.world;
-
-    AiTest() {
-        w.shipmax = 5;
-        w.owni = 0;
-        w.mo = 2;
-        for (auto& s : w.ships) s.team = 0;
-    }
-
-    // An active ship of the given team at (x, y) facing heading h.
-    objrec& ship(int slot, int team, long x, long y, int h = 1) {
-        objrec& s = w.ships[slot];
-        s.active = kTrue;
-        s.team = team;
-        s.x = x;
-        s.y = y;
-        s.heading = h;
-        s.aimdir = h;
-        s.shiptype = 2;
-        s.shipid = slot + 4;
-        s.hull = 1000;
-        s.shield = 1000;
-        return s;
-    }
-};
+struct AiTest : korvat::testing::SlotsTest {};
 
 }  // namespace
 
@@ -165,162 +141,13 @@ TEST_F(AiTest, AnAsteroidAheadTurnsTheShipAwayFiringEverything) {
     EXPECT_TRUE(c.fireegun && c.firephaser && c.firemissile && c.strafea);
 }
 
-TEST_F(AiTest, FleetArrivesElevenTicksApartAndHoldsTheScript) {
-    ship(0, 1, 0, 0);
-    w.gate[0].x = 1000;
-    w.gate[0].y = 2000;
-    w.shiptemplates[10].mklevel = 6;
-    w.shiptemplates[10].egun = 3;
-    g.world.armadaqueue = "12a";
-    std::vector<int> arrivals;
-    int resumed = 0;
-    for (int tick = 1; tick <= 40; ++tick) {
-        shipsnrup(g);
-        int active = 0;
-        for (int s = 0; s <= 5; ++s) active += w.ships[s].active != 0;
-        if (active > int(arrivals.size()) + 1) arrivals.push_back(tick);
-        if (w.scriptrun && !resumed) resumed = tick;
-    }
-    EXPECT_EQ(arrivals, (std::vector<int>{11, 22, 33}));
-    EXPECT_EQ(resumed, 34);
-    struct Want { int slot, level, team; };
-    for (auto c : {Want{1, 1, 1}, Want{2, 2, 2}, Want{3, 10, 2}}) {
-        const objrec& s = w.ships[c.slot];
-        EXPECT_EQ(int64_t(s.shiptype), c.level);
-        EXPECT_EQ(int64_t(s.team), c.team);
-        EXPECT_EQ(int64_t(s.x), 1050);
-        EXPECT_EQ(int64_t(s.y), 2030);
-        EXPECT_EQ(int64_t(s.shipid), c.slot + 4);
-        EXPECT_TRUE(w.shipctl[c.slot].warp);
-    }
-    EXPECT_EQ(int64_t(w.ships[3].mklevel), 6);
-    EXPECT_EQ(int64_t(w.ships[3].egun), 3);
-    EXPECT_EQ(int64_t(g.world.insertedslot), 3);
-}
-
-TEST_F(AiTest, WithNoFreeSlotTheQueueWaits) {
-    w.shipmax = 2;
-    ship(0, 1, 0, 0);
-    ship(1, 1, 0, 0);
-    ship(2, 2, 0, 0);
-    g.world.armadaqueue = "3";
-    for (int tick = 1; tick <= 15; ++tick) insertarmada(g);
-    EXPECT_EQ(g.world.armadaqueue, "3");
-    EXPECT_EQ(int64_t(g.world.arrivaltick), 4);  // restarted at tick 11
-    w.ships[2].active = kFalse;
-    for (int tick = 16; tick <= 21; ++tick) insertarmada(g);
-    EXPECT_FALSE(w.ships[2].active);
-    insertarmada(g);  // tick 22
-    EXPECT_TRUE(w.ships[2].active);
-    EXPECT_EQ(g.world.armadaqueue, "");
-}
-
-TEST_F(AiTest, OnlyTwoFriendsOfLevelOneAndAnUnreadableLevelWaitsAtTheHead) {
-    ship(0, 1, 0, 0);
-    w.ships[4].team = 1;  // a destroyed team mate still counts
-    insertship(g, 1);
-    EXPECT_TRUE(w.ships[1].active);
-    insertship(g, 1);
-    EXPECT_FALSE(w.ships[2].active);
-    insertship(g, 8);  // two friends: level 8 still comes
-    EXPECT_TRUE(w.ships[2].active);
-
-    g.world.armadaqueue = "x2";
-    g.world.arrivaltick = 10;
-    insertarmada(g);
-    EXPECT_EQ(g.world.armadaqueue, "x2");
-    EXPECT_TRUE(w.scriptrun);
-}
-
-TEST_F(AiTest, PlayerContinuesInTheFirstTeamShipWithTheScore) {
-    ship(0, 1, 0, 0).active = kFalse;
-    ship(1, 2, 0, 0);
-    ship(3, 1, 500, 500);
-    ship(4, 1, 900, 900);
-    w.shipstats[0].score = 1200;
-    w.shipstats[0].deaths = 1;
-    w.shipstats[3].score = 40;
-    shipsnrup(g);
-    EXPECT_EQ(int64_t(w.owni), 3);
-    EXPECT_EQ(int64_t(w.focusship), 3);
-    EXPECT_EQ(int64_t(w.shipstats[3].score), 1200);
-    EXPECT_EQ(int64_t(w.shipstats[3].deaths), 1);
-    EXPECT_EQ(int64_t(w.shipstats[0].score), 40);
-}
-
-namespace {
-
-// A bolt fired in a view of 1024 x 768 whose bolt picture marks each frame with its own bit, so
-// the blended back buffer tells which frames were drawn.
-struct LightningTest : AiTest {
-    LightningTest() {
-        w.mo = 1;
-        w.shakex = 500;
-        w.shakey = 700;
-        g.render.backbuffer = makeSurface(1024, 768);
-        g.render.screenrect = RECT{0, 0, 1024, 768};
-        Surface& pic = g.render.pt.firepics[2];
-        pic = makeSurface(200, 20);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 200; ++x) pic.px[y * 200 + x] = 1u << (x / 20 + 8);
-        pic.set = true;
-        g.render.pt.firerects[2] = RECT{0, 0, 200, 20};
-        for (auto& c : w.shipclasses) {
-            c.classshield = 100;
-            c.classhull = 100;
-        }
-        ship(1, 2, 1000, 1000);  // the shooter; its centre is the screen point (550, 400)
-    }
-    // The set of frames drawn, bit k-1 for frame k.
-    unsigned framesDrawn() const {
-        uint32_t all = 0;
-        for (uint32_t p : g.render.backbuffer.px) all |= p;
-        return all >> 8;
-    }
-};
-
-}  // namespace
-
-TEST_F(LightningTest, AFreeBoltRunsItsGroupsAndBranches) {
-    g.rnd.seed(7);
-    lightning(g, 1, 31, 2);
-    const unsigned frames = framesDrawn();
-    // Glow, then frames 2..8 along the fifteen groups; 10 never.
-    EXPECT_EQ(frames & 0xFFu, 0xFFu);
-    EXPECT_EQ(frames & 0x200u, 0u);
-    // The tip went down the screen (heading 31) by a few hundred pixels at most.
-    const partrec& tip = w.bolts[1];
-    EXPECT_GT(int64_t(tip.y), 400);
-    EXPECT_LT(int64_t(tip.y), 400 + 15 * 20 * 2);
-    EXPECT_EQ(int64_t(tip.kind), 2);
-}
-
-TEST_F(LightningTest, TheFirstHitEndsTheBoltAndSparesTheOwnSide) {
-    for (int team : {2, 1}) {
-        g.render.backbuffer = makeSurface(1024, 768);
-        objrec& v = ship(2, team, 1000, 1000);  // right on the muzzle
-        v.shieldlevel = 1;
-        g.rnd.seed(7);
-        lightning(g, 1, 31, 2);
-        const bool enemy = team != 2;
-        EXPECT_EQ(int64_t(v.shield) < 1000, enemy) << team;
-        // A struck bolt ends within its first groups: only the glow and frame 2.
-        EXPECT_EQ(framesDrawn() == 0x3u, enemy) << team;
-        if (enemy) {
-            const partrec& tip = w.bolts[1];
-            EXPECT_GT(int64_t(tip.x) + w.shakex, 1010);
-            EXPECT_LT(int64_t(tip.y) + w.shakey, 1090);
-        }
-    }
-}
-
 namespace {
 
 // The seeded battle of 21 ships and ten asteroids as the menu's demonstration runs it:
 // computer control flies every ship.
 std::unique_ptr<Game> battle(int64_t seed) {
     auto g = korvat::testing::makeBattle(seed);
-    g->world.mo = 1;
+    g->world.mo = kModeMenu;
     g->world.demomode = kTrue;
     g->world.firstai = 0;
     return g;

@@ -1,3 +1,7 @@
+// Combat: gun shots and their classes, the flight of shots and missiles, the hit test with its
+// damage, credits and wreck items, bursts and blast waves, collisions with ships and asteroids,
+// the lightning gun, and whole battles (no allocation in a tick, the hit look-up changes nothing,
+// a long battle keeps the world sound).
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +16,10 @@
 #include "battle_fixture.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
+#include "render/draw.h"
+#include "render/pictures.h"
+#include "slots_fixture.h"
+#include "temp_folder.h"
 #include "world/world.h"
 
 using namespace korvat;
@@ -43,7 +51,7 @@ std::unique_ptr<Game> duel() {
     auto g = std::make_unique<Game>();
     World& w = g->world;
     w.autoflag = kTrue;
-    w.mo = 2;
+    w.mo = kModeGame;
     w.shipmax = 1;
     setupClasses(w);
     setupAsteroidPicture(*g);
@@ -348,7 +356,7 @@ TEST(Hits, DestructionCreditsDropsWreckItemsAndLogsBadClasses) {
         EXPECT_EQ(int64_t(w.shipstats[1].deaths), 1);
         EXPECT_EQ(int64_t(w.sounddir), 10);
         // Two drops (inside the explosion and after it), each skipping one entry first.
-        const int perDrop = mo == 2 ? 3 : 2;
+        const int perDrop = mo == kModeGame ? 3 : 2;
         EXPECT_EQ(activeCount(w.pickups), 2 * perDrop) << mo;
         const pickuprec& first = w.pickups[2];
         EXPECT_EQ(int64_t(first.droppedby), 5);
@@ -358,7 +366,7 @@ TEST(Hits, DestructionCreditsDropsWreckItemsAndLogsBadClasses) {
         EXPECT_EQ(int64_t(first.refill), 3);
         EXPECT_EQ(int64_t(first.frame), 10);
         EXPECT_EQ(int64_t(w.pickups[3].droppedby), 0);
-        if (mo == 2) {
+        if (mo == kModeGame) {
             EXPECT_EQ(int64_t(w.pickups[4].refill), 0);
         }
         EXPECT_EQ(activeCount(w.fragments), 15);
@@ -367,7 +375,8 @@ TEST(Hits, DestructionCreditsDropsWreckItemsAndLogsBadClasses) {
 
     // A class with no shield factor: the shield statement fails and is logged; the rest goes on.
     auto g = duel();
-    const auto log = std::filesystem::temp_directory_path() / "korvat_combat_hit.log";
+    const TempFolder tf;
+    const auto log = tf / "hit.log";
     g->log.open(log);
     g->world.shipclasses[2].classshield = 0;
     partrec p = projectile(0, 4);
@@ -451,7 +460,7 @@ TEST(Collisions, AsteroidPixelsDecide) {
                           Case{0, false, false}}) { // no picture: the test ends quietly
         auto g = duel();
         World& w = g->world;
-        Surface& pic = g->render.pt.pics[35];
+        Surface& pic = g->render.pt.pics[kPicAsteroid];
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) pic.px[y * 200 + x] = x >= c.solidFromX ? 0x303030 : 0;
         pic.set = c.set;
@@ -495,6 +504,72 @@ TEST(Collisions, AsteroidsPushEachOther) {
     a.vx = 0;
     kollisionast(*g, a, 0);
     EXPECT_EQ(int64_t(a.vx), 0);
+}
+
+namespace {
+
+// A bolt fired in a view of 1024 x 768 whose bolt picture marks each frame with its own bit, so
+// the blended back buffer tells which frames were drawn.
+struct LightningTest : SlotsTest {
+    LightningTest() {
+        w.mo = kModeMenu;
+        w.shakex = 500;
+        w.shakey = 700;
+        g.render.backbuffer = makeSurface(1024, 768);
+        g.render.screenrect = RECT{0, 0, 1024, 768};
+        Surface& pic = g.render.pt.firepics[2];
+        pic = makeSurface(200, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x) pic.px[y * 200 + x] = 1u << (x / 20 + 8);
+        pic.set = true;
+        g.render.pt.firerects[2] = RECT{0, 0, 200, 20};
+        for (auto& c : w.shipclasses) {
+            c.classshield = 100;
+            c.classhull = 100;
+        }
+        ship(1, 2, 1000, 1000);  // the shooter; its centre is the screen point (550, 400)
+    }
+    // The set of frames drawn, bit k-1 for frame k.
+    unsigned framesDrawn() const {
+        uint32_t all = 0;
+        for (uint32_t p : g.render.backbuffer.px) all |= p;
+        return all >> 8;
+    }
+};
+
+}  // namespace
+
+TEST_F(LightningTest, AFreeBoltRunsItsGroupsAndBranches) {
+    g.rnd.seed(7);
+    lightning(g, 1, 31, 2);
+    const unsigned frames = framesDrawn();
+    // Glow, then frames 2..8 along the fifteen groups; 10 never.
+    EXPECT_EQ(frames & 0xFFu, 0xFFu);
+    EXPECT_EQ(frames & 0x200u, 0u);
+    // The tip went down the screen (heading 31) by a few hundred pixels at most.
+    const partrec& tip = w.bolts[1];
+    EXPECT_GT(int64_t(tip.y), 400);
+    EXPECT_LT(int64_t(tip.y), 400 + 15 * 20 * 2);
+    EXPECT_EQ(int64_t(tip.kind), 2);
+}
+
+TEST_F(LightningTest, TheFirstHitEndsTheBoltAndSparesTheOwnSide) {
+    for (int team : {2, 1}) {
+        g.render.backbuffer = makeSurface(1024, 768);
+        objrec& v = ship(2, team, 1000, 1000);  // right on the muzzle
+        v.shieldlevel = 1;
+        g.rnd.seed(7);
+        lightning(g, 1, 31, 2);
+        const bool enemy = team != 2;
+        EXPECT_EQ(int64_t(v.shield) < 1000, enemy) << team;
+        // A struck bolt ends within its first groups: only the glow and frame 2.
+        EXPECT_EQ(framesDrawn() == 0x3u, enemy) << team;
+        if (enemy) {
+            const partrec& tip = w.bolts[1];
+            EXPECT_GT(int64_t(tip.x) + w.shakex, 1010);
+            EXPECT_LT(int64_t(tip.y) + w.shakey, 1090);
+        }
+    }
 }
 
 TEST(Battle, AFullTickAllocatesNothing) {

@@ -1,3 +1,5 @@
+// The core: checked numbers and their rounding, errors and guards, the packed record layouts,
+// game paths inside the program folder, and the random generator.
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,3 +1,5 @@
+// The platform: SDL keys and typed text in the game's terms, mouse positions through the
+// letterbox, the headless clock, and events from the window back end on SDL's dummy driver.
 #include <SDL.h>
 #include <cstring>
 #include <gtest/gtest.h>

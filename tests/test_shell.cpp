@@ -1,9 +1,12 @@
+// The shell: the paced main loop and its modes, window events, the settings file, the command
+// line and start-up; the launcher's choice, the player's own files of an installed game and the
+// screen saver.
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,10 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 
 using namespace korvat;
+using korvat::testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -72,31 +77,9 @@ struct ShellFixture : ::testing::Test {
 
     void SetUp() override {
         g.platform = &fake;
-        g.world.mo = 1;
+        g.world.mo = kModeMenu;
         initkeylayout(g);
         lo.afterTick = [this](Game& gg) { starts.push_back(gg.shell.lasttick); };
-    }
-};
-
-// A fresh program folder for one test.
-struct TempFolder {
-    fs::path dir;
-    TempFolder() {
-        dir = fs::temp_directory_path() /
-              ("korvat-shell-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TempFolder() { fs::remove_all(dir); }
-    std::string read(const char* name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    void write(const char* name, const std::string& text) const {
-        std::ofstream(dir / name, std::ios::binary) << text;
     }
 };
 
@@ -216,8 +199,8 @@ TEST(Events, KeysTextAndMouseAreRecorded) {
 TEST(Modes, InGameMenuFreezesTheTickButDrawingGoesOn) {
     auto gp = std::make_unique<Game>();
     Game& g = *gp;
-    g.world.mo = 2;
-    g.world.oldmo = 1;
+    g.world.mo = kModeGame;
+    g.world.oldmo = kModeMenu;
     g.world.menuopen = kTrue;
     GameLoop(g);
     EXPECT_EQ(g.world.oldmo, 1);  // the world did not advance
@@ -226,7 +209,7 @@ TEST(Modes, InGameMenuFreezesTheTickButDrawingGoesOn) {
     EXPECT_EQ(g.world.oldmo, 2);
     drawLoop(g);
     EXPECT_EQ(int64_t(g.world.demomode), 0);
-    g.world.mo = 4;
+    g.world.mo = kModeGameOver;
     drawLoop(g);
     EXPECT_EQ(int64_t(g.world.demomode), kTrue);
 }
@@ -241,7 +224,7 @@ TEST(Settings, WrittenAndReadBack) {
     TempFolder tf;
     auto gp = std::make_unique<Game>();
     Game& g = *gp;
-    g.files.root = tf.dir;
+    g.files.root = tf.path();
     World& w = g.world;
     w.volume = -400;
     w.soundmod = 3;
@@ -254,11 +237,11 @@ TEST(Settings, WrittenAndReadBack) {
     w.detail = 7;
     savesettings(g);
     EXPECT_EQ(tf.read("conf.dat"), "-400\r\n3\r\n0\r\n1080\r\n1920\r\n32\r\n0.75\r\n1\r\n7\r\n");
-    EXPECT_FALSE(fs::exists(tf.dir / "conf.dat.tmp"));
+    EXPECT_FALSE(fs::exists(tf.path() / "conf.dat.tmp"));
 
     auto hp = std::make_unique<Game>();
     Game& h = *hp;
-    h.files.root = tf.dir;
+    h.files.root = tf.path();
     loadsettings(h);
     EXPECT_EQ(h.world.volume, -400);
     EXPECT_EQ(h.world.soundmod, 3);
@@ -274,7 +257,7 @@ TEST(Settings, BadOrMissingLinesKeepTheirValues) {
     TempFolder tf;
     auto gp = std::make_unique<Game>();
     Game& g = *gp;
-    g.files.root = tf.dir;
+    g.files.root = tf.path();
     World& w = g.world;
     loadsettings(g);  // no file: everything stays
     EXPECT_EQ(w.volume, -1200);
@@ -298,10 +281,10 @@ TEST(Settings, AFailedWriteKeepsTheOldFile) {
     TempFolder tf;
     auto gp = std::make_unique<Game>();
     Game& g = *gp;
-    g.files.root = tf.dir;
-    g.log.open(tf.dir / "log.log");
+    g.files.root = tf.path();
+    g.log.open(tf.path() / "log.log");
     tf.write("conf.dat", "-100\r\n");
-    fs::create_directory(tf.dir / "conf.dat.tmp");  // the temporary file cannot be made
+    fs::create_directory(tf.path() / "conf.dat.tmp");  // the temporary file cannot be made
     savesettings(g);
     EXPECT_EQ(tf.read("conf.dat"), "-100\r\n");
     g.log.close();
@@ -355,7 +338,7 @@ TEST(Startup, SettingsThenCommandLineThenView) {
     tf.write("conf.dat", "-500\r\n2\r\n1\r\n600\r\n800\r\n32\r\n1\r\n1\r\n5\r\n");
     auto gp = std::make_unique<Game>();
     Game& g = *gp;
-    g.files.root = tf.dir;
+    g.files.root = tf.path();
     Options o;
     o.headless = true;
     o.fast = true;
@@ -380,7 +363,7 @@ TEST(Startup, SettingsThenCommandLineThenView) {
     // --mode replaces the stored size; the headless clock runs ticks.
     auto hp = std::make_unique<Game>();
     Game& h = *hp;
-    h.files.root = tf.dir / "missing";  // no folder at all: defaults, no log, still starts
+    h.files.root = tf.path() / "missing";  // no folder at all: defaults, no log, still starts
     o.modeW = 1280;
     o.modeH = 720;
     ASSERT_TRUE(startup(h, o, error));
@@ -389,4 +372,121 @@ TEST(Startup, SettingsThenCommandLineThenView) {
     lo.maxTicks = 3;
     runMainLoop(h, lo);
     EXPECT_EQ(h.shell.tickcount, 3);
+}
+
+TEST(Launcher, ChoiceGoesIntoTheSettingsFile) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf;
+    auto lines = [&] {
+        std::ifstream in(g.files.root / "conf.dat");
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
+        return out;
+    };
+    // No settings file and no mode chosen: 1024 x 768 in the window.
+    applyLauncherChoice(g, false, 0, 0, 0, true);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 9u);
+    EXPECT_EQ(l[3], "768");
+    EXPECT_EQ(l[4], "1024");
+    EXPECT_EQ(l[7], "0");
+    // A chosen mode, full screen.
+    applyLauncherChoice(g, true, 1280, 1024, 24, false);
+    l = lines();
+    EXPECT_EQ(l[3], "1024");
+    EXPECT_EQ(l[4], "1280");
+    EXPECT_EQ(l[5], "24");
+    EXPECT_EQ(l[7], "1");
+    // No mode chosen keeps the stored one.
+    auto fresh = std::make_unique<Game>();
+    fresh->files.root = g.files.root;
+    applyLauncherChoice(*fresh, false, 0, 0, 0, false);
+    l = lines();
+    EXPECT_EQ(l[4], "1280");
+    EXPECT_EQ(l[3], "1024");
+}
+
+TEST(InstalledGame, PlayersFilesGoToTheUserFolder) {
+    TempFolder tf;
+    const fs::path& base = tf.path();
+    const fs::path data = base / "share" / "korvat" / "data";
+    fs::create_directories(data / "saves" / "movie");
+    fs::create_directories(data / "saves" / "velmora");
+    std::ofstream(data / "saves" / "movie" / "ships.dat") << "demo";
+    std::ofstream(data / "saves" / "velmora" / "score.sco") << "shipped";
+    std::ofstream(data / "conf.dat") << "-1200\r\n";
+    const fs::path xdg = base / "xdg";
+    // The player already has a campaign folder of their own: it is kept.
+    fs::create_directories(xdg / "korvat" / "saves" / "velmora");
+    std::ofstream(xdg / "korvat" / "saves" / "velmora" / "score.sco") << "mine";
+
+    EXPECT_TRUE(installedFolder(data, base / "bin"));
+    EXPECT_FALSE(installedFolder(base / "bin" / "data", base / "bin"));
+    EXPECT_EQ(userDataFolder(xdg.c_str(), "/home/p"), xdg / "korvat");
+    EXPECT_EQ(userDataFolder(nullptr, "/home/p"), fs::path("/home/p/.local/share/korvat"));
+    EXPECT_EQ(userDataFolder("relative", "/home/p"), fs::path("/home/p/.local/share/korvat"));
+
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = data;
+    ASSERT_TRUE(chooseWriteFolder(g, xdg.c_str(), nullptr, true));
+    const fs::path user = xdg / "korvat";
+    EXPECT_EQ(g.files.userroot, user);
+    for (const char* p : {"\\conf.dat", "\\log.log", "\\log.lgt", "\\inst.log",
+                          "\\saves\\quicksave\\ships.dat", "\\saves\\", "/screenshots/"})
+        EXPECT_EQ(gameFile(g, p).string().rfind(user.string(), 0), 0u) << p;
+    for (const char* p : {"\\logo2.bmp", "\\objs\\thetest\\", "\\savesx.dat", "\\sounds\\ex.wav"})
+        EXPECT_EQ(gameFile(g, p).string().rfind(data.string(), 0), 0u) << p;
+    std::ifstream shipped(user / "saves" / "movie" / "ships.dat");
+    std::string s;
+    shipped >> s;
+    EXPECT_EQ(s, "demo");
+    std::ifstream mine(user / "saves" / "velmora" / "score.sco");
+    mine >> s;
+    EXPECT_EQ(s, "mine");
+    EXPECT_TRUE(fs::exists(user / "conf.dat"));
+
+    // A writable folder of its own is used as it is.
+    auto hp = std::make_unique<Game>();
+    hp->files.root = data;
+    ASSERT_TRUE(chooseWriteFolder(*hp, xdg.c_str(), nullptr, false));
+    EXPECT_TRUE(hp->files.userroot.empty());
+}
+
+TEST(ScreenSaver, ControlHintsDuringAGame) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.shell.saver = true;
+    g.world.mo = kModeMenu;
+    for (int i = 0; i < 50; ++i) saverHints(g);
+    EXPECT_EQ(g.shell.passes, 0);  // only a game counts
+    g.world.mo = kModeGame;
+    for (int i = 0; i < 19; ++i) saverHints(g);
+    EXPECT_TRUE(g.render.screen.topmsg.text.empty());
+    saverHints(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
+    for (int i = 20; i < 4000; ++i) saverHints(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
+}
+
+TEST(ScreenSaver, HighscoresInPlainDigits) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf;
+    fs::create_directories(g.files.root / "saves" / "velmora");
+    g.shell.saver = true;
+    g.persist.cursave = "velmora";
+    g.persist.scorenames[0] = "Ria";
+    g.persist.scorevalues[0] = "1234";
+    Scoresave(g);
+    std::ifstream in(g.files.root / "saves" / "velmora" / "score.sco", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text.rfind("Ria\r\n1234\r\n", 0), 0u);
+    g.world.mo = kModeMenu;
+    Scoreload(g);
+    EXPECT_EQ(g.persist.scorevalues[0], "1234");
+    EXPECT_EQ(g.persist.scorenames[0], "Ria");
 }

@@ -1,3 +1,4 @@
+// The static tables: the heading steps, the square roots, the star field and the rotating cursor.
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -1,5 +1,5 @@
-// Widgets, menu pages and their dispatcher; the launcher's choice; the player's own files of an
-// installed game; the screen saver's hints.
+// Widgets, menu pages and their dispatcher: sliding, hover and keys, sliders and boxes, the
+// options, controls, highscore, in-game and load pages.
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 #include "ui/ui.h"
 
 using namespace korvat;
@@ -22,28 +23,21 @@ namespace {
 
 // A fresh game over a program folder of its own, its widgets laid out as at start-up.
 struct UiFixture : ::testing::Test {
+    korvat::testing::TempFolder root;
     std::unique_ptr<Game> gp = std::make_unique<Game>();
     Game& g = *gp;
-    fs::path root;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("korvat_ui_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
         fs::create_directories(root / "saves" / "velmora");
         g.files.root = root;
-        g.world.mo = 1;
+        g.world.mo = kModeMenu;
         initkeylayout(g);
         buildWidgets(g);
         // The cursor rests where no widget is.
         g.world.curx = 1010;
         g.world.cury = 5;
     }
-    void TearDown() override {
-        g.log.close();
-        fs::remove_all(root);
-    }
+    void TearDown() override { g.log.close(); }
     std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -322,7 +316,7 @@ TEST_F(UiFixture, AnyClickOnTheHighscoreScreenSavesAndReturns) {
 }
 
 TEST_F(UiFixture, InGameMenuResumes) {
-    g.world.mo = 2;
+    g.world.mo = kModeGame;
     g.world.SHeight = 768;
     escape(g);
     EXPECT_TRUE(g.world.menuopen);
@@ -336,7 +330,7 @@ TEST_F(UiFixture, InGameMenuResumes) {
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {
-    g.world.mo = 6;
+    g.world.mo = kModeLoadPage;
     loadMenuOpen(g);
     settle();
     EXPECT_NEAR(double(g.persist.listx), 1024 / 2 - 150, 6);
@@ -345,127 +339,6 @@ TEST_F(UiFixture, LoadPageFrameSlidesIn) {
     EXPECT_EQ(g.ui.backbutton.ty, 650);
     loadMenuClose(g);
     EXPECT_LT(g.ui.listbox.tx, 0);
-}
-
-TEST(Launcher, ChoiceGoesIntoTheSettingsFile) {
-    auto gp = std::make_unique<Game>();
-    Game& g = *gp;
-    g.files.root = fs::temp_directory_path() / "korvat_ui_launcher";
-    fs::remove_all(g.files.root);
-    fs::create_directories(g.files.root);
-    auto lines = [&] {
-        std::ifstream in(g.files.root / "conf.dat");
-        std::vector<std::string> out;
-        for (std::string l; std::getline(in, l);) out.push_back(l.substr(0, l.find('\r')));
-        return out;
-    };
-    // No settings file and no mode chosen: 1024 x 768 in the window.
-    applyLauncherChoice(g, false, 0, 0, 0, true);
-    auto l = lines();
-    ASSERT_EQ(l.size(), 9u);
-    EXPECT_EQ(l[3], "768");
-    EXPECT_EQ(l[4], "1024");
-    EXPECT_EQ(l[7], "0");
-    // A chosen mode, full screen.
-    applyLauncherChoice(g, true, 1280, 1024, 24, false);
-    l = lines();
-    EXPECT_EQ(l[3], "1024");
-    EXPECT_EQ(l[4], "1280");
-    EXPECT_EQ(l[5], "24");
-    EXPECT_EQ(l[7], "1");
-    // No mode chosen keeps the stored one.
-    auto fresh = std::make_unique<Game>();
-    fresh->files.root = g.files.root;
-    applyLauncherChoice(*fresh, false, 0, 0, 0, false);
-    l = lines();
-    EXPECT_EQ(l[4], "1280");
-    EXPECT_EQ(l[3], "1024");
-    fs::remove_all(g.files.root);
-}
-
-TEST(InstalledGame, PlayersFilesGoToTheUserFolder) {
-    const fs::path base = fs::temp_directory_path() / "korvat_ui_installed";
-    fs::remove_all(base);
-    const fs::path data = base / "share" / "korvat" / "data";
-    fs::create_directories(data / "saves" / "movie");
-    fs::create_directories(data / "saves" / "velmora");
-    std::ofstream(data / "saves" / "movie" / "ships.dat") << "demo";
-    std::ofstream(data / "saves" / "velmora" / "score.sco") << "shipped";
-    std::ofstream(data / "conf.dat") << "-1200\r\n";
-    const fs::path xdg = base / "xdg";
-    // The player already has a campaign folder of their own: it is kept.
-    fs::create_directories(xdg / "korvat" / "saves" / "velmora");
-    std::ofstream(xdg / "korvat" / "saves" / "velmora" / "score.sco") << "mine";
-
-    EXPECT_TRUE(installedFolder(data, base / "bin"));
-    EXPECT_FALSE(installedFolder(base / "bin" / "data", base / "bin"));
-    EXPECT_EQ(userDataFolder(xdg.c_str(), "/home/p"), xdg / "korvat");
-    EXPECT_EQ(userDataFolder(nullptr, "/home/p"), fs::path("/home/p/.local/share/korvat"));
-    EXPECT_EQ(userDataFolder("relative", "/home/p"), fs::path("/home/p/.local/share/korvat"));
-
-    auto gp = std::make_unique<Game>();
-    Game& g = *gp;
-    g.files.root = data;
-    ASSERT_TRUE(chooseWriteFolder(g, xdg.c_str(), nullptr, true));
-    const fs::path user = xdg / "korvat";
-    EXPECT_EQ(g.files.userroot, user);
-    for (const char* p : {"\\conf.dat", "\\log.log", "\\log.lgt", "\\inst.log",
-                          "\\saves\\quicksave\\ships.dat", "\\saves\\", "/screenshots/"})
-        EXPECT_EQ(gameFile(g, p).string().rfind(user.string(), 0), 0u) << p;
-    for (const char* p : {"\\logo2.bmp", "\\objs\\thetest\\", "\\savesx.dat", "\\sounds\\ex.wav"})
-        EXPECT_EQ(gameFile(g, p).string().rfind(data.string(), 0), 0u) << p;
-    std::ifstream shipped(user / "saves" / "movie" / "ships.dat");
-    std::string s;
-    shipped >> s;
-    EXPECT_EQ(s, "demo");
-    std::ifstream mine(user / "saves" / "velmora" / "score.sco");
-    mine >> s;
-    EXPECT_EQ(s, "mine");
-    EXPECT_TRUE(fs::exists(user / "conf.dat"));
-
-    // A writable folder of its own is used as it is.
-    auto hp = std::make_unique<Game>();
-    hp->files.root = data;
-    ASSERT_TRUE(chooseWriteFolder(*hp, xdg.c_str(), nullptr, false));
-    EXPECT_TRUE(hp->files.userroot.empty());
-    fs::remove_all(base);
-}
-
-TEST(ScreenSaver, ControlHintsDuringAGame) {
-    auto gp = std::make_unique<Game>();
-    Game& g = *gp;
-    g.shell.saver = true;
-    g.world.mo = 1;
-    for (int i = 0; i < 50; ++i) saverHints(g);
-    EXPECT_EQ(g.shell.passes, 0);  // only a game counts
-    g.world.mo = 2;
-    for (int i = 0; i < 19; ++i) saverHints(g);
-    EXPECT_TRUE(g.render.screen.topmsg.text.empty());
-    saverHints(g);
-    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
-    for (int i = 20; i < 4000; ++i) saverHints(g);
-    EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
-}
-
-TEST(ScreenSaver, HighscoresInPlainDigits) {
-    auto gp = std::make_unique<Game>();
-    Game& g = *gp;
-    g.files.root = fs::temp_directory_path() / "korvat_ui_saver";
-    fs::remove_all(g.files.root);
-    fs::create_directories(g.files.root / "saves" / "velmora");
-    g.shell.saver = true;
-    g.persist.cursave = "velmora";
-    g.persist.scorenames[0] = "Ria";
-    g.persist.scorevalues[0] = "1234";
-    Scoresave(g);
-    std::ifstream in(g.files.root / "saves" / "velmora" / "score.sco", std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(text.rfind("Ria\r\n1234\r\n", 0), 0u);
-    g.world.mo = 1;
-    Scoreload(g);
-    EXPECT_EQ(g.persist.scorevalues[0], "1234");
-    EXPECT_EQ(g.persist.scorenames[0], "Ria");
-    fs::remove_all(g.files.root);
 }
 
 }  // namespace

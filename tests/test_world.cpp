@@ -1,3 +1,6 @@
+// The world tick: turning, drag and thrust, warp, shield, burning hulls, the camera, asteroids,
+// bonus items and the effect tables; the view and distance tests; the arrival step with its
+// fleets through the star gate and the player's change of ship.
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -6,6 +9,7 @@
 #include "battle_fixture.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
+#include "slots_fixture.h"
 #include "world/world.h"
 
 using namespace korvat;
@@ -18,7 +22,7 @@ std::unique_ptr<Game> quietWorld() {
     auto g = std::make_unique<Game>();
     World& w = g->world;
     w.autoflag = kTrue;
-    w.mo = 2;
+    w.mo = kModeGame;
     w.shipmax = 0;
     setupClasses(w);
     objrec& s = w.ships[0];
@@ -322,4 +326,95 @@ TEST(Effects, LifetimesOfTheEffectTables) {
     EXPECT_EQ(boomTicks, 4);
     EXPECT_EQ(flashTicks, 1);
     EXPECT_LT(int64_t(puff.y), 475);  // the puff rose
+}
+
+namespace {
+
+// The arrival step before every world tick: fleets queued for the star gate, and the player's
+// change of ship after a loss.
+struct ArrivalStep : korvat::testing::SlotsTest {};
+
+}  // namespace
+
+TEST_F(ArrivalStep, FleetArrivesElevenTicksApartAndHoldsTheScript) {
+    ship(0, 1, 0, 0);
+    w.gate[0].x = 1000;
+    w.gate[0].y = 2000;
+    w.shiptemplates[10].mklevel = 6;
+    w.shiptemplates[10].egun = 3;
+    g.world.armadaqueue = "12a";
+    std::vector<int> arrivals;
+    int resumed = 0;
+    for (int tick = 1; tick <= 40; ++tick) {
+        shipsnrup(g);
+        int active = 0;
+        for (int s = 0; s <= 5; ++s) active += w.ships[s].active != 0;
+        if (active > int(arrivals.size()) + 1) arrivals.push_back(tick);
+        if (w.scriptrun && !resumed) resumed = tick;
+    }
+    EXPECT_EQ(arrivals, (std::vector<int>{11, 22, 33}));
+    EXPECT_EQ(resumed, 34);
+    struct Want { int slot, level, team; };
+    for (auto c : {Want{1, 1, 1}, Want{2, 2, 2}, Want{3, 10, 2}}) {
+        const objrec& s = w.ships[c.slot];
+        EXPECT_EQ(int64_t(s.shiptype), c.level);
+        EXPECT_EQ(int64_t(s.team), c.team);
+        EXPECT_EQ(int64_t(s.x), 1050);
+        EXPECT_EQ(int64_t(s.y), 2030);
+        EXPECT_EQ(int64_t(s.shipid), c.slot + 4);
+        EXPECT_TRUE(w.shipctl[c.slot].warp);
+    }
+    EXPECT_EQ(int64_t(w.ships[3].mklevel), 6);
+    EXPECT_EQ(int64_t(w.ships[3].egun), 3);
+    EXPECT_EQ(int64_t(g.world.insertedslot), 3);
+}
+
+TEST_F(ArrivalStep, WithNoFreeSlotTheQueueWaits) {
+    w.shipmax = 2;
+    ship(0, 1, 0, 0);
+    ship(1, 1, 0, 0);
+    ship(2, 2, 0, 0);
+    g.world.armadaqueue = "3";
+    for (int tick = 1; tick <= 15; ++tick) insertarmada(g);
+    EXPECT_EQ(g.world.armadaqueue, "3");
+    EXPECT_EQ(int64_t(g.world.arrivaltick), 4);  // restarted at tick 11
+    w.ships[2].active = kFalse;
+    for (int tick = 16; tick <= 21; ++tick) insertarmada(g);
+    EXPECT_FALSE(w.ships[2].active);
+    insertarmada(g);  // tick 22
+    EXPECT_TRUE(w.ships[2].active);
+    EXPECT_EQ(g.world.armadaqueue, "");
+}
+
+TEST_F(ArrivalStep, OnlyTwoFriendsOfLevelOneAndAnUnreadableLevelWaitsAtTheHead) {
+    ship(0, 1, 0, 0);
+    w.ships[4].team = 1;  // a destroyed team mate still counts
+    insertship(g, 1);
+    EXPECT_TRUE(w.ships[1].active);
+    insertship(g, 1);
+    EXPECT_FALSE(w.ships[2].active);
+    insertship(g, 8);  // two friends: level 8 still comes
+    EXPECT_TRUE(w.ships[2].active);
+
+    g.world.armadaqueue = "x2";
+    g.world.arrivaltick = 10;
+    insertarmada(g);
+    EXPECT_EQ(g.world.armadaqueue, "x2");
+    EXPECT_TRUE(w.scriptrun);
+}
+
+TEST_F(ArrivalStep, PlayerContinuesInTheFirstTeamShipWithTheScore) {
+    ship(0, 1, 0, 0).active = kFalse;
+    ship(1, 2, 0, 0);
+    ship(3, 1, 500, 500);
+    ship(4, 1, 900, 900);
+    w.shipstats[0].score = 1200;
+    w.shipstats[0].deaths = 1;
+    w.shipstats[3].score = 40;
+    shipsnrup(g);
+    EXPECT_EQ(int64_t(w.owni), 3);
+    EXPECT_EQ(int64_t(w.focusship), 3);
+    EXPECT_EQ(int64_t(w.shipstats[3].score), 1200);
+    EXPECT_EQ(int64_t(w.shipstats[3].deaths), 1);
+    EXPECT_EQ(int64_t(w.shipstats[0].score), 40);
 }
