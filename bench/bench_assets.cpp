@@ -16,7 +16,7 @@
 
 namespace {
 
-void BM_loadgraphics(benchmark::State& state) {
+void loadgraphics(benchmark::State& state) {
     const char* env = std::getenv("KORVAT_ROOT");
     const std::filesystem::path data = env ? env : KORVAT_BENCH_DATA;
     if (!std::filesystem::exists(data / "ast.bmp")) {
@@ -30,9 +30,9 @@ void BM_loadgraphics(benchmark::State& state) {
         korvat::DDinit(*g);
         state.ResumeTiming();
         korvat::loadgraphics(*g);
-        benchmark::DoNotOptimize(g->render.pt.picrects[35].Right);
+        benchmark::DoNotOptimize(g->render.pt.picrects[korvat::kPicAsteroid].Right);
     }
 }
-BENCHMARK(BM_loadgraphics)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(loadgraphics)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

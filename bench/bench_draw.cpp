@@ -54,7 +54,7 @@ std::unique_ptr<Game> busiestBattle(int width, int height, std::string& error) {
     o.modeH = height;
     if (!startup(*g, o, error)) return nullptr;
     guard([&] { loadgame(*g, "movie"); });
-    g->world.mo = 2;
+    g->world.mo = kModeGame;
     g->world.autopilot = kTrue;
     World best = g->world;
     long most = -1;

@@ -38,10 +38,10 @@ void startupToMenu(benchmark::State& state, bool realClock) {
     }
 }
 
-void BM_StartupToMenuFrame(benchmark::State& state) { startupToMenu(state, false); }
-void BM_StartupToMenuFrameRealClock(benchmark::State& state) { startupToMenu(state, true); }
+void startup_to_menu_frame(benchmark::State& state) { startupToMenu(state, false); }
+void startup_to_menu_frame_real_clock(benchmark::State& state) { startupToMenu(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_StartupToMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StartupToMenuFrameRealClock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(startup_to_menu_frame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(startup_to_menu_frame_real_clock)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,6 +7,9 @@
 using namespace korvat;
 using namespace korvat::testing;
 
+// The world tick is the game's updatePos, called here as the main loop's GameLoop calls it. The
+// rest of GameLoop is left out on purpose: its computer pilots would steer the ships, and that is
+// what tick_battle21_ai measures; here every ship flies on seeded random controls.
 static void tick_battle21(benchmark::State& state) {
     auto g = makeBattle(7);
     for (int t = 0; t < 200; ++t) {
