@@ -308,6 +308,46 @@ TEST_F(HostileFixture, LoadingKeepsTheCurrentSaveUntilANameIsAccepted) {
     EXPECT_EQ(g.persist.cursave, "gut");
 }
 
+// The demonstration battle from a save whose ships and asteroids sit at the ends of the Long
+// range (the sanitizer build of the tests runs it too: no undefined behaviour on the way),
+// painted every frame.
+TEST(ExtremeWorld, BattleAtTheEndsOfTheRangeRunsThrough) {
+    TempFolder folder(TempFolder::GeneratedData);
+    const int64_t top = 2147483647, bottom = -2147483648LL;
+    const std::pair<int64_t, int64_t> spots[] = {{top - 60, top - 60}, {bottom, bottom}, {top, bottom},
+                                                 {bottom, top},        {top - 89, top - 199}, {top, top},
+                                                 {bottom + 5, top - 10}, {top - 150, bottom + 150}};
+    fs::copy(folder / "saves" / "movie", folder / "saves" / "extrem", fs::copy_options::recursive);
+    for (const char* file : {"ships.dat", "bigast.dat"}) {
+        std::string bytes = folder.read(fs::path("saves") / "extrem" / file);
+        for (size_t i = 0; (i + 1) * kObjrecSize <= bytes.size(); ++i) {
+            objrec r{};
+            auto* at = reinterpret_cast<uint8_t*>(bytes.data()) + i * kObjrecSize;
+            unpackObjrec(at, r);
+            r.x = spots[i % 8].first;
+            r.y = spots[i % 8].second;
+            if (i % 3 == 0) r.shieldlevel = -1;
+            if (i % 4 == 0) r.mklevel = -3;
+            packObjrec(r, at);
+        }
+        folder.write(fs::path("saves") / "extrem" / file, bytes);
+    }
+    auto g = std::make_unique<Game>();
+    g->files.root = folder.path();
+    Options o;
+    o.headless = true;
+    o.noLauncher = true;
+    o.fast = true;
+    std::string error;
+    ASSERT_TRUE(startup(*g, o, error)) << error;
+    loadgame(*g, "extrem");
+    g->world.mo = kModeGame;
+    LoopOptions lo;
+    lo.maxTicks = 600;
+    runMainLoop(*g, lo);
+    EXPECT_GE(g->shell.tickcount, 600);
+}
+
 // --- Saves killed at any moment ---
 
 // The bytes of a save's ship records.
