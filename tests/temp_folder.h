@@ -27,9 +27,11 @@ public:
         GeneratedData,  // a copy of generatedData()
     };
 
-    explicit TempFolder(Contents contents = Empty) {
+    // Made in `parent`, the system's temporary folder unless given.
+    explicit TempFolder(Contents contents = Empty, const std::filesystem::path& parent = {}) {
         namespace fs = std::filesystem;
-        std::string name = (fs::temp_directory_path() / "korvat-XXXXXX").string();
+        const fs::path base = parent.empty() ? fs::temp_directory_path() : parent;
+        std::string name = (base / "korvat-XXXXXX").string();
         if (!::mkdtemp(name.data()))
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
         path_ = name;

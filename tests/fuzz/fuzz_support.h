@@ -2,8 +2,6 @@
 // system where there is one, and a fresh game over it for every input.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,28 +11,26 @@
 
 #include "context/game.h"
 #include "render/draw.h"
+#include "tests/temp_folder.h"
 
 namespace korvat::fuzz {
 
 // The fuzz program's own program folder, made once and emptied of nothing: each target writes
-// only the files it names.
+// only the files it names. It goes on a memory-backed file system where there is one and is
+// removed when the program ends.
 inline const std::filesystem::path& root() {
-    static const std::filesystem::path r = [] {
+    static const korvat::testing::TempFolder folder(korvat::testing::TempFolder::Empty, [] {
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-        std::string name = (base / "korvat-fuzz-XXXXXX").string();
-        if (!::mkdtemp(name.data())) std::abort();
-        std::filesystem::create_directories(std::filesystem::path(name) / "saves" / "f");
-        std::filesystem::create_directories(std::filesystem::path(name) / "objs" / "f");
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(root(), e);
-        });
-        return std::filesystem::path(name);
+        return std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                             : std::filesystem::path();
+    }());
+    static const bool laidOut = [] {
+        std::filesystem::create_directories(folder / "saves" / "f");
+        std::filesystem::create_directories(folder / "objs" / "f");
+        return true;
     }();
-    return r;
+    (void)laidOut;
+    return folder.path();
 }
 
 // Writes the input as one file of the fuzz folder.
