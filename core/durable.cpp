@@ -69,9 +69,12 @@ bool writeFileSynced(const fs::path& file, std::string_view bytes, std::error_co
     return true;
 }
 
-bool syncFile(const fs::path& file, std::error_code& ec) {
+namespace {
+
+// Opens a path with the given flags and flushes it to the disk.
+bool syncOpened(const char* path, int flags, std::error_code& ec) {
     ec.clear();
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(path, flags | O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setErrno(ec);
         return false;
@@ -82,17 +85,14 @@ bool syncFile(const fs::path& file, std::error_code& ec) {
     return ok;
 }
 
+}  // namespace
+
+bool syncFile(const fs::path& file, std::error_code& ec) {
+    return syncOpened(file.c_str(), O_NOFOLLOW | O_NONBLOCK, ec);
+}
+
 bool syncFolder(const fs::path& folder, std::error_code& ec) {
-    ec.clear();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        setErrno(ec);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    if (!ok) setErrno(ec);
-    ::close(fd);
-    return ok;
+    return syncOpened(folder.empty() ? "." : folder.c_str(), O_DIRECTORY, ec);
 }
 
 bool renameSynced(const fs::path& from, const fs::path& to, std::error_code& ec) {
