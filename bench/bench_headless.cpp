@@ -11,9 +11,8 @@
 
 #include <unistd.h>
 
-#include "persist/persist.h"
+#include "../tests/flight_fixture.h"
 #include "render/draw.h"
-#include "shell/shell.h"
 
 using namespace korvat;
 
@@ -30,22 +29,14 @@ void headless_tick_movie(benchmark::State& state) {
     fs::remove_all(root, ec);
     fs::copy(data, root, fs::copy_options::recursive, ec);
     auto g = std::make_unique<Game>();
-    g->files.root = root;
-    Options o;
-    o.headless = true;
-    o.noLauncher = true;
-    o.fast = true;
     std::string error;
-    if (ec || !startup(*g, o, error)) {
+    if (ec || !korvat::testing::startHeadless(*g, root, "movie", error)) {
         state.SkipWithError(ec ? ec.message().c_str() : error.c_str());
         fs::remove_all(root, ec);
         return;
     }
-    guard([&] { loadgame(*g, "movie"); });
-    g->world.mo = kModeGame;
     setPainting(*g, false);
-    LoopOptions lo;
-    lo.kiPerTick = o.kiPerTick;
+    LoopOptions lo;  // the main loop's own thinking between ticks, as the command line runs it
     auto tick = [&] {
         lo.maxTicks = g->shell.tickcount + 1;
         runMainLoop(*g, lo);

@@ -13,6 +13,7 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "flight_fixture.h"
 #include "temp_folder.h"
 #include "ui/ui.h"
 
@@ -29,22 +30,8 @@ struct ControlsFixture : ::testing::Test {
     World& w = g.world;
 
     void SetUp() override {
-        fs::create_directories(folder.path() / "saves");
-        g.files.root = folder.path();
-        initkeylayout(g);
-        buildWidgets(g);
-        w.mo = kModeGame;
-        w.owni = 0;
-        w.shipmax = 4;
-        for (int i = 0; i <= 4; ++i) {
-            w.ships[size_t(i)].active = kTrue;
-            w.ships[size_t(i)].team = 1;
-            w.ships[size_t(i)].x = 400;
-            w.ships[size_t(i)].y = 300;
-            w.ships[size_t(i)].heading = 1;
-        }
+        korvat::testing::layOutFlight(g, folder.path(), 4);
         w.ships[0].cruisespeed = 7;
-        w.ships[0].energy = 2000;
         // A small visible page for the screenshots.
         Surface& front = g.render.frontsurface;
         front.w = 8;

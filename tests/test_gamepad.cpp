@@ -19,6 +19,7 @@
 #include "persist/persist.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "flight_fixture.h"
 #include "temp_folder.h"
 #include "ui/ui.h"
 
@@ -77,21 +78,7 @@ struct GamepadGame : ::testing::Test {
     World& w = g.world;
 
     void SetUp() override {
-        fs::create_directories(folder.path() / "saves");
-        g.files.root = folder.path();
-        initkeylayout(g);
-        buildWidgets(g);
-        w.mo = kModeGame;
-        w.owni = 0;
-        w.shipmax = 3;
-        for (int i = 0; i <= 3; ++i) {
-            w.ships[size_t(i)].active = kTrue;
-            w.ships[size_t(i)].team = 1;
-            w.ships[size_t(i)].x = 400;
-            w.ships[size_t(i)].y = 300;
-            w.ships[size_t(i)].heading = 1;
-        }
-        w.ships[0].energy = 2000;
+        korvat::testing::layOutFlight(g, folder.path(), 3);
         w.ships[0].missiles = 10;
     }
     void pad(int input, bool down) {

@@ -28,6 +28,7 @@
 #include "render/draw.h"
 #include "render/render.h"
 #include "shell/shell.h"
+#include "flight_fixture.h"
 #include "temp_folder.h"
 
 namespace korvat {
@@ -333,15 +334,8 @@ TEST(ExtremeWorld, BattleAtTheEndsOfTheRangeRunsThrough) {
         folder.write(fs::path("saves") / "extrem" / file, bytes);
     }
     auto g = std::make_unique<Game>();
-    g->files.root = folder.path();
-    Options o;
-    o.headless = true;
-    o.noLauncher = true;
-    o.fast = true;
     std::string error;
-    ASSERT_TRUE(startup(*g, o, error)) << error;
-    loadgame(*g, "extrem");
-    g->world.mo = kModeGame;
+    ASSERT_TRUE(korvat::testing::startHeadless(*g, folder.path(), "extrem", error)) << error;
     LoopOptions lo;
     lo.maxTicks = 600;
     runMainLoop(*g, lo);

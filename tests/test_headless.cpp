@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "render/draw.h"
 #include "shell/shell.h"
+#include "flight_fixture.h"
 #include "temp_folder.h"
 
 namespace korvat {
@@ -22,15 +23,8 @@ struct HeadlessRun {
     std::unique_ptr<Game> g = std::make_unique<Game>();
 
     HeadlessRun() {
-        g->files.root = folder.path();
-        Options o;
-        o.headless = true;
-        o.noLauncher = true;
-        o.fast = true;
         std::string error;
-        if (!startup(*g, o, error)) ADD_FAILURE() << error;
-        loadgame(*g, "movie");
-        g->world.mo = kModeGame;
+        if (!testing::startHeadless(*g, folder.path(), "movie", error)) ADD_FAILURE() << error;
     }
     void ticks(long n) {
         LoopOptions lo;
