@@ -19,6 +19,7 @@
 #include "context/missions_state.h"
 #include "context/persist_state.h"
 #include "context/render_state.h"
+#include "context/replay_state.h"
 #include "context/shell_state.h"
 #include "context/ui_state.h"
 #include "context/world_state.h"
@@ -68,6 +69,7 @@ struct Game {
     MissionState missions;    // script and sector
     PersistState persist;     // save games, load page, highscores
     UiState ui;               // widgets and menu pages
+    ReplayState replay;       // the running game's recording, the replay played back
     SideDoors doors;          // installed by the shell
     Platform* platform = nullptr;  // window, events and clock (not owned)
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/inputframe.h"
 #include "platform/platform.h"
 
 namespace korvat {
@@ -83,6 +84,12 @@ struct InputState {
     std::array<int8_t, 256> padlayout = defaultPadLayout();  // action code -> pad input (-1 none)
     double padaimx = 0;  // the right stick, -1..1 (0, 0 at rest)
     double padaimy = 0;
+    // The player's input frame of this tick: the world reads only this. Live, the devices fill
+    // it piece by piece as the tick goes (code words, keys, mouse); when frames are fed (a
+    // replay), they come from there and the devices fill `sampled`, which nothing applies.
+    InputFrame frame{};
+    InputFrame sampled{};
+    bool fed = false;
 };
 
 }  // namespace korvat

@@ -29,6 +29,7 @@ struct ShellState {
     int tickms = kTickMs;                 // shortest time between two ticks (48 in the saver)
     long passes = 0;                      // passes of the main loop during a game (saver hints)
     bool video = true;                    // frames are drawn (the windowed mode's "Video" key)
+    int kipertick = 42;                   // computer opponent thinking runs between two ticks
 };
 
 }  // namespace korvat

@@ -52,6 +52,7 @@ constexpr int kActQuality = 24;
 constexpr int kActNetStart = 25;
 constexpr int kActFirstPadLabel = 26;  // 26..28: the labels of the gamepad's own commands
 constexpr int kActLastPadLabel = 28;
+constexpr int kActSaveReplay = 29;     // the in-game menu: save the running game's replay
 
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
@@ -71,6 +72,7 @@ struct UiState {
     widget controlbutton{};               // "Steuerung"
     widget backbutton{};                  // "Hauptmenü"
     widget resumebutton{};                // "weiter" of the in-game menu
+    widget replaybutton{};                // "Aufzeichnung speichern" of the in-game menu
     widget volumeslider{};                // "SFX  "
     widget qualityslider{};               // "Qualität "
     widget sound3dbox{};                  // "3D-Sound:"

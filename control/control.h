@@ -9,16 +9,32 @@
 namespace korvat {
 
 // --- control/controls.cpp ---
-// The per-tick command step: held keys become the player's control flags and commands.
+// The input frame the devices fill this tick: the world's own frame, or, while frames are fed
+// from a replay, the one nothing applies.
+InputFrame& sampleTarget(Game& g);
+// The per-tick command step: the game's commands (menus, screenshots, saves) act at once, the
+// held keys go into the tick's input frame, which then reaches the world (unless frames are fed
+// or the in-game menu holds the world).
 void Steurung(Game& g);
+// The keys' part of an input frame reaches the player's ship: control flags, the weapons, the
+// target and the orders to the team.
+void applyKeys(Game& g, const InputFrame& f);
 // Opens the in-game menu.
 void escape(Game& g);
 // Checks the typed text for the code words (mode 2 only).
 void cheatloop(Game& g);
+// The typed code word of an input frame takes effect.
+void applyCode(Game& g, const InputFrame& f);
 
 // --- control/cursor.cpp ---
-// The per-frame cursor step: aiming, buttons, menu pointing, drawing the cursor.
+// The per-frame cursor step: aiming and buttons go into the tick's input frame (and reach the
+// world unless frames are fed), menu pointing, drawing the cursor.
 void cur(Game& g);
+// The mouse's part of an input frame reaches the player's ship: the aimed heading and its
+// thrust, the snap to it, and the buttons.
+void applyAim(Game& g, const InputFrame& f);
+void applyButtons(Game& g, const InputFrame& f);
+void applyMouse(Game& g, const InputFrame& f);
 // Turns slot s towards the player's aim and snaps its heading to it.
 void mouseaim(Game& g, int s);
 

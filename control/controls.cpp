@@ -1,4 +1,6 @@
 // The player's flight controls and commands, the in-game menu key and the code words.
+#include <algorithm>
+
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "control/control.h"
@@ -28,6 +30,8 @@ int16_t cycledWeapon(int16_t sel, int step) {
 
 }  // namespace
 
+InputFrame& sampleTarget(Game& g) { return g.input.fed ? g.input.sampled : g.input.frame; }
+
 void Steurung(Game& g) {
     World& w = g.world;
     InputState& in = g.input;
@@ -35,14 +39,19 @@ void Steurung(Game& g) {
     takekeypresses(g);
     auto held = [&g](int action) { return actionheld(g, action); };
     auto pressed = [&g](int action) { return actionpressed(g, action); };
-    auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
-    auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
+    InputFrame& f = sampleTarget(g);
+    // The frame's part of the keys is taken afresh every tick.
+    constexpr uint32_t kKeyBits = kInLeft | kInRight | kInAccel | kInBrake | kInStrafeA | kInStrafeD | kInFire |
+                                  kInPhaser | kInShiftKey | kInWarp | kInMissiles | kInAnyKey | kInEnter |
+                                  kInAttack | kInFollow | kInNextTarget | kInScriptKey;
+    f.flags &= ~kKeyBits;
 
+    // The game's own commands act at once: the menus, screenshots, saves.
     guard([&] { if (pressed(kActEscape)) escape(g); });
     guard([&] {
         for (int k = 0; k < 256; ++k)
             if (keyheld(g, k)) {
-                w.focusship = w.owni;
+                f.set(kInAnyKey, true);
                 break;
             }
     });
@@ -70,16 +79,9 @@ void Steurung(Game& g) {
     }
     // A script waiting for a key goes on once that key is held.
     guard([&] {
-        if (!w.scriptrun && g.missions.scriptcmd == 3 && held(g.missions.untilkeycode))
-            w.scriptrun = kTrue;
+        if (!w.scriptrun && g.missions.scriptcmd == 3 && held(g.missions.untilkeycode)) f.set(kInScriptKey, true);
     });
-    guard([&] {
-        if (held(kActSpace)) {
-            bool enough = true;
-            guard([&] { enough = own().energy.toDouble() > 900; });
-            if (enough) ctl().warp = kTrue;
-        }
-    });
+    f.set(kInWarp, held(kActSpace));
     guard([&] { if (pressed(kActF5)) shotscreen(g); });
     guard([&] {
         if (pressed(kActF2)) {
@@ -88,22 +90,65 @@ void Steurung(Game& g) {
         }
     });
     guard([&] { if (pressed(kActEscape)) escape(g); });
+    bool enter = false;
     if (held(kActEnter)) {
+        enter = true;
+        f.set(kInEnter, true);
         if (w.mo == kModeGameOver && pressed(kActEnter)) {
             guard([&] { Scoresave(g); });
             guard([&] { mainMenuOpen(g); });
             w.mo = kModeMenu;
         }
-        return;
     }
-    guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
-    for (int k = 0; k <= 6; ++k)
-        if (pressed('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
-    if (pressed(kActNextWeapon)) in.selweapon = cycledWeapon(in.selweapon, 1);
-    if (pressed(kActPrevWeapon)) in.selweapon = cycledWeapon(in.selweapon, -1);
+    if (!enter) {
+        guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
+        for (int k = 0; k <= 6; ++k)
+            if (pressed('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
+        if (pressed(kActNextWeapon)) in.selweapon = cycledWeapon(in.selweapon, 1);
+        if (pressed(kActPrevWeapon)) in.selweapon = cycledWeapon(in.selweapon, -1);
+        f.set(kInNextTarget, pressed(kActS));
+        f.set(kInAttack, held(kActF1));
+        f.set(kInFollow, pressed(kActF2));
+        guard([&] { if (pressed(kActF3)) shotscreen(g); });
+        // Flight: turning with the keys hands the turning back from the mouse.
+        f.set(kInLeft, held(kActLeft));
+        f.set(kInAccel, held(kActUp));
+        f.set(kInRight, held(kActRight));
+        f.set(kInStrafeA, held(kActA));
+        f.set(kInStrafeD, held(kActD));
+        f.set(kInBrake, held(kActDown));
+        if (f.has(kInLeft) || f.has(kInRight)) in.aimtimer = 0;
+        if (held(kActCtrl)) {
+            f.set(kInFire, true);
+            if (in.selweapon == 0) in.selweapon = 1;
+        }
+        f.set(kInMissiles, held(kActMissiles));
+        f.set(kInPhaser, held(kActShift));
+        f.set(kInShiftKey, keyheld(g, kVkShift));
+    }
+    f.sel = static_cast<uint8_t>(std::clamp<int>(in.selweapon, 0, kMaxSel));
+    // While the in-game menu holds the world (the tick's frame says so) the keys work the menu
+    // only.
+    if (!in.fed && !f.has(kInPaused)) applyKeys(g, f);
+}
+
+void applyKeys(Game& g, const InputFrame& f) {
+    World& w = g.world;
+    auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
+    auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
+    if (f.has(kInAnyKey)) w.focusship = w.owni;
+    if (f.has(kInScriptKey) && !w.scriptrun && g.missions.scriptcmd == 3) w.scriptrun = kTrue;
+    guard([&] {
+        if (f.has(kInWarp)) {
+            bool enough = true;
+            guard([&] { enough = own().energy.toDouble() > 900; });
+            if (enough) ctl().warp = kTrue;
+        }
+    });
+    if (f.has(kInEnter)) return;
     // S: the next active ship becomes the target; one full turn at most.
     guard([&] {
-        if (!pressed(kActS)) return;
+        if (!f.has(kInNextTarget)) return;
         const int64_t start = w.sel;
         int64_t s = start;
         for (int64_t n = 0; n <= w.shipmax; ++n) {
@@ -116,7 +161,7 @@ void Steurung(Game& g) {
         }
     });
     guard([&] {
-        if (!held(kActF1)) return;
+        if (!f.has(kInAttack)) return;
         const int64_t team = own().team;
         const int64_t tgt = own().target;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
@@ -125,40 +170,33 @@ void Steurung(Game& g) {
         }
     });
     guard([&] {
-        if (!pressed(kActF2)) return;
+        if (!f.has(kInFollow)) return;
         const int64_t team = own().team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
             objrec& s = at(w.ships, i);
             if (s.active && s.team == team) s.target = w.owni;
         }
     });
-    guard([&] { if (pressed(kActF3)) shotscreen(g); });
     // Flight.
     guard([&] {
         ctlrec& c = ctl();
-        if (held(kActLeft)) {
-            c.left = kTrue;
-            in.aimtimer = 0;
-        }
-        if (held(kActUp)) c.accel = kTrue;
-        if (held(kActRight)) {
-            c.right = kTrue;
-            in.aimtimer = 0;
-        }
-        if (held(kActA)) c.strafea = kTrue;
-        if (held(kActD)) c.strafed = kTrue;
-        if (held(kActDown)) c.brake = kTrue;
+        if (f.has(kInLeft)) c.left = kTrue;
+        if (f.has(kInAccel)) c.accel = kTrue;
+        if (f.has(kInRight)) c.right = kTrue;
+        if (f.has(kInStrafeA)) c.strafea = kTrue;
+        if (f.has(kInStrafeD)) c.strafed = kTrue;
+        if (f.has(kInBrake)) c.brake = kTrue;
     });
-    // Fire the selected weapon.
+    // Fire the selected weapon (no weapon fires as the guns).
     guard([&] {
         ctlrec& c = ctl();
-        if (!held(kActCtrl)) {
+        if (!f.has(kInFire)) {
             c.fire = kFalse;
             return;
         }
-        if (in.selweapon == 0) in.selweapon = 1;
-        if (in.selweapon > 6) newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
-        switch (in.selweapon) {
+        const int sel = f.sel == 0 ? 1 : f.sel;
+        if (sel > 6) newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
+        switch (sel) {
             case 1:
                 c.fire = kTrue;
                 firetarget(g);
@@ -188,18 +226,18 @@ void Steurung(Game& g) {
     });
     // Missiles straight away (the gamepad's button), whatever weapon is selected.
     guard([&] {
-        if (!held(kActMissiles)) return;
+        if (!f.has(kInMissiles)) return;
         ctl().firemissile = kTrue;
         firetarget(g);
     });
     // The phaser: the bound key, and the Shift key itself whatever the layout says.
     guard([&] {
-        if (held(kActShift)) {
+        if (f.has(kInPhaser)) {
             ctl().firephaser = kTrue;
             own().phaserlevel = 1;
         }
     });
-    guard([&] { if (keyheld(g, kVkShift)) ctl().firephaser = kTrue; });
+    guard([&] { if (f.has(kInShiftKey)) ctl().firephaser = kTrue; });
 }
 
 void escape(Game& g) {
@@ -212,13 +250,19 @@ void escape(Game& g) {
 }
 
 void cheatloop(Game& g) {
-    World& w = g.world;
     const std::string& t = g.input.typedtext;
-    if (t == "sunflare") {
+    InputFrame& f = sampleTarget(g);
+    f.code = t == "sunflare" ? kCodeSunflare : t == "moonwalker" ? kCodeMoonwalker : t == "VOLTMAX" ? kCodeVoltmax : kCodeNone;
+    if (!g.input.fed) applyCode(g, f);
+}
+
+void applyCode(Game& g, const InputFrame& f) {
+    World& w = g.world;
+    if (f.code == kCodeSunflare) {
         guard([&] { armenemies(g); });
-    } else if (t == "moonwalker") {
+    } else if (f.code == kCodeMoonwalker) {
         guard([&] { takenextship(g); });
-    } else if (t == "VOLTMAX") {
+    } else if (f.code == kCodeVoltmax) {
         guard([&] {
             objrec& p = at(w.ships, w.owni);
             p.missiles = 100;

@@ -12,7 +12,9 @@ void cur(Game& g) {
     World& w = g.world;
     InputState& in = g.input;
     auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
-    auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
+    InputFrame& f = sampleTarget(g);
+    // The frame's part of the mouse (and the right stick) is taken afresh every frame.
+    f.flags &= ~uint32_t(kInAimSet | kInAimThrust | kInAimTurn | kInMouseFire | kInMouseThrust);
 
     // In the in-game menu the mouse works the menu: it neither aims nor fires.
     const bool flying = w.mo == kModeGame && !w.menuopen;
@@ -21,30 +23,36 @@ void cur(Game& g) {
         guard([&] {
             if (std::abs(w.curx - in.prevcurx) > 15 || std::abs(w.cury - in.prevcury) > 15) {
                 in.aimtimer = 90;
-                objrec& s = own();
+                const objrec& s = own();
                 // Aimed from the ship's centre on the screen.
-                s.aimdir = sanimp(static_cast<double>(s.x - w.shakex + 50),
-                                  static_cast<double>(s.y - w.shakey + 50), w.curx, w.cury);
-                if (std::abs(static_cast<int64_t>(s.aimdir) - s.heading) < 30)
-                    s.thrust = s.cruisespeed;
+                const int aim = sanimp(static_cast<double>(s.x - w.shakex + 50),
+                                       static_cast<double>(s.y - w.shakey + 50), w.curx, w.cury);
+                if (aim < 0 || aim > kMaxAim) return;
+                f.set(kInAimSet, true);
+                f.aim = static_cast<uint8_t>(aim);
+                if (std::abs(static_cast<int64_t>(aim) - s.heading) < 30) f.set(kInAimThrust, true);
             }
         });
         // The gamepad's right stick aims as a quick mouse move does, the cursor shown where it
         // points.
         guard([&] {
             if (in.padaimx == 0 && in.padaimy == 0) return;
-            objrec& s = own();
+            const objrec& s = own();
             const double cx = static_cast<double>(s.x - w.shakex + 50);
             const double cy = static_cast<double>(s.y - w.shakey + 50);
             w.curx = cx + 150 * in.padaimx;
             w.cury = cy + 150 * in.padaimy;
             in.aimtimer = 90;
-            s.aimdir = sanimp(cx, cy, w.curx, w.cury);
+            const int aim = sanimp(cx, cy, w.curx, w.cury);
+            if (aim < 0 || aim > kMaxAim) return;
+            f.set(kInAimSet, true);
+            f.aim = static_cast<uint8_t>(aim);
         });
         guard([&] {
             if (in.aimtimer > 0) in.aimtimer = static_cast<int16_t>(in.aimtimer - 2);
-            if (in.aimtimer > 10) mouseaim(g, w.owni);
+            if (in.aimtimer > 10) f.set(kInAimTurn, true);
         });
+        if (!in.fed) applyAim(g, f);
     }
     // Idle: the cursor waits 15 steps ahead of the ship's centre.
     guard([&] {
@@ -57,11 +65,11 @@ void cur(Game& g) {
     });
     // While the left button is held the ship fires, while the right one is held it thrusts (and
     // while the second press of a double click is held).
-    guard([&] {
-        if (w.mo == kModeGame && w.menuopen) return;
-        if (int64_t(w.butt2) & 1) ctl().fire = kTrue;
-        if (int64_t(w.butt2) & 2) own().thrust = own().cruisespeed;
-    });
+    if (!(w.mo == kModeGame && w.menuopen)) {
+        f.set(kInMouseFire, (int64_t(w.butt2) & 1) != 0);
+        f.set(kInMouseThrust, (int64_t(w.butt2) & 2) != 0);
+        if (!in.fed) applyButtons(g, f);
+    }
     // A press the load page's list did not use this frame is gone.
     w.butt = 0;
     // The widgets do their own hover and click tests when they are drawn.
@@ -73,6 +81,29 @@ void cur(Game& g) {
         in.prevcurx = static_cast<int16_t>(roundeven(w.curx));
         in.prevcury = static_cast<int16_t>(roundeven(w.cury));
     });
+}
+
+void applyAim(Game& g, const InputFrame& f) {
+    World& w = g.world;
+    guard([&] {
+        objrec& s = at(w.ships, w.owni);
+        if (f.has(kInAimSet)) s.aimdir = f.aim;
+        if (f.has(kInAimThrust)) s.thrust = s.cruisespeed;
+    });
+    guard([&] { if (f.has(kInAimTurn)) mouseaim(g, w.owni); });
+}
+
+void applyButtons(Game& g, const InputFrame& f) {
+    World& w = g.world;
+    guard([&] {
+        if (f.has(kInMouseFire)) at(w.shipctl, w.owni).fire = kTrue;
+        if (f.has(kInMouseThrust)) at(w.ships, w.owni).thrust = at(w.ships, w.owni).cruisespeed;
+    });
+}
+
+void applyMouse(Game& g, const InputFrame& f) {
+    applyAim(g, f);
+    applyButtons(g, f);
 }
 
 void mouseaim(Game& g, int s) {

@@ -69,7 +69,7 @@ std::filesystem::path mapGamePath(const std::filesystem::path& root, std::string
 bool isUserPath(std::string_view gamePath) {
     const std::string p = plainPath(gamePath);
     return p == "conf.dat" || p == "log.log" || p == "log.lgt" || p == "inst.log" ||
-           inFolder(p, "saves") || inFolder(p, "screenshots");
+           inFolder(p, "saves") || inFolder(p, "screenshots") || inFolder(p, "replays");
 }
 
 

@@ -70,6 +70,7 @@ void gmenuedraw(Game& g) {
             pp(g);
             loadgame(g, name);
             w.mo = kModeGame;
+            guard([&] { startRecording(g, name, g.shell.kipertick, true); });
             g.render.screen.blendstep = static_cast<int16_t>(g.render.screen.blendstep + 2);
         }
     }

@@ -52,4 +52,20 @@ void loadsettings(Game& g);
 // Writes "\conf.dat" anew; a crash while writing never leaves half a file.
 void savesettings(Game& g);
 
+// --- persist/replay.cpp ---
+// A game starts from the save `save`: its files, the random generator and the settings the
+// world depends on become the start of the running game's recording. midTick: the game was
+// started during a tick, whose rest also belongs to the start (the recording begins after it).
+void startRecording(Game& g, std::string_view save, int kiPerTick, bool midTick);
+// Lays out a replay's start as loadgame lays out a save: the save's tables and script from the
+// replay's copy, then the random generator and the settings.
+void loadReplayStart(Game& g, const ReplayStart& s);
+// Writes the running game's recording as a replay file; false with the reason in error.
+bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error);
+// Reads a replay file (see decodeReplay).
+ReplayRead readReplayFile(const std::filesystem::path& file, Replay& out, std::string& error);
+// The in-game menu's entry: the running game's replay goes to "replays/<save>-<time>.kvr"; a
+// message line says where.
+void saveRunningReplay(Game& g);
+
 }  // namespace korvat

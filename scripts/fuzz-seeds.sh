@@ -26,6 +26,17 @@ done
 for f in "$data"/objs/*/*; do
   case "$f" in *.bmp) ;; *) [ -f "$f" ] && seed fuzz_files "obj-$((n++))" 04 < "$f" ;; esac
 done
+# A short recorded game of the demonstration for the replay reader, when the game is built
+# beside the data (its log goes to a folder of its own).
+game="$(dirname "$data")/korvat"
+if [ -x "$game" ]; then
+  mkdir -p "$out/fuzz_replay"
+  tmp=$(mktemp -d)
+  mkdir -p "$tmp/saves" && cp -r "$data/saves/movie" "$tmp/saves/" && cp "$data"/*.dat "$tmp/" 2>/dev/null || true
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --root "$tmp" --headless --fast --load movie \
+    --ticks 120 --record "$out/fuzz_replay/movie-120" >/dev/null 2>&1 || true
+  rm -rf "$tmp"
+fi
 if [ $# -ge 4 ]; then
   program=$3 target=$4 found=${5:-}
   dirs=("$out/$target")

@@ -44,6 +44,9 @@ std::string usageText() {
            "  --save-at N NAME     save the game as NAME after tick N\n"
            "  --check-data         check every game file and exit (0: all good)\n"
            "  --autopilot          computer control flies the player's ship\n"
+           "  --record FILE        write the replay of the game played to FILE at the end\n"
+           "  --replay FILE        play the replay FILE back (stops with exit code 1 where\n"
+           "                       the world differs from the recorded one)\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
 }
@@ -133,10 +136,23 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             o.checkData = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(1) || !*value(1)) return missing("a file name");
+            std::error_code ec;
+            if (std::filesystem::is_directory(value(1), ec)) {
+                error = std::string(a) + ": " + value(1) + " is a folder, not a file name";
+                return false;
+            }
+            (a == "--record" ? o.record : o.replay) = value(1);
+            ++i;
         } else {
             error = "unknown option '" + std::string(a) + "' (see --help)";
             return false;
         }
+    }
+    if (!o.replay.empty() && !o.load.empty()) {
+        error = "--replay starts from the replay's own save; it cannot be combined with --load";
+        return false;
     }
     return true;
 }

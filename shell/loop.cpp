@@ -173,15 +173,22 @@ void GameLoop(Game& g) {
     if (w.mo == kModeMenu && w.oldmo != kModeMenu) guard([&] { mainMenuOpen(g); });
     if (w.oldmo == kModeLoadPage && w.mo != kModeLoadPage) guard([&] { loadMenuClose(g); });
     if (w.mo == kModeLoadPage && w.oldmo != kModeLoadPage) guard([&] { loadMenuOpen(g); });
-    // 3. The in-game menu freezes the world; controls and cursor still run.
-    if (w.menuopen != 0) {
+    // 3. The in-game menu freezes the world; controls and cursor still run. Whether the world
+    //    is held is part of the tick's input frame (a replay holds it where the game was held).
+    InputState& in = g.input;
+    const bool paused = in.fed ? in.frame.has(kInPaused) : w.menuopen != 0;
+    if (!in.fed) in.frame.set(kInPaused, paused);
+    if (paused) {
         guard([&] { Steurung(g); });
         guard([&] { cur(g); });
         return;
     }
     // 4. Remember the mode; typed code words in a game.
     w.oldmo = w.mo;
-    if (w.mo == kModeGame) guard([&] { cheatloop(g); });
+    if (w.mo == kModeGame) {
+        guard([&] { cheatloop(g); });
+        if (in.fed) guard([&] { applyCode(g, in.frame); });
+    }
     bool demo = w.demomode != 0;
     // 5. No fade-info screen and no story sequence in the demonstration.
     if (demo) {
@@ -209,6 +216,7 @@ void GameLoop(Game& g) {
     }
     // 9. Held keys become the controls of the next tick.
     guard([&] { Steurung(g); });
+    if (in.fed) guard([&] { applyKeys(g, in.frame); });
 }
 
 void drawLoop(Game& g) {
@@ -245,13 +253,76 @@ void drawLoop(Game& g) {
 }
 
 void runTick(Game& g) {
-    guard([&] { shipsnrup(g); });
+    ReplayState& r = g.replay;
+    InputState& in = g.input;
+    // The tick's input frame: a replay feeds it (and holds while its viewer is in the menu);
+    // else the devices fill it as the tick goes.
+    const bool held = r.playing && g.world.menuopen != 0;
+    if (r.playing && !held) {
+        if (r.next >= r.play.frames.size()) {
+            r.over = true;
+            g.shell.quit = true;
+            return;
+        }
+        in.frame = r.play.frames[r.next];
+    } else {
+        in.frame = InputFrame{};
+        if (held) in.frame.set(kInPaused, true);
+    }
+    in.sampled = InputFrame{};
+    if (!held) guard([&] { shipsnrup(g); });
     GameLoop(g);
     if (g.shell.video) drawLoop(g);
+    if (held) return;
+    // A fed frame's mouse part reaches the world after the frame, where the cursor step would
+    // have applied it.
+    if (in.fed) applyMouse(g, in.frame);
+    endTickReplay(g);
+}
+
+void endTickReplay(Game& g) {
+    ReplayState& r = g.replay;
+    World& w = g.world;
+    if (r.playing) {
+        ++r.next;
+        if (r.nexthash < r.play.hashes.size() && r.play.hashes[r.nexthash].tick == r.next) {
+            const uint64_t h = worldhash(g);
+            if (h != r.play.hashes[r.nexthash].hash) {
+                r.mismatch = long(r.next);
+                WriteLn(g, "Wiedergabe: die Welt weicht nach Tick " + std::to_string(r.next) +
+                               " von der Aufzeichnung ab");
+                g.shell.quit = true;
+            }
+            ++r.nexthash;
+        }
+        return;
+    }
+    if (r.startpending) {
+        // The rest of the tick that started the game: the mouse's part of its frame.
+        r.startpending = false;
+        r.rec.start.first = g.input.frame;
+        r.rec.start.first.flags &= uint32_t(kInAimSet | kInAimThrust | kInAimTurn | kInMouseFire | kInMouseThrust);
+        if (!r.rec.start.first.has(kInAimSet)) r.rec.start.first.aim = 0;
+        r.rec.start.first.sel = 0;
+        r.rec.start.first.code = 0;
+        r.recording = true;
+        return;
+    }
+    if (!r.recording) return;
+    // Leaving the game for the main menu or the load page ends its recording.
+    if (w.mo == kModeMenu || w.mo == kModeLoadPage) {
+        r.recording = false;
+        return;
+    }
+    if (r.rec.frames.size() >= kReplayMaxTicks) return;
+    r.rec.frames.push_back(g.input.frame);
+    const uint32_t n = uint32_t(r.rec.frames.size());
+    if (n % kReplayHashEvery == 0) r.rec.hashes.push_back({n, worldhash(g)});
 }
 
 void runMainLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;
+    g.shell.kipertick = lo.kiPerTick;
     g.shell.lasttick = p.ticks();
     g.shell.frametime = g.shell.lasttick;
     bool thought = false;  // the opponents have had their runs since the last tick
@@ -266,7 +337,9 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
         }
         int64_t now = p.ticks();
         int64_t due = g.shell.lasttick + g.shell.tickms;
-        if (now < due) {
+        // The opponents think their fixed number of runs before every tick, also before a late
+        // one: a world is a function of its start and its input frames only.
+        if (now < due || !thought) {
             if (!thought) {
                 for (int k = 0; k < lo.kiPerTick; ++k) {
                     guard([&] { Ki(g); });

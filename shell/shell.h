@@ -37,6 +37,8 @@ struct Options {
     std::string saveName;
     bool checkData = false;     // --check-data
     bool autopilot = false;     // --autopilot
+    std::string record;         // --record FILE: the game's replay is written there at the end
+    std::string replay;         // --replay FILE: plays a replay back
 };
 
 // How the main loop runs.
@@ -94,8 +96,12 @@ void saverHints(Game& g);
 // The main loop: events first, then a tick at most every 60 ms (no catch-up), opponents
 // thinking between ticks, waiting for events until the next tick is due.
 void runMainLoop(Game& g, const LoopOptions& lo);
-// Arrival step, world tick and frame: one pass of the loop's tick.
+// Arrival step, world tick and frame: one pass of the loop's tick, its input frame fed from a
+// replay or filled by the devices.
 void runTick(Game& g);
+// The end of a tick for the replays: the recording takes the tick's frame (and the world's
+// hash every 100 ticks); a replay compares its hash and stops at the first difference.
+void endTickReplay(Game& g);
 // One world tick.
 void GameLoop(Game& g);
 // One frame.
@@ -114,6 +120,11 @@ std::string formatFrameRate(double fps);
 // The side doors of the context: the modal wait helper and the sector jump (called by
 // start-up; a test that runs the main loop on its own context calls it too).
 void installSideDoors(Game& g);
+
+// --- shell/replay.cpp ---
+// Starts playing a replay back: its start laid out, then each tick fed its recorded frame (the
+// main loop stops at the end or where the world differs from the recorded hash).
+void beginReplay(Game& g, Replay&& r);
 
 // --- shell/checkdata.cpp ---
 // Loads and checks everything the game reads; prints each fault with its file. Returns the

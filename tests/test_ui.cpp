@@ -80,17 +80,17 @@ TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
     drawWidgets(g);
     // Every widget counts, also those off screen and those without an action.
     EXPECT_EQ(g.ui.actionmin, 0);
-    EXPECT_EQ(g.ui.actionmax, kActLastPadLabel);
+    EXPECT_EQ(g.ui.actionmax, kActSaveReplay);
     // Not hovering keeps the last selection.
     g.ui.menuaction = 3;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 3);
-    g.ui.menuaction = kActLastPadLabel + 1;
+    g.ui.menuaction = kActSaveReplay + 1;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 0);
     g.ui.menuaction = -1;
     drawWidgets(g);
-    EXPECT_EQ(g.ui.menuaction, kActLastPadLabel);
+    EXPECT_EQ(g.ui.menuaction, kActSaveReplay);
     // The network start selected by the keys does nothing.
     g.ui.menuaction = kActNetStart;
     dispatchAction(g);

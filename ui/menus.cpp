@@ -72,7 +72,7 @@ template <class F>
 void eachWidget(UiState& ui, F&& f) {
     for (widget& b : ui.mainbuttons) f(b);
     for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
-                       &ui.resumebutton, &ui.volumeslider, &ui.qualityslider, &ui.sound3dbox,
+                       &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider, &ui.sound3dbox,
                        &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
                        &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
                        &ui.netjoin, &ui.netrefresh, &ui.netok})
@@ -139,6 +139,7 @@ void buildWidgets(Game& g) {
     label(ui.controlbutton, "Steuerung", kActControls);
     label(ui.backbutton, "Hauptmen\xfc", kActBack);
     label(ui.resumebutton, "weiter", kActResume);
+    label(ui.replaybutton, "Aufzeichnung speichern", kActSaveReplay);
     label(ui.volumeslider, "SFX  ", kActVolume);
     label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
     label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
@@ -206,6 +207,11 @@ void openOptions(Game& g) {
     if (w.menuopen) {
         ui.resumebutton.action = kActResume;
         target(ui.resumebutton, x, 650 + dy, 200, 50);
+        // Beside "weiter": the running game's replay.
+        if (g.replay.recording) {
+            ui.replaybutton.action = kActSaveReplay;
+            target(ui.replaybutton, x + 250, 650 + dy, 250, 50);
+        }
     }
     const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, kPicTitleOptions);
     target(ui.optionstitle, tx, 10, 200, 50);
@@ -220,6 +226,7 @@ void hideOptions(Game& g) {
     target(ui.backbutton, -100, 2000);
     target(ui.optionstitle, -1000, 80, 200, 50);
     target(ui.resumebutton, 2000, ui.resumebutton.ty);
+    target(ui.replaybutton, 2000, ui.replaybutton.ty);
 }
 
 void showAudioPage(Game& g) {
@@ -295,6 +302,7 @@ void closeScorePage(Game& g) {
 
 void closeIngameMenu(Game& g) {
     target(g.ui.resumebutton, g.world.viewwidth / 2 - 100, 3000, 200, 80);
+    target(g.ui.replaybutton, g.world.viewwidth / 2 + 150, 3000, 250, 80);
     g.world.menuopen = kFalse;
 }
 
@@ -455,6 +463,9 @@ void dispatchAction(Game& g) {
                     break;
                 case kActQuality:
                     setSlider(g, ui.qualityslider);
+                    break;
+                case kActSaveReplay:
+                    saveRunningReplay(g);
                     break;
                 case kActNetStart:
                     // Network play is not offered: the session service is never set up.

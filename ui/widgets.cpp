@@ -233,6 +233,8 @@ void drawWidgets(Game& g) {
         drawSlider(g, ui.qualityslider);
         updateWidget(g, ui.resumebutton);
         drawButton(g, ui.resumebutton);
+        updateWidget(g, ui.replaybutton);
+        drawButton(g, ui.replaybutton);
         updateWidget(g, ui.listbox);
         // The load page's list stands in the sliding frame.
         g.persist.listx = long(ui.listbox.x);

@@ -24,6 +24,11 @@ inline void releaseSteering(ctlrec& c) {
 // Places the star layers and background decorations from the generator seeded with 1.
 void initStarfield(Game& g);
 
+// --- world/hash.cpp ---
+// A fingerprint of the world: the tables and game-wide values the world tick works on, the
+// random generator, the script's place and the computer pilots' cursors.
+uint64_t worldhash(const Game& g);
+
 // --- world/update.cpp ---
 // One world tick: ships, shots, missiles, asteroids, bonus items and effects.
 void updatePos(Game& g);

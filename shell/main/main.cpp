@@ -54,6 +54,20 @@ int run(int argc, char** argv) {
         return 0;
     }
 
+    // A replay's start decides the screen size; a file this game cannot play ends here.
+    Replay replay;
+    if (!o.replay.empty()) {
+        std::string why;
+        const ReplayRead rr = readReplayFile(o.replay, replay, why);
+        if (rr != ReplayRead::Ok) {
+            std::fprintf(stderr, "korvat: Aufzeichnung %s %s: %s\n", o.replay.c_str(),
+                         rr == ReplayRead::Newer ? "ist zu neu" : "ist unbrauchbar", why.c_str());
+            return 1;
+        }
+        o.modeW = replay.start.swidth;
+        o.modeH = replay.start.sheight;
+    }
+
     liveGame = std::make_unique<Game>();  // large tables: kept off the stack
     Game& g = *liveGame;
 #ifdef KORVAT_SAVER
@@ -89,6 +103,12 @@ int run(int argc, char** argv) {
     if (!o.load.empty()) {
         guard([&] { loadgame(g, o.load); });
         g.world.mo = kModeGame;
+        startRecording(g, o.load, o.kiPerTick, false);
+    }
+    if (!o.replay.empty()) {
+        // The replay's start as the recorded game had it, then its frames tick by tick.
+        o.kiPerTick = replay.start.kiPerTick;
+        beginReplay(g, std::move(replay));
     }
 
     int status = 0;
@@ -109,6 +129,21 @@ int run(int argc, char** argv) {
         if (o.saveAt == t) guard([&] { savegame(gg, o.saveName); });
     };
     runMainLoop(g, lo);
+    if (g.replay.mismatch != 0) {
+        std::fprintf(stderr, "korvat: Wiedergabe %s: die Welt weicht bei Tick %ld von der Aufzeichnung ab\n",
+                     o.replay.c_str(), g.replay.mismatch);
+        status = 1;
+    }
+    if (!o.record.empty()) {
+        std::string why;
+        if (g.replay.rec.start.save.empty()) {
+            std::fprintf(stderr, "korvat: --record %s: es wurde kein Spiel gespielt\n", o.record.c_str());
+            status = 1;
+        } else if (!writeReplayFile(g, o.record, why)) {
+            std::fprintf(stderr, "korvat: Aufzeichnung nicht geschrieben: %s\n", why.c_str());
+            status = 1;
+        }
+    }
     g.log.close();
     return status;
 }

@@ -1,0 +1,26 @@
+// Playing a replay back: the recorded start is laid out as the game had it when it began, and
+// from then on every tick takes its input frame from the replay.
+#include "control/control.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+
+namespace korvat {
+
+void beginReplay(Game& g, Replay&& r) {
+    loadReplayStart(g, r.start);
+    g.world.mo = kModeGame;
+    // The rest of the tick the game was started in.
+    applyMouse(g, r.start.first);
+    ReplayState& rs = g.replay;
+    rs.recording = false;
+    rs.startpending = false;
+    rs.play = std::move(r);
+    rs.next = 0;
+    rs.nexthash = 0;
+    rs.over = false;
+    rs.mismatch = 0;
+    rs.playing = true;
+    g.input.fed = true;
+}
+
+}  // namespace korvat

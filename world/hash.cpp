@@ -1,0 +1,91 @@
+// The world hash: a fingerprint of everything the world tick reads and writes, so that two
+// machines (or a game and its replay) can tell whether their worlds are still the same.
+#include <cstring>
+
+#include "world/world.h"
+
+namespace korvat {
+
+namespace {
+
+struct Fnv {
+    uint64_t h = 14695981039346656037ull;
+    void bytes(const uint8_t* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void num(int64_t v) {
+        uint8_t b[8];
+        for (int i = 0; i < 8; ++i) b[i] = uint8_t(uint64_t(v) >> (8 * i));
+        bytes(b, 8);
+    }
+    void str(const std::string& s) {
+        num(int64_t(s.size()));
+        bytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    }
+    template <size_t N>
+    void objs(const std::array<objrec, N>& t) {
+        uint8_t b[kObjrecSize];
+        for (const objrec& r : t) {
+            packObjrec(r, b);
+            bytes(b, sizeof b);
+        }
+    }
+    template <size_t N>
+    void parts(const std::array<partrec, N>& t) {
+        uint8_t b[kPartrecSize];
+        for (const partrec& r : t) {
+            packPartrec(r, b);
+            bytes(b, sizeof b);
+        }
+    }
+};
+
+}  // namespace
+
+uint64_t worldhash(const Game& g) {
+    const World& w = g.world;
+    Fnv f;
+    f.objs(w.ships);
+    f.objs(w.asteroids);
+    f.objs(w.gate);
+    for (const ctlrec& c : w.shipctl)
+        for (int64_t v : {int64_t(c.warp), int64_t(c.fire), int64_t(c.firemissile), int64_t(c.firephaser),
+                          int64_t(c.fireegun), int64_t(c.sel), int64_t(c.accel), int64_t(c.brake), int64_t(c.left),
+                          int64_t(c.right), int64_t(c.strafea), int64_t(c.strafed), int64_t(c.special),
+                          int64_t(c.specialfire)})
+            f.num(v);
+    for (const statrec& s : w.shipstats)
+        for (int64_t v : {int64_t(s.score), int64_t(s.kills), int64_t(s.deaths)}) f.num(v);
+    f.parts(w.hitflares);
+    f.parts(w.shots);
+    f.parts(w.rockets);
+    f.parts(w.explosions);
+    f.parts(w.fragments);
+    f.parts(w.cinders);
+    f.parts(w.bolts);
+    for (const pickuprec& p : w.pickups)
+        for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.vx), int64_t(p.vy), int64_t(p.active),
+                          int64_t(p.refill), int64_t(p.life), int64_t(p.egun), int64_t(p.missilekind),
+                          int64_t(p.phaserlevel), int64_t(p.mklevel), int64_t(p.shieldlevel), int64_t(p.missiles),
+                          int64_t(p.admissiles), int64_t(p.detpacks), int64_t(p.droppedby)})
+            f.num(v);
+    for (int v : {w.shotcursor, w.rocketcursor, w.explosioncursor, w.fragmentcursor, w.cindercursor, w.boltcursor,
+                  w.pickupcursor, w.hitflarecursor})
+        f.num(v);
+    for (int64_t v : {int64_t(w.owni), int64_t(w.mo), int64_t(w.score), int64_t(w.shakex), int64_t(w.shakey),
+                      int64_t(w.sel), int64_t(w.shipmax), int64_t(w.firstai), int64_t(w.scriptrun),
+                      int64_t(w.focusship), int64_t(w.sounddir), int64_t(w.arrivaltick), int64_t(w.friendcount),
+                      int64_t(w.insertedslot), int64_t(w.gateopen), w.zoom.raw})
+        f.num(v);
+    f.str(w.armadaqueue);
+    f.num(g.rnd.state);
+    f.num(int64_t(g.missions.scriptpos));
+    f.num(g.missions.waitticks);
+    f.num(g.missions.scriptcmd);
+    f.num(int64_t(g.ai.aiturn));
+    f.num(int64_t(g.ai.enemyscan));
+    f.num(int64_t(g.ai.prey));
+    return f.h;
+}
+
+}  // namespace korvat
