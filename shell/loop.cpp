@@ -257,13 +257,23 @@ void runTick(Game& g) {
     InputState& in = g.input;
     // The tick's input frame: a replay feeds it (and holds while its viewer is in the menu);
     // else the devices fill it as the tick goes.
-    const bool held = r.playing && g.world.menuopen != 0;
-    if (r.playing && !held) {
-        if (r.next >= r.play.frames.size()) {
-            r.over = true;
+    // The viewer left the replay for the main menu or the load page: the devices play again.
+    if (r.playing && (g.world.mo == kModeMenu || g.world.mo == kModeLoadPage)) {
+        r.playing = false;
+        in.fed = false;
+    }
+    if (r.playing && !r.over && r.next >= r.play.frames.size()) {
+        // The end: a run nobody watches ends here; a window keeps the last picture.
+        r.over = true;
+        if (!g.platform || !g.platform->interactive()) {
             g.shell.quit = true;
             return;
         }
+    }
+    // The end stays said on the upper message line while the window shows the last picture.
+    if (r.playing && r.over && r.overticks++ % 100 == 0) newmessage(g, "Ende der Aufzeichnung", true);
+    const bool held = r.playing && (g.world.menuopen != 0 || r.over);
+    if (r.playing && !held) {
         in.frame = r.play.frames[r.next];
     } else {
         in.frame = InputFrame{};

@@ -18,6 +18,7 @@ void beginReplay(Game& g, Replay&& r) {
     rs.next = 0;
     rs.nexthash = 0;
     rs.over = false;
+    rs.overticks = 0;
     rs.mismatch = 0;
     rs.playing = true;
     g.input.fed = true;
