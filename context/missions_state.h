@@ -22,7 +22,8 @@ struct sectorobj {
     Integer picindex;  // index into objpics of the object's picture (0 = none)
 };
 
-constexpr int kKeywords = 41;       // keyword table entries 0..40 (34..40 empty)
+constexpr int kKeywords = 41;
+constexpr int kMarkGate = -2;       // objectivemark: the star gate       // keyword table entries 0..40 (34..40 empty)
 
 // State of the mission script and the sector.
 struct MissionState {
@@ -40,6 +41,12 @@ struct MissionState {
     int templatesel = 0;       // ship template changed by the equipment commands
     std::string gatepath;      // sector folder that "nextlevel" leads to
     bool moviemode = false;    // a film sequence is running: no HUD, black bars
+    long scriptlines = 0;      // lines of the script read so far (a save continues after them)
+    std::string sector;        // sector folder entered last, a game path ("\objs\velmora\")
+    std::string astpic1;       // asteroid pictures loaded by the script (empty: the game's own)
+    std::string astpic2;
+    std::string objective;     // the mission's objective as set by "ziel " (shown by the HUD)
+    int objectivemark = -1;    // what the radar marks for it: a ship slot, kMarkGate, or -1 none
 
     // --- the sector ---
     std::vector<sectorobj> sectorobjs;  // scenery of the sector, entries 0..n (entry n all zero)

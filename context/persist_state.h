@@ -4,7 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "context/surface.h"
 #include "core/numbers.h"
 
 namespace korvat {
@@ -24,12 +26,59 @@ constexpr int kScoreL = 7;
 constexpr int kScoreA = 40;
 constexpr int kScoreF = 9;
 
+// One mission of a campaign: its folder and the title players see.
+struct CampaignMission {
+    std::string folder;  // save folder of the mission ("velmora2")
+    std::string title;   // "Geleitschutz nach Ardeen"
+    std::string sector;  // the sector it is played in when started on its own (empty: as it is)
+};
+
+// A campaign as its folder's "kampagne.ini" describes it.
+struct Campaign {
+    std::string folder;                     // the campaign folder ("velmora"), home of its score.sco
+    std::string title;                      // "Velmora"
+    std::vector<CampaignMission> missions;  // in the order they are played
+};
+
+// What the load page shows of a save before loading it.
+struct StandHead {
+    std::string kampagne;  // campaign folder
+    std::string mission;   // mission folder
+    std::string titel;     // the mission's title
+    std::string zeit;      // when it was saved
+    int64_t shipmax = -1;  // highest ship slot the save holds (-1: not said)
+    int difficulty = 1;    // 0 leicht, 1 normal, 2 schwer (-1: unknown)
+    std::string sector;    // sector folder the game was in
+    std::string astpic1;   // asteroid pictures of the mission (empty: the game's own)
+    std::string astpic2;
+};
+
+// The size of the preview picture a save carries ("vorschau.bmp").
+constexpr int kPreviewW = 256;
+constexpr int kPreviewH = 192;
+
+// One row of the load page.
+struct SaveRow {
+    std::string folder;    // the save folder
+    std::string title;     // mission title (or the folder's name for a save of older make)
+    std::string time;      // when it was saved
+    int64_t stamp = 0;     // modification time of the folder, for the order newest first
+};
+
 // State of the save games, the load page and the highscores.
 struct PersistState {
     std::string cursave;  // name of the folder last loaded
+    std::string kampagne; // campaign of the running game (its folder, "velmora"); empty: none
+    std::string mission;  // mission folder whose script runs ("velmora2"); empty: no script
+    long missionscore = 0;  // the player's score when the mission started ("Nochmal" starts there)
+    int difficultychoice = 1;  // difficulty a new game starts at (settings): 0 leicht, 1 normal, 2 schwer
 
     // --- the load page ---
     std::array<std::string, kSaveListSize> savelist{};  // folder names shown on the load page
+    std::array<SaveRow, kSaveListSize> saverows{};     // what each row shows of its save
+    std::string previewfolder;  // the save whose preview picture is loaded
+    Surface preview;            // that picture (empty: none)
+    RECT previewrect;
     long listx = 0;            // frame of the list: left, top, width, height
     long listy = 0;
     long listw = 300;

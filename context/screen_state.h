@@ -2,6 +2,7 @@
 // gamma flashes, the fade-info screen, the title dissolve and the letterbox bars.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,14 @@ struct MessageSlot {
     int16_t pos = 0;    // 1-based position of the next character to reveal
     int16_t hold = 0;   // frames since the whole message was shown
 };
+
+// One message of the mission's log and the tick it came at.
+struct LoggedMessage {
+    long tick = 0;      // the main loop's tick count when it was given
+    std::string text;   // the message as given
+};
+
+constexpr int kMessageLog = 30;  // messages the log page shows
 
 struct ScreenState {
     MessageSlot msg;       // the centre message line
@@ -31,6 +40,8 @@ struct ScreenState {
     double hiddenfontsize = 11.25;   // the panel font (bold); 8 once the highscores were shown
     double barfontsize = 50.25;      // the caption font (bold); 20 once the letterbox showed
     std::string textbuf;             // scratch text of the frame
+    std::array<LoggedMessage, kMessageLog> msglog{};  // the last messages, a ring
+    long msglogcount = 0;            // messages logged since the mission began
 
     ScreenState() {
         // Room for every message the game shows, so a new message never allocates.
@@ -39,6 +50,7 @@ struct ScreenState {
             s->shown.reserve(256);
         }
         textbuf.reserve(256);
+        for (LoggedMessage& l : msglog) l.text.reserve(256);
     }
 };
 

@@ -33,6 +33,8 @@ enum GameMode : int16_t {
     kModeGame = 2,      // the player's game
     kModeGameOver = 4,  // the highscore screen
     kModeLoadPage = 6,  // the load page over the demonstration
+    kModeFailed = 7,    // the mission has failed: "Nochmal" or "Hauptmenü"
+    kModeWon = 8,       // the campaign is won: the closing screen before the highscores
 };
 
 // The colour of one lightning bolt.
@@ -136,6 +138,8 @@ struct World {
     Integer friendcount;      // the player's team mates, counted by friendscountermitteln
     Integer insertedslot;     // slot filled by the last insertship; the insertedship commands act on it
     Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
+    // --- difficulty of the player's game: what the enemy fleets bring (world/spawn.cpp) ---
+    int difficulty = 1;       // 0 "Leicht", 1 "Normal" (the fleets as the script says), 2 "Schwer"
 };
 
 // The highest ship slot a walk over the ships visits: shipmax, kept within the table.

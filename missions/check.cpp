@@ -118,13 +118,14 @@ int checkScripts(Game& g) {
             pos = end + 1;
             ++n;
             if (line.empty()) continue;
-            int k = 0;
-            for (; k < kKeywords; ++k) {
-                matchKeyword(g, scriptKeyword(k), line);
-                if (g.missions.scriptarg != "fc") break;
-            }
+            const int k = matchCommand(g, line);
             std::string fault;
-            if (k >= 34)
+            if (k == kCmdObjective) {
+                if (g.missions.scriptarg.empty()) fault = "ziel ohne Text";
+                else if (g.missions.scriptarg.size() > kMaxObjective)
+                    fault = "ziel zu lang (" + std::to_string(g.missions.scriptarg.size()) + " Zeichen, hoechstens " +
+                            std::to_string(kMaxObjective) + ")";
+            } else if (k >= kCmdNone)
                 fault = "kein Befehl: \"" + line + "\"";
             else
                 fault = checkArgument(g, kArgKinds[size_t(k)], g.missions.scriptarg);

@@ -47,7 +47,14 @@ enum ScriptCommand : int {
     kCmdFadeText = 31,
     kCmdLoadAsteroids1 = 32,
     kCmdLoadAsteroids2 = 33,
+    kCmdNone = 34,        // the first empty entry: a line that is no command
+    // The game's own addition beyond the table: "ziel " sets the mission's objective. It is
+    // matched before the table, so the table's entries keep their indices.
+    kCmdObjective = 41,
 };
+
+// The keyword of the objective command.
+constexpr std::string_view kObjectiveKeyword = "ziel ";
 
 // --- missions/script.cpp ---
 
@@ -58,8 +65,19 @@ void scriptWaitCheck(Game& g);
 // The keyword match: scriptarg becomes the rest of the line, or "fc" when it does not start with
 // the keyword.
 void matchKeyword(Game& g, std::string_view keyword, std::string_view line);
-// The keyword of entry k (0..40; 34..40 are empty).
+// The keyword of entry k (0..40; 34..40 are empty; 41 the objective's "ziel ").
 std::string_view scriptKeyword(int k);
+// At the end of a script: when it was the last mission of the running campaign, the campaign is
+// won (the closing screen, then the highscores).
+void campaignEndCheck(Game& g);
+// The longest objective text.
+constexpr size_t kMaxObjective = 120;
+// The "ziel " command: the objective the HUD shows until the next one. A text beginning with
+// "@tor " marks the star gate on the radar, "@<slot> " that ship.
+void setObjective(Game& g, std::string_view text);
+// Matches a line against the commands: the objective first, then the table in order. Returns
+// the command's index (kCmdNone or above for no command); scriptarg holds its argument.
+int matchCommand(Game& g, std::string_view line);
 // The "clear" command: every ship but the player's and every bonus item goes.
 void gegnerweg(Game& g);
 

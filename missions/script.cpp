@@ -1,5 +1,6 @@
 // The mission script: one line per tick, 34 commands, timing by the go-on flag `scriptrun`.
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +84,53 @@ pickuprec& selectedTemplate(Game& g) {
 
 }  // namespace
 
-std::string_view scriptKeyword(int k) { return at(kKeywordTable, k); }
+std::string_view scriptKeyword(int k) { return k == kCmdObjective ? kObjectiveKeyword : at(kKeywordTable, k); }
+
+void setObjective(Game& g, std::string_view text) {
+    MissionState& m = g.missions;
+    int mark = -1;
+    if (text.rfind("@tor ", 0) == 0) {
+        mark = kMarkGate;
+        text.remove_prefix(5);
+    } else if (text.size() > 1 && text[0] == '@') {
+        const size_t blank = text.find(' ');
+        int slot = -1;
+        const std::string_view num = text.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
+        auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), slot);
+        if (ec == std::errc() && end == num.data() + num.size() && slot >= 0 && slot < kShips) {
+            mark = slot;
+            text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+        }
+    }
+    m.objective.assign(text.substr(0, kMaxObjective));
+    m.objectivemark = mark;
+    newmessage(g, "Neues Ziel: " + m.objective, true);
+}
+
+void campaignEndCheck(Game& g) {
+    World& w = g.world;
+    const PersistState& p = g.persist;
+    if (w.mo != kModeGame || p.kampagne.empty() || p.mission.empty()) return;
+    Campaign c;
+    int index = 0;
+    if (!findMission(g, p.mission, c, index) || size_t(index) + 1 != c.missions.size()) return;
+    // The last mission's script has run out: the campaign is won.
+    g.missions.objective.clear();
+    g.missions.objectivemark = -1;
+    newmessage(g, "Die Kampagne " + c.title + " ist gewonnen!", true);
+    w.mo = kModeWon;
+}
+
+int matchCommand(Game& g, std::string_view line) {
+    matchKeyword(g, kObjectiveKeyword, line);
+    if (g.missions.scriptarg != "fc") return kCmdObjective;
+    int k = 0;
+    for (; k < kKeywords; ++k) {
+        matchKeyword(g, kKeywordTable[size_t(k)], line);
+        if (g.missions.scriptarg != "fc") break;
+    }
+    return k;
+}
 
 void matchKeyword(Game& g, std::string_view keyword, std::string_view line) {
     std::string& arg = g.missions.scriptarg;
@@ -144,18 +191,16 @@ void scriptStep(Game& g) {
     if (!m.scriptopen) raiseError(kErrBadFileName);
     if (m.scriptpos >= m.scripttext.size()) {
         w.scriptrun = kFalse;
+        campaignEndCheck(g);
         return;
     }
     if (w.scriptrun == 0) return;
     nextLine(m.scripttext, m.scriptpos, m.scriptline);
+    ++m.scriptlines;
     // Copy of the line: a command may open another script.
     const std::string line = m.scriptline;
-    int k = 0;
-    for (; k < kKeywords; ++k) {
-        matchKeyword(g, kKeywordTable[size_t(k)], line);
-        if (m.scriptarg != "fc") break;
-    }
-    if (k >= kKeywords) return;  // only a line of exactly "fc" gets here
+    const int k = matchCommand(g, line);
+    if (k >= kKeywords && k != kCmdObjective) return;  // only a line of exactly "fc" gets here
     m.scriptcmd = k;
     const std::string arg = m.scriptarg;
     const std::string_view a = arg;
@@ -302,11 +347,16 @@ void scriptStep(Game& g) {
         break;
     case kCmdLoadAsteroids1:  // loadastroids1: the big asteroid picture
         refuseOutside(g, a);
+        m.astpic1 = arg;
         DDcreatesurface(g, g.render.pt.pics[kPicAsteroid], a, g.render.pt.picrects[kPicAsteroid], 0, true);
         break;
     case kCmdLoadAsteroids2:  // loadastroids2: the small asteroid picture
         refuseOutside(g, a);
+        m.astpic2 = arg;
         DDcreatesurface(g, g.render.pt.pics[kPicDecor], a, g.render.pt.picrects[kPicDecor], 0, true);
+        break;
+    case kCmdObjective:  // ziel: the mission's objective, shown by the HUD until changed
+        setObjective(g, a);
         break;
     default:  // 34: no command
         break;

@@ -130,6 +130,7 @@ void loadSectorObjects(Game& g, std::string_view folder) {
 void jumptogal(Game& g, std::string_view folder) {
     World& w = g.world;
     const bool safe = gamePathIsSafe(folder);
+    g.missions.sector = std::string(folder);
     if (!safe)
         WriteLn(g, "Pfad ausserhalb des Programmordners abgelehnt: " + std::string(folder));
     guard([&] {

@@ -19,7 +19,11 @@ namespace {
 constexpr const char* kNotPlaced = "Das geh\xf6rt hier nicht hin :";
 
 // The game path of the current campaign's highscore file.
-std::string scoreFile(const Game& g) { return "\\saves\\" + g.persist.cursave + "\\score.sco"; }
+// A campaign's missions all enter its one table; any other game keeps the table of its folder.
+std::string scoreFile(const Game& g) {
+    const std::string& folder = g.persist.kampagne.empty() ? g.persist.cursave : g.persist.kampagne;
+    return "\\saves\\" + folder + "\\score.sco";
+}
 
 // The decimal text of a number as the game writes it (whole numbers without a point).
 std::string numberText(double v) {

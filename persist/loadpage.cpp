@@ -1,6 +1,10 @@
-// The load page (mode 6): the save folders as a list; pointing previews a game behind the page,
-// pressing the button starts it.
+// The load page (mode 6): the player's saved games, newest first, each with its mission's title
+// and the time it was saved; the mission folders and the demonstration are not games of the
+// player and are not listed. Pointing shows a save's preview picture, clicking previews the game
+// behind the page, pressing the button starts it.
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "audio/audio.h"
@@ -10,22 +14,79 @@
 
 namespace korvat {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's saves: folders with a "stand.ini", or without a script (saves of older make).
+std::vector<SaveRow> saveRows(const Game& g) {
+    std::vector<SaveRow> rows;
+    std::error_code ec;
+    fs::directory_iterator it(gameFile(g, "\\saves\\"), ec);
+    if (ec) raiseError(kErrPathNotFound, "\\saves\\");
+    for (const auto& e : it) {
+        const std::string name = e.path().filename().string();
+        // Hidden folders are a save still being written, not a game.
+        if (!e.is_directory(ec) || name.rfind('.', 0) == 0) continue;
+        const bool stand = fs::is_regular_file(e.path() / "stand.ini", ec);
+        if (!stand && fs::exists(e.path() / "ini.korvats", ec)) continue;  // a mission, the demonstration
+        SaveRow r;
+        r.folder = name;
+        const fs::path marker = stand ? e.path() / "stand.ini" : e.path();
+        const auto t = fs::last_write_time(marker, ec);
+        if (!ec) r.stamp = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+        if (stand) {
+            StandHead h;
+            readStandHead(g, e.path(), h);
+            r.title = h.titel.empty() ? name : h.titel;
+            r.time = h.zeit;
+        } else {
+            r.title = name + " (\xe4lterer Spielstand)";
+        }
+        rows.push_back(std::move(r));
+    }
+    // Newest first; saves of one second by name.
+    std::sort(rows.begin(), rows.end(), [](const SaveRow& a, const SaveRow& b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.folder < b.folder;
+    });
+    return rows;
+}
+
+}  // namespace
+
+std::string newestSave(const Game& g) {
+    std::vector<SaveRow> rows;
+    guard([&] { rows = saveRows(g); });
+    return rows.empty() ? std::string() : rows.front().folder;
+}
+
+std::string nextSaveName(const Game& g) {
+    int highest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(gameFile(g, "\\saves\\"), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string f = it->path().filename().string();
+        if (f.rfind("spielstand", 0) != 0) continue;
+        int n = 0;
+        for (size_t i = 10; i < f.size() && n < 100000 && f[i] >= '0' && f[i] <= '9'; ++i) n = n * 10 + (f[i] - '0');
+        highest = std::max(highest, n);
+    }
+    return "spielstand" + std::to_string(highest + 1);
+}
+
 void laden(Game& g) {
     World& w = g.world;
     PersistState& m = g.persist;
     guard([&] {
-        std::vector<std::string> names;
-        std::error_code ec;
-        std::filesystem::directory_iterator it(gameFile(g, "\\saves\\"), ec);
-        if (ec) raiseError(kErrPathNotFound, "\\saves\\");
-        for (const auto& e : it)
-            // Hidden folders are a save still being written, not a game.
-            if (e.is_directory(ec) && e.path().filename().string().rfind('.', 0) != 0)
-                names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        // Folders beyond the list's room are not shown; rows not overwritten keep their names.
-        for (size_t i = 0; i < names.size() && i < m.savelist.size(); ++i) m.savelist[i] = names[i];
+        const std::vector<SaveRow> rows = saveRows(g);
+        // Saves beyond the list's room are not shown; rows not overwritten keep their names.
+        for (size_t i = 0; i < rows.size() && i < m.savelist.size(); ++i) {
+            m.savelist[i] = rows[i].folder;
+            m.saverows[i] = rows[i];
+        }
+        for (size_t i = rows.size(); i < m.savelist.size(); ++i) m.saverows[i] = SaveRow{};
     });
+    m.previewfolder.clear();
+    m.preview = Surface{};
     // The list's frame (a 600-pixel-high screen has it at the right).
     if (w.SHeight == 600) {
         m.listx = long(w.SWidth) - 330;
@@ -39,6 +100,19 @@ void laden(Game& g) {
     w.mo = kModeLoadPage;
 }
 
+// Loads the preview picture of a save when another one is pointed at.
+void showPreview(Game& g, const std::string& folder) {
+    PersistState& m = g.persist;
+    if (folder == m.previewfolder) return;
+    m.previewfolder = folder;
+    m.preview = Surface{};
+    guard([&] {
+        const std::string file = "\\saves\\" + folder + "\\vorschau.bmp";
+        std::error_code ec;
+        if (fs::is_regular_file(gameFile(g, file), ec)) DDcreatesurface(g, m.preview, file, m.previewrect, 0, false);
+    });
+}
+
 void gmenuedraw(Game& g) {
     World& w = g.world;
     PersistState& m = g.persist;
@@ -46,14 +120,23 @@ void gmenuedraw(Game& g) {
     const long x = m.listx, y = m.listy, wd = m.listw;
     setTextColor(bb, rgb(0, 100, 2));
     setFillMode(bb, false);
+    bool any = false;
+    std::string pointed;
     for (size_t i = 0; i < m.savelist.size(); ++i) {
         const std::string& name = m.savelist[i];
+        const SaveRow& row = m.saverows[i];
+        // A row shows its mission's title and the time of the save; an unnamed row its folder.
+        const std::string shown = row.folder == name && !name.empty()
+                                      ? " " + row.title + (row.time.empty() ? "" : "   " + row.time)
+                                      : " " + name;
+        any = any || !name.empty();
         const long rowy = y + 20 * long(i);
         setTextColor(bb, rgb(0, 100, 5));
-        drawText(g, bb, x + 10, rowy, " " + name);
+        drawText(g, bb, x + 10, rowy, shown);
         if (!(x < w.curx && w.curx < x + wd && rowy < w.cury && w.cury < rowy + 20)) continue;
         setTextColor(bb, rgb(0, 250, 70));
-        drawText(g, bb, x + 10, rowy, " " + name);
+        drawText(g, bb, x + 10, rowy, shown);
+        pointed = name;
         std::string& typed = g.input.typedtext;
         if (w.butt2 == 3 && name != typed) {
             // A click previews the game behind the page.
@@ -73,6 +156,23 @@ void gmenuedraw(Game& g) {
             guard([&] { startRecording(g, name, g.shell.kipertick, true); });
             g.render.screen.blendstep = static_cast<int16_t>(g.render.screen.blendstep + 2);
         }
+    }
+    if (!any) {
+        setTextColor(bb, rgb(120, 200, 120));
+        drawText(g, bb, x + 10, y, " Noch keine Spielst\xe4nde.");
+    }
+    // The preview of the save under the cursor, beside the list.
+    if (!pointed.empty()) guard([&] { showPreview(g, pointed); });
+    if (!m.preview.px.empty() && !pointed.empty()) {
+        const long px = x + wd + 20, py = y;
+        copyStretch(bb, RECT{int32_t(px), int32_t(py), int32_t(px + kPreviewW), int32_t(py + kPreviewH)}, m.preview,
+                    RECT{0, 0, int32_t(m.preview.w), int32_t(m.preview.h)}, false);
+        setLineWidth(bb, 1);
+        setTextColor(bb, rgb(0, 160, 60));
+        drawLine(bb, px - 1, py - 1, px + kPreviewW, py - 1);
+        drawLine(bb, px + kPreviewW, py - 1, px + kPreviewW, py + kPreviewH);
+        drawLine(bb, px + kPreviewW, py + kPreviewH, px - 1, py + kPreviewH);
+        drawLine(bb, px - 1, py + kPreviewH, px - 1, py - 1);
     }
 }
 

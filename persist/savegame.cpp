@@ -129,11 +129,20 @@ bool finishReplacement(const fs::path& dir, const SaveNames& n) {
 
 void loadgame(Game& g, std::string_view name) {
     World& w = g.world;
+    PersistState& p = g.persist;
+    MissionState& m = g.missions;
+    // A script's "loadgame" of the campaign's next mission carries the player's score along.
+    bool chained = false;
+    long carried = 0;
+    guard([&] {
+        chained = w.mo == kModeGame && !p.kampagne.empty() && !p.mission.empty() && p.mission != name;
+        carried = long(at(w.shipstats, w.owni).score);
+    });
     guard([&] { w.score = 0; });
     guard([&] { w.owni = 0; });
     guard([&] { w.focusship = 0; });
     guard([&] { w.shipstats[0].score = 0; });
-    for (auto& p : w.pickups) guard([&] { p.active = false; });
+    for (auto& pk : w.pickups) guard([&] { pk.active = false; });
     guardProc(
         [&] {
             w.recordtime = 1;
@@ -142,7 +151,17 @@ void loadgame(Game& g, std::string_view name) {
             std::error_code ec;
             if (!fs::is_directory(dir, ec)) raiseError(kErrPathNotFound, dir.string());
             // The name is accepted: it becomes the current save (its highscores and the next save).
-            g.persist.cursave = std::string(name);
+            p.cursave = std::string(name);
+            const bool stand = hasStand(g, dir);
+            if (stand) {
+                // A saved game: its sector and ship count first, the tables over them.
+                StandHead h;
+                readStandHead(g, dir, h);
+                if (h.shipmax >= 0 && h.shipmax < kShips) w.shipmax = h.shipmax;
+                if (!h.sector.empty()) enterSector(g, h.sector);
+                m.sector = h.sector;
+                restoreAsteroidPictures(g, h.astpic1, h.astpic2);
+            }
             const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
             readRecords(dir / "ships.dat", w.ships.data(), nships, kObjrecSize,
                         [](const uint8_t* in, objrec& r) {
@@ -152,7 +171,25 @@ void loadgame(Game& g, std::string_view name) {
             readRecords(dir / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
             readRecords(dir / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
             readRecords(dir / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);
-            openScript(g, std::string("\\saves\\") + std::string(name) + "\\ini.korvats");
+            if (stand) {
+                restoreStand(g, dir);
+                return;
+            }
+            if (!fs::is_regular_file(dir / "ini.korvats", ec)) {
+                // A save of older make holds no script: the game goes on without one, and the
+                // script of the game before does not run on inside it.
+                m.scriptopen = false;
+                m.scripttext.clear();
+                m.scriptpos = 0;
+                m.scriptlines = 0;
+                p.mission.clear();
+                m.objective.clear();
+            } else {
+                openScript(g, std::string("\\saves\\") + std::string(name) + "\\ini.korvats");
+                const bool next = missionStarted(g, name, chained);
+                p.missionscore = next ? carried : 0;
+                w.shipstats[0].score = p.missionscore;
+            }
             w.sel = 1;
             w.shipctl[static_cast<size_t>(w.owni)].sel = 1;
             w.score = 0;
@@ -165,7 +202,7 @@ void loadgame(Game& g, std::string_view name) {
 }
 
 void savegame(Game& g, std::string_view name) {
-    const World& w = g.world;
+    World& w = g.world;
     fs::path dir;
     if (!guardProc([&] { dir = saveFolder(g, name); }, [&](const GameError& e) { saveRefused(g, name, e); }))
         return;
@@ -187,6 +224,9 @@ void savegame(Game& g, std::string_view name) {
     complete &= writeRecords(n.writing / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec);
     complete &= writeRecords(n.writing / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec);
     complete &= writeRecords(n.writing / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
+    // What loading needs beyond the record files, and the picture the load page shows.
+    complete &= writeStand(g, n.writing);
+    guard([&] { writePreview(g, n.writing / "vorschau.bmp"); });
     guard([&] {
         std::error_code e2;
         const fs::path shot = n.writing / "lsg.bmp";
@@ -264,6 +304,7 @@ void openScript(Game& g, std::string_view path) {
     MissionState& m = g.missions;
     m.scripttext = std::move(text);
     m.scriptpos = 0;
+    m.scriptlines = 0;
     m.scriptopen = true;
     m.scriptfile = path;
     g.world.scriptrun = kTrue;

@@ -1,5 +1,6 @@
 // The settings file "\conf.dat": nine lines, one value each, in a fixed order, then a line
-// "pad <action> <input>" for each gamepad binding the player changed. A file of nine lines (or
+// "pad <action> <input>" for each gamepad binding the player changed and the line
+// "schwierigkeit leicht|schwer" when new games start at another difficulty than "normal". A file of nine lines (or
 // fewer) leaves the gamepad as it comes, and a game that reads only nine lines ignores the rest.
 #include <charconv>
 #include <cstdio>
@@ -83,6 +84,12 @@ void loadsettings(Game& g) {
     next([&](double v) { w.detail = v; });
     // The gamepad bindings the player changed; a line that is not one is left alone.
     while (std::getline(in, line)) {
+        // The difficulty the next new game starts at.
+        if (trim(line).rfind("schwierigkeit ", 0) == 0) {
+            const int d = difficultyOf(trim(line).substr(14));
+            if (d >= 0) g.persist.difficultychoice = d;
+            continue;
+        }
         int action = 0, input = 0;
         char word[4] = {};
         if (std::sscanf(trim(line).c_str(), "%3s %d %d", word, &action, &input) != 3) continue;
@@ -112,6 +119,8 @@ void savesettings(Game& g) {
                 if (g.input.padlayout[size_t(a)] != pads[size_t(a)])
                     text += "pad " + std::to_string(a) + " " +
                             std::to_string(int(g.input.padlayout[size_t(a)])) + "\r\n";
+            if (g.persist.difficultychoice != 1)
+                text += std::string("schwierigkeit ") + difficultyName(g.persist.difficultychoice) + "\r\n";
             // The new file is written beside the old one and then takes its place, so the
             // settings are either the old or the new ones, never half of them.
             std::FILE* f = std::fopen(tmp.string().c_str(), "wb");

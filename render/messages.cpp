@@ -36,6 +36,13 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
     m.pos = 1;
     m.text.assign(msgs);
     m.shown = " ";
+    // The mission's log keeps every message worth reading again.
+    if (msgs.find_first_not_of(' ') != std::string_view::npos) {
+        LoggedMessage& l = s.msglog[size_t(s.msglogcount % kMessageLog)];
+        l.tick = g.shell.tickcount;
+        l.text.assign(msgs);
+        ++s.msglogcount;
+    }
     if (msgs == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
 }
 

@@ -47,6 +47,11 @@ std::string usageText() {
            "  --record FILE        write the replay of the game played to FILE at the end\n"
            "  --replay FILE        play the replay FILE back (stops with exit code 1 where\n"
            "                       the world differs from the recorded one)\n"
+           "  --new-game           start a new game at the campaign's first mission\n"
+           "  --difficulty D       difficulty of a new game: leicht, normal or schwer\n"
+           "                       (default: as chosen in the options)\n"
+           "  --seed N             random sequence of a new game (0 to 2147483647), so that\n"
+           "                       two runs can be compared (default: from the clock)\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
 }
@@ -144,6 +149,20 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
                 return false;
             }
             (a == "--record" ? o.record : o.replay) = value(1);
+            ++i;
+        } else if (a == "--new-game") {
+            o.newGame = true;
+        } else if (a == "--difficulty") {
+            const std::string_view d = value(1) ? value(1) : "";
+            if (d == "leicht") o.difficulty = 0;
+            else if (d == "normal") o.difficulty = 1;
+            else if (d == "schwer") o.difficulty = 2;
+            else return missing("leicht, normal or schwer");
+            ++i;
+        } else if (a == "--seed") {
+            if (!value(1) || !wholeNumber(value(1), 0, 2147483647L, o.seed))
+                return missing("a number (0 to 2147483647)");
+            o.haveSeed = true;
             ++i;
         } else {
             error = "unknown option '" + std::string(a) + "' (see --help)";

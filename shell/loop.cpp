@@ -199,7 +199,9 @@ void GameLoop(Game& g) {
     // 6. Opponents choose targets; the mission script runs one line.
     if (running) {
         guard([&] { Ki(g); });
-        if (w.scriptrun != 0) guard([&] { scriptStep(g); });
+        // A failed mission's script and a won campaign's stay where they ended.
+        const bool ended = w.mo == kModeFailed || w.mo == kModeWon;
+        if (w.scriptrun != 0 && !ended) guard([&] { scriptStep(g); });
     }
     // 7. The world moves.
     if (running) guard([&] { updatePos(g); });

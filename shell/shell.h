@@ -39,6 +39,10 @@ struct Options {
     bool autopilot = false;     // --autopilot
     std::string record;         // --record FILE: the game's replay is written there at the end
     std::string replay;         // --replay FILE: plays a replay back
+    bool newGame = false;       // --new-game: the campaign's first mission, as "Neues Spiel"
+    int difficulty = -1;        // --difficulty leicht|normal|schwer (-1: from the settings)
+    bool haveSeed = false;      // --seed N given
+    long seed = 0;              // the random sequence of a new game
 };
 
 // How the main loop runs.

@@ -397,7 +397,9 @@ TEST_F(HostileFixture, SaveKilledAtEveryRenameAndUnlinkLoadsAsOldOrNew) {
         loadgame(g, "spiel");
         EXPECT_EQ(g.persist.cursave, "spiel");
         EXPECT_EQ(int64_t(w.ships[1].x), now == before ? 111 : 222);
+        EXPECT_EQ(int64_t(w.shipmax), now == before ? 3 : 4);  // the save's own ship count
         w.ships[1].x = 222;
+        w.shipmax = 4;
         // Back to the old game for the next round.
         if (now != before) {
             w.shipmax = 3;

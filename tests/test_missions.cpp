@@ -335,18 +335,22 @@ TEST_F(MissionFixture, MissingOrShortScoreFileAndNegativeScores) {
     EXPECT_NE(logText().find("Fehler in Procedure readscore : "), std::string::npos);
 }
 
-TEST_F(MissionFixture, LoadPageListsFoldersInByteOrder) {
+// The load page lists the player's saves, not the mission folders or the demonstration (folders
+// with a script); saves of one moment stand in byte order.
+TEST_F(MissionFixture, LoadPageListsSavesNotMissions) {
     for (const char* d : {"velmora", "Zeta", "alpha", "movie"}) fs::create_directories(root / "saves" / d);
+    write("saves/velmora/ini.korvats", "warte 1\r\n");
+    write("saves/movie/ini.korvats", "warte 1\r\n");
     write("saves/datei.txt", "x");
+    const auto moment = fs::last_write_time(root / "saves" / "alpha");
+    fs::last_write_time(root / "saves" / "Zeta", moment);
     g.persist.savelist[5] = "alt";
     laden(g);
     EXPECT_EQ(g.world.mo, 6);
     const auto& l = g.persist.savelist;
     EXPECT_EQ(l[0], "Zeta");
     EXPECT_EQ(l[1], "alpha");
-    EXPECT_EQ(l[2], "movie");
-    EXPECT_EQ(l[3], "velmora");
-    EXPECT_EQ(l[4], "");
+    EXPECT_EQ(l[2], "");
     EXPECT_EQ(l[5], "alt");  // rows not overwritten keep their names
 }
 
@@ -356,22 +360,36 @@ TEST_F(MissionFixture, LoadingReadsOnlyTheSlotsOfTheCurrentShipCount) {
     for (int i = 0; i <= 15; ++i) w.ships[size_t(i)].x = 10 * i + 1;
     savegame(g, "s15");
     for (auto& s : w.ships) s.x = 999;
+    // A save with its "stand.ini" brings its own ship count back.
+    w.shipmax = 5;
+    loadgame(g, "s15");
+    EXPECT_EQ(int64_t(w.shipmax), 15);
+    for (int i = 0; i <= 15; ++i) EXPECT_EQ(int64_t(w.ships[size_t(i)].x), 10 * i + 1) << i;
+    // A save of older make, without it, is read with the current count.
+    fs::remove(root / "saves" / "s15" / "stand.ini");
+    for (auto& s : w.ships) s.x = 999;
     w.shipmax = 5;
     loadgame(g, "s15");
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(int64_t(w.ships[size_t(i)].x), 10 * i + 1) << i;
     for (int i = 6; i <= 15; ++i) EXPECT_EQ(int64_t(w.ships[size_t(i)].x), 999) << i;
 }
 
-TEST_F(MissionFixture, AQuickSaveHasNoScriptAndTheRunningOneGoesOn) {
-    script("newmessageweiter\r\nMovieon\r\n");
+// A quick save keeps its mission's script at its line: loaded over another game, it goes on
+// with its own next line, without a message.
+TEST_F(MissionFixture, AQuickSaveGoesOnWithItsOwnScriptLine) {
+    write("saves/m/ini.korvats", "newmessageeins\r\nnewmessagezwei\r\n");
+    write("saves/anders/ini.korvats", "newmessageanders\r\n");
+    loadgame(g, "m");
+    scriptStep(g);
     g.world.ships[3].x = 77;
     savegame(g, "quicksave");
     g.world.ships[3].x = 0;
+    loadgame(g, "anders");
     loadgame(g, "quicksave");
     EXPECT_EQ(int64_t(g.world.ships[3].x), 77);  // the tables were loaded
-    EXPECT_NE(g.render.screen.msg.text.find("quicksave"), std::string::npos);
+    EXPECT_EQ(g.render.screen.msg.text.find("quicksave"), std::string::npos);
     scriptStep(g);
-    EXPECT_EQ(g.render.screen.msg.text, "weiter");  // the old script goes on
+    EXPECT_EQ(g.render.screen.msg.text, "zwei");  // its own script goes on
 }
 
 TEST_F(MissionFixture, CheckScriptsReportsEachFaultWithItsLine) {
@@ -385,11 +403,13 @@ TEST_F(MissionFixture, CheckScriptsReportsEachFaultWithItsLine) {
           "fadegrafik \\story\\fehlt.bmp\r\n" // 8: missing picture
           "loadgame drei\r\n"                 // 9: no such save folder
           "insertarmada 1x\r\n"               // 10: unknown level
-          "setfocusonship 30\r\n");           // 11: no such slot
+          "setfocusonship 30\r\n"             // 11: no such slot
+          "ziel @tor Zum Tor\r\n"              // 12: an objective is a command
+          "ziel \r\n");                        // 13: an objective needs its text
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(checkScripts(g), 5);
+    EXPECT_EQ(checkScripts(g), 6);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    for (const char* line : {":7:", ":8:", ":9:", ":10:", ":11:"})
+    for (const char* line : {":7:", ":8:", ":9:", ":10:", ":11:", ":13:"})
         EXPECT_NE(out.find(std::string("\\saves\\eins\\ini.korvats") + line), std::string::npos)
             << out;
 }
@@ -411,17 +431,14 @@ TEST(Campaign, EveryCommandIsUsedByTheVelmoraScripts) {
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            for (int k = 0; k < kKeywords; ++k) {
-                matchKeyword(*gp, scriptKeyword(k), line);
-                if (gp->missions.scriptarg == "fc") continue;
-                EXPECT_LT(k, 34) << e.path() << ": " << line;
-                used.insert(k);
-                break;
-            }
+            const int k = matchCommand(*gp, line);
+            EXPECT_TRUE(k < kCmdNone || k == kCmdObjective) << e.path() << ": " << line;
+            used.insert(k);
         }
     }
     EXPECT_GE(scripts, 8);
-    for (int k = 0; k < 34; ++k) EXPECT_TRUE(used.count(k)) << scriptKeyword(k);
+    for (int k = 0; k < kCmdNone; ++k) EXPECT_TRUE(used.count(k)) << scriptKeyword(k);
+    EXPECT_TRUE(used.count(kCmdObjective)) << "ziel";
 }
 
 }  // namespace

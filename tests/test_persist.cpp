@@ -109,10 +109,12 @@ TEST_F(SaveFolders, SaveThenLoadRestoresTheTables) {
     EXPECT_EQ(h->world.recordtime, 1);
 }
 
-// A game saved with shipmax 15 and loaded while shipmax is 5 reads only slots 0..5.
+// A game saved with shipmax 15 and loaded while shipmax is 5 reads only slots 0..5, when it is
+// a save of older make without "stand.ini" (which names its own ship count).
 TEST_F(SaveFolders, LoadReadsOnlyTheShipsInUse) {
     fillWorld(g->world, 2);
     savegame(*g, "spiel");
+    fs::remove(root / "saves" / "spiel" / "stand.ini");
     auto h = fresh();
     h->world.shipmax = 5;
     h->world.ships[9].x = 4242;

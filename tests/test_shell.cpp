@@ -298,6 +298,11 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--mode", "1920x1080", "--windowed", "--no-launcher", "--autopilot"}, true},
         {{"--screenshot-at", "5", "x.bmp", "--save-at", "3", "quick", "--load", "movie"}, true},
         {{"--root", "/tmp", "--ki-per-tick", "0", "--check-data", "--fullscreen"}, true},
+        {{"--new-game", "--seed", "1", "--difficulty", "leicht"}, true},
+        {{"--difficulty", "mittel"}, false},
+        {{"--difficulty"}, false},
+        {{"--seed", "-1"}, false},
+        {{"--seed", "x"}, false},
         {{"--ticks"}, false},
         {{"--ticks", "-3"}, false},
         {{"--ticks", "12abc"}, false},
@@ -315,6 +320,16 @@ TEST(CommandLine, GoodAndBadArguments) {
         EXPECT_EQ(parseCommandLine(int(argv.size()), argv.data(), o, error), c.ok) << c.args[0];
         EXPECT_EQ(error.empty(), c.ok) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    {
+        Options o;
+        std::string error;
+        const char* argv[] = {"korvat", "--new-game", "--seed", "42", "--difficulty", "schwer"};
+        ASSERT_TRUE(parseCommandLine(6, argv, o, error));
+        EXPECT_TRUE(o.newGame);
+        EXPECT_TRUE(o.haveSeed);
+        EXPECT_EQ(o.seed, 42);
+        EXPECT_EQ(o.difficulty, 2);
     }
     Options o;
     std::string error;

@@ -3,6 +3,9 @@
 //
 // Every statement that fails is skipped and the routine goes on with the next one.
 
+#include <algorithm>
+#include <string>
+
 #include "persist/persist.h"
 #include "render/render.h"
 #include "world/world.h"
@@ -133,12 +136,44 @@ void insertship(Game& g, int level) {
         s.missiles = t.missiles;
         s.detpacks = t.detpacks;
     });
+    guard([&] {
+        if (s.team != at(w.ships, w.owni).team) scaleForDifficulty(s, w.difficulty);
+    });
+}
+
+// What an enemy ship brings through the gate at the game's difficulty: "Leicht" weaker guns
+// and shields, fewer missiles and no packs; "Schwer" stronger ones and fuller magazines;
+// "Normal" as the template says. The rules the ship then flies and fights by stay the same.
+void scaleForDifficulty(objrec& s, int difficulty) {
+    auto magazine = [](Integer& m, int num, int den, int extra) {
+        // Magazines count one more than they hold.
+        const int64_t held = std::max<int64_t>(int64_t(m) - 1, 0);
+        m = 1 + std::min<int64_t>(held * num / den + extra, 1000);
+    };
+    if (difficulty == 0) {
+        s.mklevel = std::max<int64_t>(int64_t(s.mklevel) - 1, 1);
+        s.shieldlevel = std::max<int64_t>(int64_t(s.shieldlevel) - 1, 1);
+        magazine(s.missiles, 1, 3, 0);
+        magazine(s.admissiles, 1, 3, 0);
+        s.detpacks = 0;
+        s.egun = 0;
+        s.phaserlevel = 0;
+        s.shield = kEasyShield;
+    } else if (difficulty == 2) {
+        s.mklevel = std::min<int64_t>(int64_t(s.mklevel) + 1, kMaxGunLevel);
+        s.shieldlevel = int64_t(s.shieldlevel) + 1;
+        magazine(s.missiles, 3, 2, 1);
+        magazine(s.admissiles, 3, 2, 0);
+        s.detpacks = int64_t(s.detpacks) + 1;
+    }
 }
 
 // The player takes over the first active ship of the own team, keeping the score; with none
 // left the game is over.
 void takenextship(Game& g) {
     World& w = g.world;
+    bool lost = false;
+    guard([&] { lost = !at(w.ships, w.owni).active; });
     int next = -1;
     guard([&] {
         const int64_t ownteam = at(w.ships, w.owni).team;
@@ -151,12 +186,41 @@ void takenextship(Game& g) {
         }
     });
     if (next < 0) {
-        if (w.mo == kModeGame) guard([&] { Scoreload(g); });
+        // The last ship of the team is lost: the mission has failed (the screen offers it again
+        // or the main menu, then the highscores).
+        if (w.mo == kModeGame) guard([&] {
+            WriteLn(g, "Mission gescheitert: das letzte Schiff ist verloren (Tick " +
+                           std::to_string(g.shell.tickcount) + ")");
+            at(w.ships, w.owni).active = kFalse;
+            newmessage(g, "Schiff zerst\xf6rt!", false);
+            lightmake(g, 150, -60, -60);
+            w.mo = kModeFailed;
+        });
         return;
     }
     guard([&] { std::swap(at(w.shipstats, w.owni), at(w.shipstats, next)); });
     w.owni = next;
     w.focusship = next;
+    // The player sees the loss and the ship that takes over.
+    if (w.mo == kModeGame && lost) guard([&] {
+        WriteLn(g, "Schiff verloren (Tick " + std::to_string(g.shell.tickcount) + "), weiter in Platz " +
+                       std::to_string(next));
+        newmessage(g, "Schiff zerst\xf6rt!", false);
+        newmessage(g, "Du fliegst jetzt " + shipTypeName(at(w.ships, next).shiptype) + " (Platz " +
+                          std::to_string(next) + ")",
+                   true);
+        lightmake(g, 150, -60, -60);
+    });
+}
+
+std::string shipTypeName(int64_t type) {
+    switch (type) {
+        case 1: return "die Korvette";
+        case 8: return "die Fregatte";
+        case 9: return "den Frachter";
+        case 10: return "den Skorpion";
+        default: return "das Schiff vom Typ " + std::to_string(type);
+    }
 }
 
 // The star gate test of the player's ship: inside the gate area the ship jumps to the gate's

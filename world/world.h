@@ -4,6 +4,8 @@
 // next sector through the context's side door (`enterSector`), since missions/ sits above.
 #pragma once
 
+#include <string>
+
 #include "context/game.h"
 
 namespace korvat {
@@ -42,6 +44,12 @@ void insertarmada(Game& g);
 void friendscountermitteln(Game& g);
 // One ship of the given level comes through the gate into the first free slot.
 void insertship(Game& g, int level);
+// Scales what an enemy ship brings at a difficulty (0 "Leicht", 1 "Normal", 2 "Schwer").
+void scaleForDifficulty(objrec& s, int difficulty);
+// The player's words for a ship type ("die Fregatte").
+std::string shipTypeName(int64_t type);
+// Shield an enemy ship arrives with on "Leicht".
+constexpr int kEasyShield = 600;
 // The player takes over the first active ship of the own team.
 void takenextship(Game& g);
 // Gate area test of the player's ship.

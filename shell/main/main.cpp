@@ -100,6 +100,18 @@ int run(int argc, char** argv) {
         int faults = checkData(g);
         return faults == 0 ? 0 : 1;
     }
+    if (o.difficulty >= 0) g.persist.difficultychoice = o.difficulty;
+    if (o.newGame && !o.load.empty()) {
+        std::fprintf(stderr, "korvat: --new-game and --load exclude each other\n");
+        return 2;
+    }
+    if (o.newGame) {
+        startNewGame(g, o.haveSeed ? o.seed : -1);
+        if (g.world.mo != kModeGame) {
+            std::fprintf(stderr, "korvat: no campaign to start in %s\n", g.files.root.string().c_str());
+            return 1;
+        }
+    }
     if (!o.load.empty()) {
         guard([&] { loadgame(g, o.load); });
         g.world.mo = kModeGame;
@@ -110,6 +122,8 @@ int run(int argc, char** argv) {
         o.kiPerTick = replay.start.kiPerTick;
         beginReplay(g, std::move(replay));
     }
+    // The command line's autopilot holds also over a loaded game's own.
+    if (o.autopilot) g.world.autopilot = kTrue;
 
     int status = 0;
     // Nobody sees a headless run's frames: they are decided but painted only where a picture

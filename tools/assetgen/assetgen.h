@@ -47,6 +47,9 @@ void makeScenery(const fs::path& root);
 // Copies the text sources of content/ (CR LF line ends) into the program folder.
 void copyContent(const fs::path& content, const fs::path& root);
 void makeMovie(const fs::path& root);
+// A prepared mission folder holds only its world and its script: the state files a player's
+// save carries besides (stand.ini, stand.dat, vorschau.bmp) would make it a saved game.
+void keepOnlyTheWorld(const fs::path& folder);
 // The campaign "velmora" from its sources in content/campaign (tools/assetgen/campaign.cpp).
 void makeCampaign(const fs::path& campaign, const fs::path& root);
 // Draws every picture of the folder onto one sheet.

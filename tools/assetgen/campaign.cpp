@@ -122,6 +122,7 @@ void makeMissionWorld(const fs::path& description, const fs::path& root) {
     korvat::savegame(g, name);
     if (!fs::exists(root / "saves" / name / "ships.dat"))
         throw std::runtime_error("the save folder " + name + " was not written");
+    keepOnlyTheWorld(root / "saves" / name);
 }
 
 // ---- pictures ----

@@ -131,6 +131,11 @@ void makeMovie(const fs::path& root) {
     fs::create_directories(root / "saves");
     korvat::savegame(g, "movie");
     if (!fs::exists(root / "saves" / "movie" / "q.dat")) throw std::runtime_error("the movie save was not written");
+    keepOnlyTheWorld(root / "saves" / "movie");
+}
+
+void keepOnlyTheWorld(const fs::path& folder) {
+    for (const char* f : {"stand.ini", "stand.dat", "vorschau.bmp"}) fs::remove(folder / f);
 }
 
 }  // namespace assetgen

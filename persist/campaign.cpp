@@ -1,0 +1,214 @@
+// Campaigns: the chain of mission folders a campaign folder's "kampagne.ini" lists, the
+// player's progress through them, a new game from one of its missions and a mission started
+// again after it was lost.
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <map>
+
+#include "core/durable.h"
+#include "core/readfile.h"
+#include "persist/persist.h"
+#include "render/render.h"
+
+namespace korvat {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's progress: one line "<campaign>=<missions reached>" per campaign.
+constexpr const char* kProgressFile = "\\saves\\fortschritt.ini";
+
+}  // namespace
+
+bool readCampaign(const Game& g, std::string_view folder, Campaign& c) {
+    c = Campaign{};
+    std::string text;
+    if (!guard([&] {
+            text = readWholeFile(gameFile(g, "\\saves\\" + std::string(folder) + "\\kampagne.ini"), kMaxTextFile);
+        }))
+        return false;
+    c.folder = folder;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end;
+        if (stop > pos && text[stop - 1] == '\r') --stop;
+        const std::string line = text.substr(pos, stop - pos);
+        pos = end + 1;
+        if (line.rfind("titel=", 0) == 0) c.title = line.substr(6);
+        if (line.rfind("mission=", 0) == 0) {
+            // "mission=<folder> [<sector folder>] <title>"
+            std::string rest = line.substr(8);
+            size_t blank = rest.find(' ');
+            CampaignMission m;
+            m.folder = rest.substr(0, blank);
+            rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+            if (!rest.empty() && rest[0] == '\\') {
+                blank = rest.find(' ');
+                m.sector = rest.substr(0, blank);
+                rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+            }
+            m.title = rest.empty() ? m.folder : rest;
+            if (!m.folder.empty() && m.folder.find_first_of("\\/.") == std::string::npos)
+                c.missions.push_back(std::move(m));
+        }
+    }
+    if (c.title.empty()) c.title = c.folder;
+    return !c.missions.empty();
+}
+
+std::vector<Campaign> campaigns(const Game& g) {
+    std::vector<Campaign> all;
+    guard([&] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(gameFile(g, "\\saves"), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string f = it->path().filename().string();
+            if (f.rfind('.', 0) != 0 && fs::is_regular_file(it->path() / "kampagne.ini", ec)) names.push_back(f);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names) {
+            Campaign c;
+            if (readCampaign(g, n, c)) all.push_back(std::move(c));
+        }
+    });
+    return all;
+}
+
+bool findMission(const Game& g, std::string_view mission, Campaign& c, int& index) {
+    for (Campaign& k : campaigns(g))
+        for (size_t i = 0; i < k.missions.size(); ++i)
+            if (k.missions[i].folder == mission) {
+                index = int(i);
+                c = std::move(k);
+                return true;
+            }
+    return false;
+}
+
+std::string missionTitle(const Game& g, std::string_view mission) {
+    Campaign c;
+    int i = 0;
+    if (mission.empty() || !findMission(g, mission, c, i)) return std::string(mission);
+    return "Mission " + std::to_string(i + 1) + ": " + c.missions[size_t(i)].title;
+}
+
+int missionsReached(const Game& g, std::string_view campaign) {
+    std::string text;
+    guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
+    const std::string key = std::string(campaign) + "=";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(key, 0) != 0) continue;
+        int n = 0;
+        auto [p, ec] = std::from_chars(line.data() + key.size(), line.data() + line.size(), n);
+        if (ec == std::errc() && n > 0) return n;
+    }
+    return 1;  // the first mission is always open
+}
+
+void markReached(Game& g, std::string_view campaign, int count) {
+    if (campaign.empty() || count <= missionsReached(g, campaign)) return;
+    std::string text, out;
+    guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
+    const std::string key = std::string(campaign) + "=";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.rfind(key, 0) == 0) continue;
+        out += line + "\r\n";
+    }
+    out += key + std::to_string(count) + "\r\n";
+    guard([&] {
+        const fs::path file = gameFile(g, kProgressFile);
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        if (!writeFileSynced(file, out, ec)) WriteLn(g, "Fortschritt nicht gespeichert: " + file.string());
+    });
+}
+
+bool missionStarted(Game& g, std::string_view name, bool chained) {
+    PersistState& p = g.persist;
+    World& w = g.world;
+    Campaign c;
+    int index = 0;
+    bool next = false;
+    if (findMission(g, name, c, index)) {
+        next = chained && p.kampagne == c.folder;
+        p.kampagne = c.folder;
+        markReached(g, c.folder, index + 1);
+        if (next) {
+            newmessage(g, "Mission erf\xfcllt. Weiter: " + missionTitle(g, name), true);
+        }
+    } else {
+        // The demonstration and any other scripted folder: no campaign, the fleets as written.
+        p.kampagne.clear();
+        w.difficulty = 1;
+    }
+    p.mission = std::string(name);
+    g.missions.objective.clear();
+    g.missions.objectivemark = -1;
+    g.render.screen.msglogcount = 0;
+    return next;
+}
+
+void newGame(Game& g, const Campaign& c, int index) {
+    World& w = g.world;
+    PersistState& p = g.persist;
+    if (index < 0 || size_t(index) >= c.missions.size()) return;
+    p.kampagne = c.folder;
+    p.mission.clear();
+    p.missionscore = 0;
+    w.menuopen = kFalse;
+    // A mission started on its own is played in its sector, among the game's own asteroids.
+    restoreAsteroidPictures(g, "", "");
+    const CampaignMission& m = c.missions[size_t(index)];
+    if (!m.sector.empty()) {
+        enterSector(g, m.sector);
+        g.missions.sector = m.sector;
+    }
+    loadgame(g, m.folder);
+    w.mo = kModeGame;
+}
+
+bool newGameFirst(Game& g) {
+    const std::vector<Campaign> all = campaigns(g);
+    if (all.empty()) return false;
+    newGame(g, all.front(), 0);
+    return true;
+}
+
+void startNewGame(Game& g, long seed) {
+    // The random sequence of the game: the given seed, else the clock's.
+    g.rnd.seed(seed >= 0 ? seed : static_cast<int64_t>(std::time(nullptr)));
+    g.world.difficulty = g.persist.difficultychoice;
+    newGameFirst(g);
+}
+
+void restartMission(Game& g) {
+    PersistState& p = g.persist;
+    World& w = g.world;
+    const std::string mission = p.mission;
+    const long score = p.missionscore;
+    if (mission.empty()) return;
+    p.mission.clear();
+    w.menuopen = kFalse;
+    loadgame(g, mission);
+    at(w.shipstats, w.owni).score = score;
+    p.missionscore = score;
+    w.mo = kModeGame;
+}
+
+}  // namespace korvat

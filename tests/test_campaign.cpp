@@ -1,0 +1,216 @@
+// The campaign as a player meets it: a new game from a seed, saves that go on exactly where they
+// were, the mission's objective, a lost mission and its entry in the campaign's table, the
+// difficulty, the progress and the load page's list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "missions/missions.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "world/world.h"
+#include "flight_fixture.h"
+#include "temp_folder.h"
+
+namespace korvat {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// One run of the game headless over a shared program folder, as the command line starts it.
+struct GameRun {
+    std::unique_ptr<Game> g = std::make_unique<Game>();
+
+    // `korvat --headless --fast --new-game --seed N --autopilot`, or `--load NAME` when given.
+    GameRun(const fs::path& root, long seed, const std::string& load = {}) {
+        g->files.root = root;
+        Options o;
+        o.headless = true;
+        o.noLauncher = true;
+        o.fast = true;
+        std::string error;
+        if (!startup(*g, o, error)) ADD_FAILURE() << error;
+        if (load.empty()) {
+            startNewGame(*g, seed);
+        } else {
+            loadgame(*g, load);
+            g->world.mo = kModeGame;
+        }
+        g->world.autopilot = kTrue;
+    }
+    void ticks(long n) {
+        LoopOptions lo;
+        lo.maxTicks = g->shell.tickcount + n;
+        runMainLoop(*g, lo);
+    }
+};
+
+// Saving and loading in the middle of a mission changes nothing of what happens after: the run
+// split in two ends in the same world as the run in one piece, script and fleets included.
+TEST(Campaign, ASavedGameGoesOnAsIfItWasNeverSaved) {
+    TempFolder folder{TempFolder::GeneratedData};
+    const long half = 400;
+    {
+        GameRun whole(folder, 1);
+        EXPECT_EQ(whole.g->world.mo, kModeGame);
+        EXPECT_EQ(whole.g->persist.mission, "velmora");
+        whole.ticks(2 * half);
+        savegame(*whole.g, "a");
+    }
+    {
+        GameRun first(folder, 1);
+        first.ticks(half);
+        savegame(*first.g, "s");
+    }
+    {
+        GameRun second(folder, 1, "s");
+        EXPECT_EQ(second.g->persist.kampagne, "velmora");
+        second.ticks(half);
+        savegame(*second.g, "b");
+    }
+    for (const char* file : {"ships.dat", "bigast.dat", "shoot2.dat", "q.dat", "stand.dat"}) {
+        const std::string a = folder.read(std::string("saves/a/") + file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_TRUE(a == folder.read(std::string("saves/b/") + file)) << file << " differs";
+    }
+    const auto stand = readIni(folder / "saves" / "s" / "stand.ini");
+    EXPECT_EQ(stand.at("kampagne"), "velmora");
+    EXPECT_EQ(stand.at("mission").rfind("velmora", 0), 0u);
+    EXPECT_NE(stand.at("skriptzeile"), "-1");
+}
+
+// A folder without a script (a save of older make) is loaded without a message, and the script
+// of the game before it stops instead of running on inside it.
+TEST(Campaign, AFolderWithoutScriptStopsTheRunningScript) {
+    TempFolder folder;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    testing::layOutFlight(g, folder, 3);
+    folder.write("saves/mission/ini.korvats", "newmessagedanach\r\n");
+    loadgame(g, "mission");
+    ASSERT_TRUE(g.missions.scriptopen);
+    savegame(g, "alt");
+    fs::remove(folder / "saves" / "alt" / "stand.ini");
+    g.render.screen.msg.text.clear();
+    loadgame(g, "alt");
+    EXPECT_EQ(g.render.screen.msg.text, "");
+    EXPECT_FALSE(g.missions.scriptopen);
+    EXPECT_EQ(g.persist.mission, "");
+    for (int i = 0; i < 3; ++i) guard([&] { scriptStep(g); });
+    EXPECT_EQ(g.render.screen.msg.text, "");
+}
+
+// A game lost in a later mission enters the campaign's own table, not the mission folder's.
+TEST(Campaign, ALostMissionEntersTheCampaignsTable) {
+    TempFolder folder{TempFolder::GeneratedData};
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    testing::layOutFlight(g, folder, 5);
+    Campaign c;
+    ASSERT_TRUE(readCampaign(g, "velmora", c));
+    ASSERT_GE(c.missions.size(), 3u);
+    newGame(g, c, 2);
+    EXPECT_EQ(g.persist.mission, c.missions[2].folder);
+    World& w = g.world;
+    w.shipstats[size_t(int64_t(w.owni))].score = 4321;
+    for (int64_t i = 0; i <= w.shipmax; ++i)
+        if (w.ships[size_t(i)].team == w.ships[size_t(int64_t(w.owni))].team) w.ships[size_t(i)].active = kFalse;
+    g.input.typedtext = "Testpilotin";
+    shipsnrup(g);
+    EXPECT_EQ(w.mo, kModeFailed);
+    g.ui.menuaction = kActFailMenu;
+    dispatchAction(g);
+    EXPECT_EQ(w.mo, kModeGameOver);
+    Scoresave(g);
+    const std::string table = folder.read("saves/velmora/score.sco");
+    EXPECT_NE(table.find("Testpilotin\r\n" + semikrypto(g, "4321")), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / "saves" / c.missions[2].folder / "score.sco"));
+    // "Nochmal" starts the mission again with the score it began with.
+    w.mo = kModeFailed;
+    g.persist.missionscore = 100;
+    g.ui.menuaction = kActRetry;
+    dispatchAction(g);
+    EXPECT_EQ(w.mo, kModeGame);
+    EXPECT_EQ(g.persist.mission, c.missions[2].folder);
+    EXPECT_EQ(int64_t(w.shipstats[size_t(int64_t(w.owni))].score), 100);
+}
+
+// The objective: its text, and the mark the radar gets for the gate or a ship.
+TEST(Campaign, TheObjectiveCommandSetsTextAndMark) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    struct Case { const char* line; const char* text; int mark; };
+    for (const Case& k : {Case{"ziel Vernichte die Sp\xe4her", "Vernichte die Sp\xe4her", -1},
+                          Case{"ziel @tor Zum Tor", "Zum Tor", kMarkGate},
+                          Case{"ziel @3 Schuetze den Frachter", "Schuetze den Frachter", 3},
+                          Case{"ziel @99 Weit weg", "@99 Weit weg", -1}}) {
+        g.missions.scripttext = std::string(k.line) + "\r\n";
+        g.missions.scriptpos = 0;
+        g.missions.scriptopen = true;
+        g.world.scriptrun = kTrue;
+        scriptStep(g);
+        EXPECT_EQ(g.missions.scriptcmd, kCmdObjective) << k.line;
+        EXPECT_EQ(g.missions.objective, k.text) << k.line;
+        EXPECT_EQ(g.missions.objectivemark, k.mark) << k.line;
+    }
+    // "ziel" without its blank is no command.
+    EXPECT_EQ(matchCommand(g, "zielX"), kCmdNone);
+}
+
+// Each difficulty changes what an enemy ship brings, and "Normal" nothing.
+TEST(Campaign, DifficultyScalesWhatEnemyShipsBring) {
+    objrec base{};
+    base.mklevel = 3;
+    base.shieldlevel = 2;
+    base.missiles = 7;  // six missiles
+    base.admissiles = 4;
+    base.detpacks = 2;
+    base.egun = 1;
+    base.shield = 1000;
+    struct Case { int difficulty; int64_t mk, shieldlevel, missiles, detpacks, egun, shield; };
+    for (const Case& k : {Case{0, 2, 1, 3, 0, 0, kEasyShield}, Case{1, 3, 2, 7, 2, 1, 1000},
+                          Case{2, 4, 3, 11, 3, 1, 1000}}) {
+        objrec s = base;
+        scaleForDifficulty(s, k.difficulty);
+        EXPECT_EQ(int64_t(s.mklevel), k.mk) << k.difficulty;
+        EXPECT_EQ(int64_t(s.shieldlevel), k.shieldlevel) << k.difficulty;
+        EXPECT_EQ(int64_t(s.missiles), k.missiles) << k.difficulty;
+        EXPECT_EQ(int64_t(s.detpacks), k.detpacks) << k.difficulty;
+        EXPECT_EQ(int64_t(s.egun), k.egun) << k.difficulty;
+        EXPECT_EQ(int64_t(s.shield), k.shield) << k.difficulty;
+    }
+}
+
+// The load page lists the player's saves newest first with their titles, never the mission
+// folders or the demonstration; reached missions are kept in the player's progress.
+TEST(Campaign, LoadPageAndProgress) {
+    TempFolder folder{TempFolder::GeneratedData};
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    testing::layOutFlight(g, folder, 5);
+    EXPECT_EQ(missionsReached(g, "velmora"), 1);
+    Campaign c;
+    ASSERT_TRUE(readCampaign(g, "velmora", c));
+    newGame(g, c, 1);
+    EXPECT_EQ(missionsReached(g, "velmora"), 2);
+    markReached(g, "velmora", 1);  // never back
+    EXPECT_EQ(missionsReached(g, "velmora"), 2);
+    savegame(g, "erster");
+    fs::last_write_time(folder / "saves" / "erster" / "stand.ini",
+                        fs::last_write_time(folder / "saves" / "erster" / "stand.ini") - std::chrono::hours(1));
+    savegame(g, "zweiter");
+    laden(g);
+    const auto& l = g.persist.savelist;
+    EXPECT_EQ(l[0], "zweiter");
+    EXPECT_EQ(l[1], "erster");
+    EXPECT_EQ(l[2], "");
+    EXPECT_EQ(g.persist.saverows[0].title, "Mission 2: " + c.missions[1].title);
+    EXPECT_EQ(newestSave(g), "zweiter");
+    EXPECT_EQ(nextSaveName(g), "spielstand1");
+}
+
+}  // namespace
+}  // namespace korvat
