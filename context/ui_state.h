@@ -54,6 +54,22 @@ constexpr int kActFirstPadLabel = 26;  // 26..28: the labels of the gamepad's ow
 constexpr int kActLastPadLabel = 28;
 constexpr int kActSaveReplay = 29;     // the in-game menu: save the running game's replay
 
+// The campaign's pages: new game, continue, saving and loading in a game, the failed mission,
+// the question before leaving a mission, the message log.
+constexpr int kActNewGamePage = 30;
+constexpr int kActContinue = 31;
+constexpr int kActSave = 32;
+constexpr int kActLoadInGame = 33;
+constexpr int kActRetry = 34;
+constexpr int kActFailMenu = 35;
+constexpr int kActDifficulty = 36;
+constexpr int kActMessages = 37;
+constexpr int kActQuitYes = 38;
+constexpr int kActQuitNo = 39;
+constexpr int kActFirstMission = 40;  // 40..48: the missions of the new game page
+constexpr int kMissionButtons = 9;
+constexpr int kActLastAction = kActFirstMission + kMissionButtons - 1;  // the highest action of any widget
+constexpr int kMainButtons = 6;       // "Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
 
@@ -66,7 +82,7 @@ struct UiState {
     Boolean trailsdone;   // the light trails are fully grown
     Integer menupage;     // caption set of the main buttons (0 = the main menu)
 
-    std::array<widget, 4> mainbuttons{};  // "Singleplayer", " Highscore", " Optionen", " Exit"
+    std::array<widget, kMainButtons> mainbuttons{};  // the main menu's entries
     widget audiobutton{};                 // "Audio"
     widget videobutton{};                 // "Video"
     widget controlbutton{};               // "Steuerung"
@@ -89,12 +105,24 @@ struct UiState {
     widget netjoin{};
     widget netrefresh{};
     widget netok{};                       // updated, never drawn
+    widget savebutton{};                  // "Speichern" of the in-game menu
+    widget loadbutton{};                  // "Laden" of the in-game menu
+    widget messagesbutton{};              // "Nachrichten" of the in-game menu
+    widget quityes{};                     // "Ja, Mission verlassen" of the question before leaving
+    widget quitno{};                      // "Nein, weiterspielen"
+    widget retrybutton{};                 // "Nochmal" of the failed mission
+    widget failmenubutton{};              // "Hauptmenü" of the failed mission
+    widget difficultybutton{};            // the new game page's difficulty
+    std::array<widget, kMissionButtons> missionbuttons{};  // the missions reached, to start from
     std::array<widget, kScoreWidgets> scorenamewidgets{};  // names of the highscore screen
     std::array<widget, kScoreWidgets> scorerows{};         // rows of the highscore screen
 
     int capturedkey = 0;        // the key caught by the last key capture (0: none)
     bool capturing = false;     // a key capture is waiting for its key
     bool scorepageopen = false; // the highscore screen's widgets are laid out
+    bool failpageopen = false;  // the failed mission's buttons are laid out
+    bool quitasked = false;     // the question before leaving a mission is shown
+    bool messagelogopen = false;  // the message log page is shown
 };
 
 }  // namespace korvat

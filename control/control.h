@@ -8,6 +8,9 @@
 
 namespace korvat {
 
+// The key of the message log page.
+constexpr int kMessageLogKey = 'N';
+
 // --- control/controls.cpp ---
 // The input frame the devices fill this tick: the world's own frame, or, while frames are fed
 // from a replay, the one nothing applies.

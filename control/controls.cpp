@@ -102,6 +102,10 @@ void Steurung(Game& g) {
     }
     if (!enter) {
         guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
+        // N: the page of the mission's messages, open and shut.
+        guard([&] {
+            if (w.mo == kModeGame && pressed(kMessageLogKey)) g.ui.messagelogopen = !g.ui.messagelogopen;
+        });
         for (int k = 0; k <= 6; ++k)
             if (pressed('0' + k)) in.selweapon = static_cast<int16_t>(kWeaponKeySlot[k]);
         if (pressed(kActNextWeapon)) in.selweapon = cycledWeapon(in.selweapon, 1);

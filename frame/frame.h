@@ -27,6 +27,12 @@ void infdraw(Game& g);
 void radardraw(Game& g);
 // The scanner sweep with its corner marks.
 void radarscan(Game& g);
+// The objective line under the top message: "Ziel: ..." while the mission has one.
+void drawObjective(Game& g);
+// The page of the mission's last messages, each with its tick.
+void drawMessageLog(Game& g);
+// The caption of the failed mission's screen.
+void drawFailure(Game& g);
 // The ship type overview.
 void shipsubrsicht(Game& g);
 

@@ -152,6 +152,97 @@ void radardraw(Game& g) {
         if (q.active) dot(double(q.x), double(q.y), 130, 2, rgb(255, 0, 0));
     for (const pickuprec& k : w.pickups)
         if (k.active) dot(double(k.x), double(k.y), 130, 2, rgb(0, 0, 255));
+    // The objective's mark: a blinking square round the ship or the gate the script names,
+    // held at the radar's edge when it lies beyond.
+    guard([&] {
+        const int mark = g.missions.objectivemark;
+        double x = 0, y = 0;
+        if (mark == kMarkGate && w.gate[0].active) {
+            x = double(w.gate[0].x) + 75;
+            y = double(w.gate[0].y) + 100;
+        } else if (mark >= 0 && mark <= lastShip(w) && at(w.ships, mark).active) {
+            x = double(at(w.ships, mark).x) + 50;
+            y = double(at(w.ships, mark).y) + 50;
+        } else {
+            return;
+        }
+        if ((g.render.screen.hudspin / 6) % 2 == 1) return;
+        const double rx = std::clamp((x - double(w.shakex)) / 50 + SW - 100, SW - 176, SW - 4);
+        const double ry = std::clamp((y - double(w.shakey)) / 50 + SH - 100, SH - 176, SH - 4);
+        setLineWidth(bb, 2);
+        setTextColor(bb, rgb(255, 200, 40));
+        const int64_t px = roundeven(rx), py = roundeven(ry);
+        drawLine(bb, px - 5, py - 5, px + 5, py - 5);
+        drawLine(bb, px + 5, py - 5, px + 5, py + 5);
+        drawLine(bb, px + 5, py + 5, px - 5, py + 5);
+        drawLine(bb, px - 5, py + 5, px - 5, py - 5);
+    });
+}
+
+void drawObjective(Game& g) {
+    const std::string& goal = g.missions.objective;
+    if (goal.empty()) return;
+    Surface& bb = g.render.backbuffer;
+    const World& w = g.world;
+    std::string& t = g.render.screen.textbuf;
+    t.assign("Ziel: ").append(goal);
+    setFont(bb, "Arial", 12, true);
+    const long tw = long(t.size()) * 7 + 24;
+    const long x = long(w.viewwidth) / 2 - tw / 2, y = 34;
+    // A dark band behind it, so it reads over bright scenery.
+    DDfillrect(bb, x, y - 3, x + tw, y + 19, rgb(0, 0, 0));
+    setTextColor(bb, rgb(255, 200, 40));
+    drawText(g, bb, x + 12, y, t);
+    setFont(bb, "Arial", 12, false);
+}
+
+void drawMessageLog(Game& g) {
+    const ScreenState& ss = g.render.screen;
+    Surface& bb = g.render.backbuffer;
+    const World& w = g.world;
+    const long n = std::min<long>(ss.msglogcount, kMessageLog);
+    const long x = long(w.viewwidth) / 2 - 330, top = 80, rowh = 18;
+    const long h = 60 + std::max<long>(n, 1) * rowh;
+    DDfillrect(bb, x, top, x + 660, top + h, rgb(4, 12, 8));
+    setLineWidth(bb, 2);
+    setTextColor(bb, rgb(40, 160, 70));
+    drawLine(bb, x, top, x + 660, top);
+    drawLine(bb, x, top + h, x + 660, top + h);
+    setFont(bb, "Arial", 14, true);
+    setTextColor(bb, rgb(120, 255, 140));
+    drawText(g, bb, x + 16, top + 10, "Nachrichten der Mission (N schlie\xdft)");
+    setFont(bb, "Arial", 12, false);
+    if (n == 0) {
+        setTextColor(bb, rgb(150, 190, 150));
+        drawText(g, bb, x + 16, top + 44, "Noch keine Nachrichten.");
+    }
+    for (long i = 0; i < n; ++i) {
+        // Oldest first, the newest at the bottom.
+        const long k = ss.msglogcount - n + i;
+        const LoggedMessage& m = ss.msglog[size_t(k % kMessageLog)];
+        setTextColor(bb, rgb(110, 150, 110));
+        drawText(g, bb, x + 16, top + 44 + i * rowh, "Tick " + std::to_string(m.tick));
+        setTextColor(bb, rgb(220, 255, 220));
+        drawText(g, bb, x + 110, top + 44 + i * rowh, m.text);
+    }
+}
+
+void drawFailure(Game& g) {
+    // The failed mission's screen, and the closing screen of a won campaign.
+    Surface& bb = g.render.backbuffer;
+    const World& w = g.world;
+    const long vw = long(w.viewwidth);
+    const bool won = w.mo == kModeWon;
+    DDfillrect(bb, vw / 2 - 260, 170, vw / 2 + 260, 330, won ? rgb(0, 14, 30) : rgb(20, 0, 0));
+    setFont(bb, "Arial", 36, true);
+    setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
+    drawText(g, bb, vw / 2 - 200, 190, won ? "Kampagne gewonnen" : "Mission gescheitert");
+    setFont(bb, "Arial", 14, false);
+    setTextColor(bb, rgb(255, 210, 200));
+    drawText(g, bb, vw / 2 - 200, 250,
+             won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot." : "Dein letztes Schiff ist verloren.");
+    drawText(g, bb, vw / 2 - 200, 275, "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
+    setFont(bb, "Arial", 12, false);
 }
 
 void radarscan(Game& g) {

@@ -97,6 +97,8 @@ void drawOverlays(Game& g) {
         setFont(bb, "Arial", ss.hiddenfontsize, true);
     }
     if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
+    if (w.mo == kModeFailed || w.mo == kModeWon) guard([&] { drawFailure(g); });
+    if (g.ui.messagelogopen && (w.mo == kModeGame || w.mo == kModeFailed)) guard([&] { drawMessageLog(g); });
     if (w.loading) DDfillrect(bb, 0, 0, w.SWidth, w.SHeight, 0);
     setTextColor(bb, rgb(255, 255, 255));
     setFont(bb, "Arial", ss.hiddenfontsize, true);

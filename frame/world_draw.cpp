@@ -409,6 +409,7 @@ void Draw(Game& g) {
             guard([&] { radardraw(g); });
             guard([&] { easeShownScore(g); });
             guard([&] { infdraw(g); });
+            guard([&] { drawObjective(g); });
         }
         guard([&] { radarscan(g); });
         guard([&] { drawshipstate(g, w.owni); });

@@ -218,7 +218,7 @@ TEST_F(ControlsFixture, ClickActsOnTheWidgetUnderIt) {
         double x, y;
         bool optionsOpen;
     };
-    const widget& options = g.ui.mainbuttons[2];
+    const widget& options = g.ui.mainbuttons[4];
     for (const Case& k : {Case{"beside", 20, 20, false},
                           Case{"on Optionen", double(options.x) + 20, double(options.y) + 20, true}}) {
         g.ui.menuaction = kActHighscore;  // selected by the last frame, elsewhere
@@ -229,14 +229,14 @@ TEST_F(ControlsFixture, ClickActsOnTheWidgetUnderIt) {
     }
 }
 
-// A click is used where it lands: the save sliding in under "Singleplayer" is not started, and
+// A click is used where it lands: the save sliding in under "Laden" is not started, and
 // after "weiter" the ship neither fires nor thrusts.
 TEST_F(ControlsFixture, ClickIsUsedUpWhereItLands) {
-    // Main menu: click "Singleplayer" and keep the mouse still while the load page comes in.
+    // Main menu: click "Laden" and keep the mouse still while the load page comes in.
     w.mo = kModeMenu;
     mainMenuOpen(g);
     settle();
-    const widget& single = g.ui.mainbuttons[0];
+    const widget& single = g.ui.mainbuttons[2];  // "Laden"
     const double sx = double(single.x) + 20, sy = double(single.y) + 20;
     g.persist.savelist[0] = "velmora";
     click(sx, sy);

@@ -80,17 +80,17 @@ TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
     drawWidgets(g);
     // Every widget counts, also those off screen and those without an action.
     EXPECT_EQ(g.ui.actionmin, 0);
-    EXPECT_EQ(g.ui.actionmax, kActSaveReplay);
+    EXPECT_EQ(g.ui.actionmax, kActLastAction);
     // Not hovering keeps the last selection.
     g.ui.menuaction = 3;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 3);
-    g.ui.menuaction = kActSaveReplay + 1;
+    g.ui.menuaction = kActLastAction + 1;
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, 0);
     g.ui.menuaction = -1;
     drawWidgets(g);
-    EXPECT_EQ(g.ui.menuaction, kActSaveReplay);
+    EXPECT_EQ(g.ui.menuaction, kActLastAction);
     // The network start selected by the keys does nothing.
     g.ui.menuaction = kActNetStart;
     dispatchAction(g);
@@ -101,19 +101,20 @@ TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
 TEST_F(UiFixture, HoverSelectsTheWidgetsAction) {
     mainMenuOpen(g);
     settle();
-    pointAt(g.ui.mainbuttons[2]);
+    pointAt(g.ui.mainbuttons[4]);
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, kActOptions);
-    EXPECT_TRUE(g.ui.mainbuttons[2].hover);
-    EXPECT_EQ(g.ui.mainbuttons[2].glow, 1);
-    EXPECT_FALSE(g.ui.mainbuttons[1].hover);
+    EXPECT_TRUE(g.ui.mainbuttons[4].hover);
+    EXPECT_EQ(g.ui.mainbuttons[4].glow, 1);
+    EXPECT_FALSE(g.ui.mainbuttons[3].hover);
     // The main buttons stand in a column at the centre.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kMainButtons; ++i) {
         EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].x), 1024 / 2 - 80, 6);
-        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].y), 80 * i + 280, 6);
+        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].y), 80 * i + 250, 6);
     }
-    EXPECT_EQ(g.ui.mainbuttons[0].caption, "Singleplayer");
-    EXPECT_EQ(g.ui.mainbuttons[3].caption, " Exit");
+    EXPECT_EQ(g.ui.mainbuttons[0].caption, "Neues Spiel");
+    EXPECT_EQ(g.ui.mainbuttons[1].caption, "Fortsetzen");
+    EXPECT_EQ(g.ui.mainbuttons[5].caption, "Beenden");
 }
 
 TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
@@ -310,7 +311,7 @@ TEST_F(UiFixture, AnyClickOnTheHighscoreScreenSavesAndReturns) {
     // A score of 0 does not reach the table: the eleventh row says so.
     EXPECT_NE(read(root / "saves" / "velmora" / "score.sco").find("Das geh\xf6rt hier nicht hin :"),
               std::string::npos);
-    EXPECT_EQ(g.ui.mainbuttons[0].ty, 280);
+    EXPECT_EQ(g.ui.mainbuttons[0].ty, 250);
     EXPECT_LT(g.ui.scoretitle.tx, 0);
     EXPECT_LT(g.ui.qualityslider.ty, 0);  // the video page was not opened
 }

@@ -1,11 +1,15 @@
 // The menu pages: main menu, options with its audio, video and controller pages, the in-game
 // menu, the highscore and load pages, and the action dispatcher behind every click.
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 
 #include "audio/audio.h"
 #include "input/input.h"
 #include "persist/persist.h"
 #include "render/pictures.h"
+#include "render/render.h"
 #include "ui/ui.h"
 
 namespace korvat {
@@ -13,11 +17,22 @@ namespace korvat {
 namespace {
 
 // Main button captions of each menupage.
-const char* const kMainCaptions[3][4] = {
-    {"Singleplayer", " Highscore", " Optionen", " Exit"},
-    {"Next >>", "  [>   ", "  <]   ", "<< Back"},
-    {"  OK  ", "  [>   ", "  <]   ", "<< Back "},
+const char* const kMainCaptions[3][kMainButtons] = {
+    {"Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"},
+    {"Next >>", "  [>   ", "  <]   ", "<< Back", "", ""},
+    {"  OK  ", "  [>   ", "  <]   ", "<< Back ", "", ""},
 };
+
+// The actions of the main menu's entries.
+constexpr int kMainActions[kMainButtons] = {kActNewGamePage, kActContinue, kActLoadPage,
+                                            kActHighscore,   kActOptions,  kActExit};
+
+// The main menu's rows: 80 pixels apart from y 250 (60 from y 130 on a screen below 768).
+int64_t mainRowY(const Game& g, int i) { return g.world.SHeight < 768 ? 60 * i + 130 : 80 * i + 250; }
+
+// The captions of the difficulty button.
+const char* const kDifficultyCaptions[3] = {"Schwierigkeit: Leicht", "Schwierigkeit: Normal",
+                                            "Schwierigkeit: Schwer"};
 
 // The bindings of the controller page's key labels, their offsets from the anchor and the
 // caption prefixes.
@@ -71,6 +86,10 @@ int64_t halfTitle(const Game& g, int pic) { return g.render.pt.pics[size_t(pic)]
 template <class F>
 void eachWidget(UiState& ui, F&& f) {
     for (widget& b : ui.mainbuttons) f(b);
+    for (widget* wd : {&ui.savebutton, &ui.loadbutton, &ui.messagesbutton, &ui.quityes, &ui.quitno,
+                       &ui.retrybutton, &ui.failmenubutton, &ui.difficultybutton})
+        f(*wd);
+    for (widget& m : ui.missionbuttons) f(m);
     for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
                        &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider, &ui.sound3dbox,
                        &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
@@ -127,13 +146,23 @@ void buildWidgets(Game& g) {
     guard([&] { closeIngameMenu(g); });
     guard([&] { mainMenuClose(g); });
     guard([&] { loadMenuClose(g); });
+    guard([&] { hideCampaignPages(g); });
     ui.menuaction = 1;
     // Captions and actions.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kMainButtons; ++i) {
         widget& b = ui.mainbuttons[size_t(i)];
-        b.action = i + 1;
+        b.action = kMainActions[i];
         b.caption = kMainCaptions[0][i];
     }
+    label(ui.savebutton, "Speichern", kActSave);
+    label(ui.loadbutton, "Laden", kActLoadInGame);
+    label(ui.messagesbutton, "Nachrichten", kActMessages);
+    label(ui.quityes, "Ja, verlassen", kActQuitYes);
+    label(ui.quitno, "Nein, weiter", kActQuitNo);
+    label(ui.retrybutton, "Nochmal", kActRetry);
+    label(ui.failmenubutton, "Hauptmen\xfc", kActFailMenu);
+    label(ui.difficultybutton, kDifficultyCaptions[1], kActDifficulty);
+    for (int i = 0; i < kMissionButtons; ++i) ui.missionbuttons[size_t(i)].action = kActFirstMission + i;
     label(ui.audiobutton, "Audio", kActAudio);
     label(ui.videobutton, "Video", kActVideo);
     label(ui.controlbutton, "Steuerung", kActControls);
@@ -180,9 +209,10 @@ void mainMenuOpen(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
     const int page = ui.menupage >= 0 && ui.menupage <= 2 ? int(ui.menupage) : -1;
-    for (int i = 0; i < 4; ++i) {
+    hideCampaignPages(g);
+    for (int i = 0; i < kMainButtons; ++i) {
         widget& b = ui.mainbuttons[size_t(i)];
-        target(b, w.SWidth / 2 - 80, 80 * i + 280, 200, 50);
+        target(b, w.SWidth / 2 - 80, mainRowY(g, i), 200, 50);
         if (page >= 0) b.caption = kMainCaptions[page][i];
     }
     target(ui.maintitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleMain), 10, 200, 50);
@@ -190,7 +220,8 @@ void mainMenuOpen(Game& g) {
 
 void mainMenuClose(Game& g) {
     UiState& ui = g.ui;
-    for (int i = 0; i < 4; ++i) target(ui.mainbuttons[size_t(i)], i % 2 == 0 ? 2400 : -1400, ui.mainbuttons[size_t(i)].ty);
+    for (int i = 0; i < kMainButtons; ++i)
+        target(ui.mainbuttons[size_t(i)], i % 2 == 0 ? 2400 : -1400, ui.mainbuttons[size_t(i)].ty);
     target(ui.maintitle, 1600, 384);
 }
 
@@ -212,6 +243,12 @@ void openOptions(Game& g) {
             ui.replaybutton.action = kActSaveReplay;
             target(ui.replaybutton, x + 250, 650 + dy, 250, 50);
         }
+        // In a game: save, load and the message log beside the options.
+        if (w.mo == kModeGame) {
+            target(ui.savebutton, x + 230, 250 + dy, 200, 50);
+            target(ui.loadbutton, x + 230, 350 + dy, 200, 50);
+            target(ui.messagesbutton, x + 230, 450 + dy, 200, 50);
+        }
     }
     const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, kPicTitleOptions);
     target(ui.optionstitle, tx, 10, 200, 50);
@@ -227,6 +264,82 @@ void hideOptions(Game& g) {
     target(ui.optionstitle, -1000, 80, 200, 50);
     target(ui.resumebutton, 2000, ui.resumebutton.ty);
     target(ui.replaybutton, 2000, ui.replaybutton.ty);
+    target(ui.savebutton, -400, 2000);
+    target(ui.loadbutton, -400, 2000);
+    target(ui.messagesbutton, -400, 2000);
+    target(ui.quityes, 2000, 300);
+    target(ui.quitno, 2000, 400);
+    g.ui.quitasked = false;
+}
+
+void hideCampaignPages(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.difficultybutton, -1400, 200, 300, 50);
+    for (int i = 0; i < kMissionButtons; ++i) target(ui.missionbuttons[size_t(i)], i % 2 ? 2400 : -1400, 260 + 50 * i, 300, 44);
+    target(ui.retrybutton, -1400, 400, 200, 50);
+    target(ui.failmenubutton, 2400, 400, 200, 50);
+    ui.failpageopen = false;
+}
+
+void openNewGamePage(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    mainMenuClose(g);
+    const std::vector<Campaign> all = campaigns(g);
+    const int64_t x = w.SWidth / 2 - 150;
+    const int64_t step = w.SHeight < 768 ? 42 : 50;
+    ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
+    target(ui.difficultybutton, x, w.SHeight < 768 ? 100 : 190, 300, 50);
+    const int reached = all.empty() ? 0 : missionsReached(g, all.front().folder);
+    for (int i = 0; i < kMissionButtons; ++i) {
+        widget& b = ui.missionbuttons[size_t(i)];
+        if (all.empty() || i >= reached || size_t(i) >= all.front().missions.size()) {
+            target(b, i % 2 ? 2400 : -1400, 260 + 50 * i, 300, 44);
+            continue;
+        }
+        b.caption = std::to_string(i + 1) + ". " + all.front().missions[size_t(i)].title;
+        target(b, x, (w.SHeight < 768 ? 160 : 260) + step * i, 300, 44);
+    }
+    ui.backbutton.action = kActBack;
+    ui.backbutton.caption = "Hauptmen\xfc";
+    target(ui.backbutton, w.SWidth / 2 - 100, w.SHeight - 70, 200, 50);
+}
+
+void openFailPage(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    ui.failpageopen = true;
+    ui.messagelogopen = false;
+    if (w.mo == kModeWon) {
+        // The campaign's end: only on to the highscores.
+        ui.failmenubutton.caption = "Zur Bestenliste";
+        target(ui.failmenubutton, w.SWidth / 2 - 100, 360, 200, 50);
+        return;
+    }
+    ui.failmenubutton.caption = "Hauptmen\xfc";
+    target(ui.retrybutton, w.SWidth / 2 - 230, 360, 200, 50);
+    target(ui.failmenubutton, w.SWidth / 2 + 30, 360, 200, 50);
+}
+
+void askBeforeLeaving(Game& g) {
+    UiState& ui = g.ui;
+    const World& w = g.world;
+    ui.quitasked = true;
+    // The options step aside for the question.
+    target(ui.audiobutton, -100, 2000);
+    target(ui.videobutton, -100, 2000);
+    target(ui.controlbutton, -100, 2000);
+    target(ui.backbutton, -100, 2000);
+    target(ui.resumebutton, 2000, ui.resumebutton.ty);
+    target(ui.replaybutton, 2000, ui.replaybutton.ty);
+    target(ui.savebutton, -400, 2000);
+    target(ui.loadbutton, -400, 2000);
+    target(ui.messagesbutton, -400, 2000);
+    hideAudioPage(g);
+    hideVideoPage(g);
+    hideControllerPage(g);
+    target(ui.quityes, w.SWidth / 2 - 230, 380, 200, 50);
+    target(ui.quitno, w.SWidth / 2 + 30, 380, 200, 50);
 }
 
 void showAudioPage(Game& g) {
@@ -328,6 +441,22 @@ void loadMenuClose(Game& g) {
     target(ui.backbutton, -1000, ui.backbutton.ty);
 }
 
+void leaveToMainMenu(Game& g) {
+    World& w = g.world;
+    hideOptions(g);
+    hideAudioPage(g);
+    hideControllerPage(g);
+    hideVideoPage(g);
+    closeIngameMenu(g);
+    hideCampaignPages(g);
+    g.ui.messagelogopen = false;
+    // The demonstration runs behind the menu again.
+    loadgame(g, "movie");
+    w.mo = kModeMenu;
+    savesettings(g);
+    mainMenuOpen(g);
+}
+
 widget* widgetAt(Game& g, double x, double y) {
     const World& w = g.world;
     // In flight the menus are away: no widget is shown.
@@ -378,13 +507,83 @@ void dispatchAction(Game& g) {
                 return;
             }
             const int64_t a = ui.menuaction;
+            if (a >= kActFirstMission && a < kActFirstMission + kMissionButtons) {
+                const std::vector<Campaign> all = campaigns(g);
+                // Only a mission reached (the arrow keys also walk onto the hidden ones).
+                if (all.empty() || a - kActFirstMission >= missionsReached(g, all.front().folder)) return;
+                hideCampaignPages(g);
+                hideOptions(g);
+                g.rnd.seed(static_cast<int64_t>(std::time(nullptr)));
+                w.difficulty = g.persist.difficultychoice;
+                newGame(g, all.front(), int(a - kActFirstMission));
+                g.render.screen.blendstep = 2;
+                return;
+            }
             switch (a) {
                 case kActLoadPage:
+                    hideCampaignPages(g);
                     laden(g);
                     break;
                 case kActHighscore:
                     at(w.shipstats, 0).score = 0;
                     g.persist.cursave = "velmora";
+                    g.persist.kampagne.clear();
+                    Scoreload(g);
+                    openScorePage(g);
+                    break;
+                case kActNewGamePage:
+                    openNewGamePage(g);
+                    break;
+                case kActDifficulty:
+                    g.persist.difficultychoice = (g.persist.difficultychoice + 1) % 3;
+                    ui.difficultybutton.caption = kDifficultyCaptions[g.persist.difficultychoice];
+                    savesettings(g);
+                    break;
+                case kActContinue: {
+                    const std::string newest = newestSave(g);
+                    if (newest.empty()) {
+                        newmessage(g, "Noch kein Spielstand: beginne ein neues Spiel.", true);
+                        break;
+                    }
+                    mainMenuClose(g);
+                    hideOptions(g);
+                    w.menuopen = kFalse;
+                    loadgame(g, newest);
+                    w.mo = kModeGame;
+                    g.render.screen.blendstep = 2;
+                    break;
+                }
+                case kActSave: {
+                    const std::string name = nextSaveName(g);
+                    savegame(g, name);
+                    newmessage(g, "Gespeichert: " + missionTitle(g, g.persist.mission), true);
+                    break;
+                }
+                case kActLoadInGame:
+                    hideOptions(g);
+                    closeIngameMenu(g);
+                    laden(g);
+                    break;
+                case kActMessages:
+                    ui.messagelogopen = !ui.messagelogopen;
+                    break;
+                case kActQuitNo:
+                    target(ui.quityes, 2000, 300);
+                    target(ui.quitno, 2000, 400);
+                    ui.quitasked = false;
+                    openOptions(g);
+                    break;
+                case kActQuitYes:
+                    ui.quitasked = false;
+                    leaveToMainMenu(g);
+                    break;
+                case kActRetry:
+                    hideCampaignPages(g);
+                    restartMission(g);
+                    g.render.screen.blendstep = 2;
+                    break;
+                case kActFailMenu:
+                    hideCampaignPages(g);
                     Scoreload(g);
                     openScorePage(g);
                     break;
@@ -397,6 +596,12 @@ void dispatchAction(Game& g) {
                     g.shell.quit = true;
                     break;
                 case kActBack:
+                    // Leaving a mission loses what was not saved: ask first.
+                    if (w.menuopen && w.mo == kModeGame) {
+                        askBeforeLeaving(g);
+                        break;
+                    }
+                    hideCampaignPages(g);
                     w.mo = kModeMenu;
                     hideOptions(g);
                     hideAudioPage(g);

@@ -63,6 +63,14 @@ void hideControllerPage(Game& g);
 // The highscore screen's widgets: laid out when it opens, flown out when it closes.
 void openScorePage(Game& g);
 void closeScorePage(Game& g);
+// The campaign's pages: hidden all, the new game page (difficulty and the missions reached),
+// the failed mission's "Nochmal" and "Hauptmenü", the question before leaving a mission.
+void hideCampaignPages(Game& g);
+void openNewGamePage(Game& g);
+void openFailPage(Game& g);
+void askBeforeLeaving(Game& g);
+// Leaves the game for the main menu with the demonstration behind it.
+void leaveToMainMenu(Game& g);
 // Closes the in-game menu.
 void closeIngameMenu(Game& g);
 // The name shown for a key binding.

@@ -226,6 +226,14 @@ void drawWidgets(Game& g) {
         // The highscore screen lays out its widgets when the mode becomes 4, however it came.
         if (g.world.mo == kModeGameOver && !ui.scorepageopen) openScorePage(g);
         if (g.world.mo != kModeGameOver && ui.scorepageopen) closeScorePage(g);
+        // The failed mission's buttons likewise when the mode becomes 7.
+        const bool ended = g.world.mo == kModeFailed || g.world.mo == kModeWon;
+        if (ended && !ui.failpageopen) openFailPage(g);
+        if (!ended && ui.failpageopen) {
+            ui.retrybutton.tx = -1400;
+            ui.failmenubutton.tx = 2400;
+            ui.failpageopen = false;
+        }
 
         updateWidget(g, ui.netok);
         updateWidget(g, ui.qualityslider);
@@ -279,6 +287,26 @@ void drawWidgets(Game& g) {
         for (widget& b : ui.mainbuttons) {
             updateWidget(g, b);
             drawButton(g, b);
+        }
+        for (widget* b : {&ui.savebutton, &ui.loadbutton, &ui.messagesbutton, &ui.quityes, &ui.quitno,
+                          &ui.retrybutton, &ui.failmenubutton, &ui.difficultybutton}) {
+            updateWidget(g, *b);
+            drawButton(g, *b);
+        }
+        for (widget& b : ui.missionbuttons) {
+            updateWidget(g, b);
+            drawButton(g, b);
+        }
+        if (ui.quitasked) {
+            Surface& bb2 = g.render.backbuffer;
+            const long cx = long(g.world.SWidth) / 2;
+            DDfillrect(bb2, cx - 260, 290, cx + 260, 360, rgb(0, 0, 0));
+            setFont(bb2, "Arial", 16, true);
+            setTextColor(bb2, rgb(255, 230, 150));
+            drawText(g, bb2, cx - 240, 300, "Mission verlassen?");
+            setFont(bb2, "Arial", 12, false);
+            setTextColor(bb2, rgb(230, 230, 230));
+            drawText(g, bb2, cx - 240, 328, "Was seit dem letzten Speichern geschah, geht verloren.");
         }
     });
 }
