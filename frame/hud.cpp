@@ -190,7 +190,7 @@ void drawObjective(Game& g) {
     const long tw = long(t.size()) * 7 + 24;
     const long x = long(w.viewwidth) / 2 - tw / 2, y = 34;
     // A dark band behind it, so it reads over bright scenery.
-    DDfillrect(bb, x, y - 3, x + tw, y + 19, rgb(0, 0, 0));
+    DDfillrect(bb, x, y - 3, x + tw, y + 19, rgbPixel(rgb(0, 0, 0)));
     setTextColor(bb, rgb(255, 200, 40));
     drawText(g, bb, x + 12, y, t);
     setFont(bb, "Arial", 12, false);
@@ -203,7 +203,7 @@ void drawMessageLog(Game& g) {
     const long n = std::min<long>(ss.msglogcount, kMessageLog);
     const long x = long(w.viewwidth) / 2 - 330, top = 80, rowh = 18;
     const long h = 60 + std::max<long>(n, 1) * rowh;
-    DDfillrect(bb, x, top, x + 660, top + h, rgb(4, 12, 8));
+    DDfillrect(bb, x, top, x + 660, top + h, rgbPixel(rgb(4, 12, 8)));
     setLineWidth(bb, 2);
     setTextColor(bb, rgb(40, 160, 70));
     drawLine(bb, x, top, x + 660, top);
@@ -233,15 +233,15 @@ void drawFailure(Game& g) {
     const World& w = g.world;
     const long vw = long(w.viewwidth);
     const bool won = w.mo == kModeWon;
-    DDfillrect(bb, vw / 2 - 260, 170, vw / 2 + 260, 330, won ? rgb(0, 14, 30) : rgb(20, 0, 0));
+    DDfillrect(bb, vw / 2 - 280, 170, vw / 2 + 280, 330, rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
     setFont(bb, "Arial", 36, true);
     setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
-    drawText(g, bb, vw / 2 - 200, 190, won ? "Kampagne gewonnen" : "Mission gescheitert");
+    drawText(g, bb, vw / 2 - 230, 190, won ? "Kampagne gewonnen" : "Mission gescheitert");
     setFont(bb, "Arial", 14, false);
     setTextColor(bb, rgb(255, 210, 200));
-    drawText(g, bb, vw / 2 - 200, 250,
+    drawText(g, bb, vw / 2 - 230, 250,
              won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot." : "Dein letztes Schiff ist verloren.");
-    drawText(g, bb, vw / 2 - 200, 275, "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
+    drawText(g, bb, vw / 2 - 230, 275, "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
     setFont(bb, "Arial", 12, false);
 }
 

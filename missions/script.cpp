@@ -225,7 +225,7 @@ void scriptStep(Game& g) {
         w.scriptrun = kFalse;
         break;
     case kCmdInsertArmada:  // insertarmada: the fleet arrives ship by ship
-        g.world.armadaqueue = arg;
+        g.world.armadaqueue = scaleFleet(arg, w.difficulty);
         w.scriptrun = kFalse;
         break;
     case kCmdInsertShip:

@@ -164,6 +164,33 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
     return next;
 }
 
+namespace {
+
+// A new game begins in an empty sector: nothing of the game before (the demonstration behind
+// the menu, or a lost mission) flies on into the mission's world.
+void clearBattle(World& w) {
+    w.ships.fill(objrec{});
+    w.shipctl.fill(ctlrec{});
+    w.shipstats.fill(statrec{});
+    w.hitflares.fill(partrec{});
+    w.shots.fill(partrec{});
+    w.rockets.fill(partrec{});
+    w.flashes.fill(partrec{});
+    w.explosions.fill(partrec{});
+    w.smoke.fill(partrec{});
+    w.sparks.fill(partrec{});
+    w.fragments.fill(partrec{});
+    w.cinders.fill(partrec{});
+    w.bolts.fill(partrec{});
+    w.pickups.fill(pickuprec{});
+    w.armadaqueue.clear();
+    w.arrivaltick = 0;
+    w.insertedslot = 0;
+    w.sel = 0;
+}
+
+}  // namespace
+
 void newGame(Game& g, const Campaign& c, int index) {
     World& w = g.world;
     PersistState& p = g.persist;
@@ -172,6 +199,7 @@ void newGame(Game& g, const Campaign& c, int index) {
     p.mission.clear();
     p.missionscore = 0;
     w.menuopen = kFalse;
+    clearBattle(w);
     // A mission started on its own is played in its sector, among the game's own asteroids.
     restoreAsteroidPictures(g, "", "");
     const CampaignMission& m = c.missions[size_t(index)];
@@ -203,12 +231,20 @@ void restartMission(Game& g) {
     const std::string mission = p.mission;
     const long score = p.missionscore;
     if (mission.empty()) return;
-    p.mission.clear();
-    w.menuopen = kFalse;
-    loadgame(g, mission);
+    Campaign c;
+    int index = 0;
+    if (findMission(g, mission, c, index)) {
+        // In its sector and among its own asteroids, as when it was chosen.
+        newGame(g, c, index);
+    } else {
+        p.mission.clear();
+        w.menuopen = kFalse;
+        clearBattle(w);
+        loadgame(g, mission);
+        w.mo = kModeGame;
+    }
     at(w.shipstats, w.owni).score = score;
     p.missionscore = score;
-    w.mo = kModeGame;
 }
 
 }  // namespace korvat

@@ -170,9 +170,10 @@ TEST(Campaign, DifficultyScalesWhatEnemyShipsBring) {
     base.detpacks = 2;
     base.egun = 1;
     base.shield = 1000;
-    struct Case { int difficulty; int64_t mk, shieldlevel, missiles, detpacks, egun, shield; };
-    for (const Case& k : {Case{0, 2, 1, 3, 0, 0, kEasyShield}, Case{1, 3, 2, 7, 2, 1, 1000},
-                          Case{2, 4, 3, 11, 3, 1, 1000}}) {
+    base.hull = 1000;
+    struct Case { int difficulty; int64_t mk, shieldlevel, missiles, detpacks, egun, shield, hull; };
+    for (const Case& k : {Case{0, 2, 1, 3, 0, 0, kEasyShield, kEasyHull}, Case{1, 3, 2, 7, 2, 1, 1000, 1000},
+                          Case{2, 4, 3, 11, 3, 1, 1000, 1000}}) {
         objrec s = base;
         scaleForDifficulty(s, k.difficulty);
         EXPECT_EQ(int64_t(s.mklevel), k.mk) << k.difficulty;
@@ -181,7 +182,13 @@ TEST(Campaign, DifficultyScalesWhatEnemyShipsBring) {
         EXPECT_EQ(int64_t(s.detpacks), k.detpacks) << k.difficulty;
         EXPECT_EQ(int64_t(s.egun), k.egun) << k.difficulty;
         EXPECT_EQ(int64_t(s.shield), k.shield) << k.difficulty;
+        EXPECT_EQ(int64_t(s.hull), k.hull) << k.difficulty;
     }
+    // And how many ships a fleet brings.
+    struct Fleet { const char* queue; int difficulty; const char* arrives; };
+    for (const Fleet& f : {Fleet{"3223", 0, "32"}, Fleet{"2", 0, "2"}, Fleet{"3223", 1, "3223"},
+                           Fleet{"3223", 2, "32233"}, Fleet{"a", 2, "a"}, Fleet{"", 0, ""}})
+        EXPECT_EQ(scaleFleet(f.queue, f.difficulty), f.arrives) << f.queue << " " << f.difficulty;
 }
 
 // The load page lists the player's saves newest first with their titles, never the mission

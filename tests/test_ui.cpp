@@ -334,8 +334,9 @@ TEST_F(UiFixture, LoadPageFrameSlidesIn) {
     g.world.mo = kModeLoadPage;
     loadMenuOpen(g);
     settle();
-    EXPECT_NEAR(double(g.persist.listx), 1024 / 2 - 150, 6);
+    EXPECT_NEAR(double(g.persist.listx), 1024 / 2 - 380, 6);
     EXPECT_NEAR(double(g.persist.listy), 250, 6);
+    EXPECT_NEAR(double(g.persist.listw), 480, 6);
     EXPECT_NEAR(double(g.persist.listh), 370, 6);
     EXPECT_EQ(g.ui.backbutton.ty, 650);
     loadMenuClose(g);

@@ -427,7 +427,8 @@ void loadMenuOpen(Game& g) {
         target(ui.listbox, w.SWidth - 330, 50, 300, 370);
         target(ui.backbutton, w.SWidth / 2 - 80, w.SHeight - 100, 200, 50);
     } else {
-        target(ui.listbox, w.SWidth / 2 - 150, 250, 300, 370);
+        // Wide enough for a mission's title and the time, with the preview picture beside it.
+        target(ui.listbox, w.SWidth / 2 - 380, 250, 480, 370);
         target(ui.backbutton, w.SWidth / 2 - 80, 650, 200, 50);
     }
     ui.backbutton.action = kActBack;

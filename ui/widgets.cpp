@@ -300,7 +300,7 @@ void drawWidgets(Game& g) {
         if (ui.quitasked) {
             Surface& bb2 = g.render.backbuffer;
             const long cx = long(g.world.SWidth) / 2;
-            DDfillrect(bb2, cx - 260, 290, cx + 260, 360, rgb(0, 0, 0));
+            DDfillrect(bb2, cx - 260, 290, cx + 260, 360, rgbPixel(rgb(0, 0, 0)));
             setFont(bb2, "Arial", 16, true);
             setTextColor(bb2, rgb(255, 230, 150));
             drawText(g, bb2, cx - 240, 300, "Mission verlassen?");

@@ -142,7 +142,7 @@ void insertship(Game& g, int level) {
 }
 
 // What an enemy ship brings through the gate at the game's difficulty: "Leicht" weaker guns
-// and shields, fewer missiles and no packs; "Schwer" stronger ones and fuller magazines;
+// and shields, a battered hull, fewer missiles and no packs; "Schwer" stronger ones and fuller magazines;
 // "Normal" as the template says. The rules the ship then flies and fights by stay the same.
 void scaleForDifficulty(objrec& s, int difficulty) {
     auto magazine = [](Integer& m, int num, int den, int extra) {
@@ -159,6 +159,7 @@ void scaleForDifficulty(objrec& s, int difficulty) {
         s.egun = 0;
         s.phaserlevel = 0;
         s.shield = kEasyShield;
+        s.hull = kEasyHull;
     } else if (difficulty == 2) {
         s.mklevel = std::min<int64_t>(int64_t(s.mklevel) + 1, kMaxGunLevel);
         s.shieldlevel = int64_t(s.shieldlevel) + 1;
@@ -211,6 +212,20 @@ void takenextship(Game& g) {
                    true);
         lightmake(g, 150, -60, -60);
     });
+}
+
+std::string scaleFleet(std::string_view queue, int difficulty) {
+    std::string out;
+    if (difficulty == 0) {
+        // "Leicht": every second ship stays home; the first always comes.
+        for (size_t i = 0; i < queue.size(); ++i)
+            if (i % 2 == 0) out.push_back(queue[i]);
+    } else {
+        out.assign(queue);
+        // "Schwer": a fleet of two or more brings one ship more of its last level.
+        if (difficulty == 2 && queue.size() >= 2) out.push_back(queue.back());
+    }
+    return out;
 }
 
 std::string shipTypeName(int64_t type) {

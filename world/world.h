@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "context/game.h"
 
@@ -46,10 +47,14 @@ void friendscountermitteln(Game& g);
 void insertship(Game& g, int level);
 // Scales what an enemy ship brings at a difficulty (0 "Leicht", 1 "Normal", 2 "Schwer").
 void scaleForDifficulty(objrec& s, int difficulty);
+// The arrival queue of a fleet at a difficulty: "Leicht" sends every second ship, "Schwer" one
+// more of the last level when the fleet has two or more, "Normal" the fleet as written.
+std::string scaleFleet(std::string_view queue, int difficulty);
 // The player's words for a ship type ("die Fregatte").
 std::string shipTypeName(int64_t type);
-// Shield an enemy ship arrives with on "Leicht".
-constexpr int kEasyShield = 600;
+// Shield and hull an enemy ship arrives with on "Leicht" (else 1000 each).
+constexpr int kEasyShield = 300;
+constexpr int kEasyHull = 600;
 // The player takes over the first active ship of the own team.
 void takenextship(Game& g);
 // Gate area test of the player's ship.
