@@ -201,13 +201,14 @@ void drawMessageLog(Game& g) {
     Surface& bb = g.render.backbuffer;
     const World& w = g.world;
     const long n = std::min<long>(ss.msglogcount, kMessageLog);
-    const long x = long(w.viewwidth) / 2 - 330, top = 80, rowh = 18;
+    // At the right, beside the in-game menu's buttons.
+    const long pw = 450, x = long(w.viewwidth) - pw - 10, top = 80, rowh = 18;
     const long h = 60 + std::max<long>(n, 1) * rowh;
-    DDfillrect(bb, x, top, x + 660, top + h, rgbPixel(rgb(4, 12, 8)));
+    DDfillrect(bb, x, top, x + pw, top + h, rgbPixel(rgb(4, 12, 8)));
     setLineWidth(bb, 2);
     setTextColor(bb, rgb(40, 160, 70));
-    drawLine(bb, x, top, x + 660, top);
-    drawLine(bb, x, top + h, x + 660, top + h);
+    drawLine(bb, x, top, x + pw, top);
+    drawLine(bb, x, top + h, x + pw, top + h);
     setFont(bb, "Arial", 14, true);
     setTextColor(bb, rgb(120, 255, 140));
     drawText(g, bb, x + 16, top + 10, "Nachrichten der Mission (N schlie\xdft)");
@@ -223,7 +224,7 @@ void drawMessageLog(Game& g) {
         setTextColor(bb, rgb(110, 150, 110));
         drawText(g, bb, x + 16, top + 44 + i * rowh, "Tick " + std::to_string(m.tick));
         setTextColor(bb, rgb(220, 255, 220));
-        drawText(g, bb, x + 110, top + 44 + i * rowh, m.text);
+        drawText(g, bb, x + 100, top + 44 + i * rowh, m.text);
     }
 }
 

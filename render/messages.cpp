@@ -37,7 +37,9 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
     m.text.assign(msgs);
     m.shown = " ";
     // The mission's log keeps every message worth reading again.
-    if (msgs.find_first_not_of(' ') != std::string_view::npos) {
+    // A message repeated every tick (a held key's) is kept once.
+    const bool repeat = s.msglogcount > 0 && s.msglog[size_t((s.msglogcount - 1) % kMessageLog)].text == msgs;
+    if (!repeat && msgs.find_first_not_of(' ') != std::string_view::npos) {
         LoggedMessage& l = s.msglog[size_t(s.msglogcount % kMessageLog)];
         l.tick = g.shell.tickcount;
         l.text.assign(msgs);

@@ -325,6 +325,7 @@ void askBeforeLeaving(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
     ui.quitasked = true;
+    ui.messagelogopen = false;
     // The options step aside for the question.
     target(ui.audiobutton, -100, 2000);
     target(ui.videobutton, -100, 2000);
