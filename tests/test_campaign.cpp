@@ -8,6 +8,7 @@
 
 #include "missions/missions.h"
 #include "persist/persist.h"
+#include "render/render.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
 #include "world/world.h"
@@ -158,6 +159,28 @@ TEST(Campaign, TheObjectiveCommandSetsTextAndMark) {
     }
     // "ziel" without its blank is no command.
     EXPECT_EQ(matchCommand(g, "zielX"), kCmdNone);
+}
+
+// The message log keeps the mission's messages with their ticks, a repeated one once, and a new
+// mission begins it anew.
+TEST(Campaign, TheMessageLogKeepsTheMissionsMessages) {
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    const ScreenState& s = g.render.screen;
+    g.shell.tickcount = 7;
+    newmessage(g, "Kontakt!", false);
+    g.shell.tickcount = 8;
+    newmessage(g, "warp antrieb aktiviert", true);
+    newmessage(g, "warp antrieb aktiviert", true);
+    newmessage(g, " ", false);
+    ASSERT_EQ(s.msglogcount, 2);
+    EXPECT_EQ(s.msglog[0].text, "Kontakt!");
+    EXPECT_EQ(s.msglog[0].tick, 7);
+    EXPECT_EQ(s.msglog[1].tick, 8);
+    for (int i = 0; i < kMessageLog + 5; ++i) newmessage(g, "Nachricht " + std::to_string(i), false);
+    EXPECT_EQ(s.msglog[size_t((s.msglogcount - 1) % kMessageLog)].text, "Nachricht 34");
+    missionStarted(g, "keine", false);
+    EXPECT_EQ(s.msglogcount, 0);
 }
 
 // Each difficulty changes what an enemy ship brings, and "Normal" nothing.
