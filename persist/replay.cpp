@@ -110,6 +110,8 @@ void loadReplayStart(Game& g, const ReplayStart& s) {
         w.sel = 1;
         w.shipctl[static_cast<size_t>(w.owni)].sel = 1;
         w.score = 0;
+        // The mission's campaign as loadgame takes it up: its next mission carries the score on.
+        guard([&] { missionStarted(g, s.save, false); });
     }
     g.rnd.state = s.rnd;
     w.detail = s.detail;
