@@ -224,7 +224,10 @@ void drawMessageLog(Game& g) {
         setTextColor(bb, rgb(110, 150, 110));
         drawText(g, bb, x + 16, top + 44 + i * rowh, "Tick " + std::to_string(m.tick));
         setTextColor(bb, rgb(220, 255, 220));
-        drawText(g, bb, x + 100, top + 44 + i * rowh, m.text);
+        // A long message is cut to the page's width.
+        constexpr size_t kShown = 46;
+        drawText(g, bb, x + 100, top + 44 + i * rowh,
+                 m.text.size() > kShown ? m.text.substr(0, kShown - 3) + "..." : m.text);
     }
 }
 
