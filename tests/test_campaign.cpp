@@ -214,6 +214,28 @@ TEST(Campaign, DifficultyScalesWhatEnemyShipsBring) {
         EXPECT_EQ(scaleFleet(f.queue, f.difficulty), f.arrives) << f.queue << " " << f.difficulty;
 }
 
+// The difficulty is chosen in the options (and on the new game page) and kept in the settings.
+TEST(Campaign, TheOptionsChooseTheDifficultyOfNewGames) {
+    TempFolder folder;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    testing::layOutFlight(g, folder, 1);
+    g.world.mo = kModeMenu;
+    openOptions(g);
+    EXPECT_GE(int64_t(g.ui.difficultybutton.tx), 0);
+    EXPECT_EQ(g.ui.difficultybutton.caption, "Schwierigkeit: Normal");
+    g.ui.menuaction = kActDifficulty;
+    dispatchAction(g);  // Normal, Schwer, Leicht, Normal ...
+    EXPECT_EQ(g.persist.difficultychoice, 2);
+    EXPECT_EQ(g.ui.difficultybutton.caption, "Schwierigkeit: Schwer");
+    auto hp = std::make_unique<Game>();
+    hp->files.root = folder.path();
+    loadsettings(*hp);
+    EXPECT_EQ(hp->persist.difficultychoice, 2);
+    hideOptions(g);
+    EXPECT_LT(int64_t(g.ui.difficultybutton.tx), 0);
+}
+
 // The load page lists the player's saves newest first with their titles, never the mission
 // folders or the demonstration; reached missions are kept in the player's progress.
 TEST(Campaign, LoadPageAndProgress) {

@@ -249,6 +249,10 @@ void openOptions(Game& g) {
             target(ui.loadbutton, x + 230, 350 + dy, 200, 50);
             target(ui.messagesbutton, x + 230, 450 + dy, 200, 50);
         }
+    } else {
+        // From the main menu: the difficulty new games start at.
+        ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
+        target(ui.difficultybutton, x, 650 + dy, 300, 50);
     }
     const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, kPicTitleOptions);
     target(ui.optionstitle, tx, 10, 200, 50);
@@ -269,6 +273,7 @@ void hideOptions(Game& g) {
     target(ui.messagesbutton, -400, 2000);
     target(ui.quityes, 2000, 300);
     target(ui.quitno, 2000, 400);
+    target(ui.difficultybutton, -1400, 200, 300, 50);
     g.ui.quitasked = false;
 }
 
