@@ -167,8 +167,9 @@ void radardraw(Game& g) {
             return;
         }
         if ((g.render.screen.hudspin / 6) % 2 == 1) return;
-        const double rx = std::clamp((x - double(w.shakex)) / 50 + SW - 100, SW - 176, SW - 4);
-        const double ry = std::clamp((y - double(w.shakey)) / 50 + SH - 100, SH - 176, SH - 4);
+        // Inside the radar's picture (200 x 140 at the bottom right).
+        const double rx = std::clamp((x - double(w.shakex)) / 50 + SW - 100, SW - 202, SW - 18);
+        const double ry = std::clamp((y - double(w.shakey)) / 50 + SH - 100, SH - 132, SH - 12);
         setLineWidth(bb, 2);
         setTextColor(bb, rgb(255, 200, 40));
         const int64_t px = roundeven(rx), py = roundeven(ry);
