@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "context/surface.h"
 #include "core/numbers.h"
 
 namespace korvat {
@@ -68,10 +69,12 @@ constexpr int kActQuitYes = 38;
 constexpr int kActQuitNo = 39;
 constexpr int kActFirstMission = 40;  // 40..48: the missions of the new game page
 constexpr int kMissionButtons = 9;
-constexpr int kActLastAction = kActFirstMission + kMissionButtons - 1;  // the highest action of any widget
+constexpr int kActKeyPage = kActFirstMission + kMissionButtons;  // the key page ("Tastenbelegung")
+constexpr int kActLastAction = kActKeyPage;  // the highest action of any widget
 constexpr int kMainButtons = 6;       // "Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
+constexpr int kKeyRows = 31;       // rows of the key page: its heading and one per action
 
 // State of the widgets and menu pages.
 struct UiState {
@@ -86,6 +89,7 @@ struct UiState {
     widget audiobutton{};                 // "Audio"
     widget videobutton{};                 // "Video"
     widget controlbutton{};               // "Steuerung"
+    widget keysbutton{};                  // "Tastenbelegung"
     widget backbutton{};                  // "Hauptmenü"
     widget resumebutton{};                // "weiter" of the in-game menu
     widget replaybutton{};                // "Aufzeichnung speichern" of the in-game menu
@@ -116,6 +120,7 @@ struct UiState {
     std::array<widget, kMissionButtons> missionbuttons{};  // the missions reached, to start from
     std::array<widget, kScoreWidgets> scorenamewidgets{};  // names of the highscore screen
     std::array<widget, kScoreWidgets> scorerows{};         // rows of the highscore screen
+    std::array<widget, kKeyRows> keyrows{};  // the key page: "action<TAB>key" per row
 
     int capturedkey = 0;        // the key caught by the last key capture (0: none)
     bool capturing = false;     // a key capture is waiting for its key
@@ -123,6 +128,8 @@ struct UiState {
     bool failpageopen = false;  // the failed mission's buttons are laid out
     bool quitasked = false;     // the question before leaving a mission is shown
     bool messagelogopen = false;  // the message log page is shown
+    std::array<RECT, 64> plates{}; // the backings shaded in this frame's widget pass
+    int nplates = 0;               // how many of them
 };
 
 }  // namespace korvat

@@ -5,6 +5,8 @@
 // render/ and audio/.
 #pragma once
 
+#include <string>
+
 #include "context/game.h"
 
 namespace korvat {
@@ -21,6 +23,11 @@ void drawshipstate(Game& g, int s);
 // The shown score runs towards the player's real score by a tenth of the gap; once per frame,
 // before the information panel shows it.
 void easeShownScore(Game& g);
+// The dark backings of the head-up display's panels (weapon bar, score, radar, friendly ships),
+// drawn before the panels.
+void hudBackings(Game& g);
+// The backing of a message line with its top-left corner at (x, y); none for a blank line.
+void messageBacking(Game& g, long x, long y, const std::string& text);
 // The information panel: credits, score, weapon bar, friendly ships, warp and energy.
 void infdraw(Game& g);
 // One radar dot per ship, missile and bonus item.

@@ -1,13 +1,16 @@
 // The head-up display: the message lines, the information panel, the radar and the scanner.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
+#include "audio/audio.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
 #include "frame/frame.h"
 #include "render/draw.h"
 #include "render/render.h"
+#include "ui/ui.h"
 
 namespace korvat {
 
@@ -15,6 +18,59 @@ void easeShownScore(Game& g) {
     World& w = g.world;
     const int64_t real = at(w.shipstats, w.owni).score;
     if (real != w.score) w.score = double(w.score) + double(real - w.score) / 10;
+}
+
+namespace {
+
+// The weapon slots of the bar, left to right, and the number key that selects each.
+constexpr int kBarSlots[5] = {1, 3, 4, 5, 6};
+constexpr int kBarKeys[5] = {'1', '2', '3', '4', '5'};
+
+// Width of the weapon bar: four slots of 40 and the selected one of 60.
+constexpr int64_t kBarWidth = 4 * 40 + 60;
+
+// A backing from (x1, y1) to (x2, y2) that leaves out those drawn before it in this frame.
+void hudPanel(Game& g, std::array<RECT, 8>& done, int& n, int64_t x1, int64_t y1, int64_t x2,
+              int64_t y2) {
+    const RECT r{int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)};
+    shadeRectOnce(g.render.backbuffer, r, done.data(), n);
+    if (n < int(done.size())) done[size_t(n++)] = r;
+}
+
+}  // namespace
+
+void hudBackings(Game& g) {
+    const World& w = g.world;
+    std::array<RECT, 8> done{};
+    int n = 0;
+    const int64_t sw = w.SWidth, sh = w.SHeight, vw = w.viewwidth, vh = w.viewheight;
+    // The weapon bar, the warp indicator and the energy along the bottom edge.
+    hudPanel(g, done, n, 0, vh - 80, kBarWidth + 190, vh);
+    // The credits and the score at the top right.
+    hudPanel(g, done, n, sw - 258, 12, vw - 80, 68);
+    // The radar in the bottom right corner.
+    hudPanel(g, done, n, sw - 212, sh - 186, sw, sh);
+    // The row of friendly ships still to come.
+    int64_t shown = 0;
+    guard([&] {
+        const int64_t team = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= lastShip(w); ++i) {
+            const objrec& s = w.ships[static_cast<size_t>(i)];
+            if (i == w.owni || s.team != team) continue;
+            if (s.shiptype == 1 || s.shiptype == 8 || s.shiptype == 9) ++shown;
+        }
+    });
+    if (shown > 0) hudPanel(g, done, n, 4, 4, 16 + 50 * shown, 66);
+}
+
+void messageBacking(Game& g, long x, long y, const std::string& text) {
+    // Nothing but blanks needs no backing.
+    if (text.find_first_not_of(' ') == std::string::npos) return;
+    Surface& bb = g.render.backbuffer;
+    int tw = 0, th = 0;
+    textSize(g, bb, text, tw, th);
+    if (tw <= 0 || th <= 0) return;
+    shadeRect(bb, RECT{int32_t(x - 8), int32_t(y - 3), int32_t(x + tw + 8), int32_t(y + th + 3)});
 }
 
 void infdraw(Game& g) {
@@ -26,6 +82,8 @@ void infdraw(Game& g) {
     objrec& P = at(w.ships, w.owni);
     const int64_t vh = w.viewheight;
 
+    // The information voice 0 is stopped every frame: its sounds are short calls.
+    guard([&] { stopinfsound(g, 0); });
     guard([&] { P.target = w.sel; });
     setTextColor(bb, rgb(130, 130, 10));
     guard([&] {
@@ -65,11 +123,17 @@ void infdraw(Game& g) {
 
     // The weapon bar along the bottom edge; the selected weapon turns and is labelled.
     int64_t x = 0;
-    for (int slot : {1, 3, 4, 5, 6}) {
+    for (int b = 0; b < 5; ++b) {
+        const int slot = kBarSlots[b];
+        // The number key that selects the slot, in the icon's top left corner.
+        guard([&] {
+            setTextColor(bb, slot == sel ? rgb(255, 235, 120) : rgb(170, 170, 90));
+            drawText(g, bb, x + 3, vh - (slot == sel ? 76 : 50), bindingName(g, kBarKeys[b]));
+        });
         Surface& pic = pt.weaponpics[static_cast<size_t>(slot)];
         RECT& rect = pt.weaponrects[static_cast<size_t>(slot)];
         if (slot != sel) {
-            setTextColor(bb, rgb(0, 100, 0));
+            setTextColor(bb, rgb(0, 170, 30));
             guard([&] {
                 if (w.detail > 5)
                     drawSprite(g, pic, rect, double(x + 10), double(vh - 30), 1, 30, false);

@@ -72,24 +72,35 @@ void drawOverlays(Game& g) {
     ScreenState& ss = g.render.screen;
     const double gd = w.grdivi.toDouble() > 0 ? w.grdivi.toDouble() : 1;
 
-    if (ss.blendstep != 0 || w.demomode || w.menuopen)
+    const bool pages = w.demomode || w.menuopen;
+    if (ss.blendstep != 0 || pages)
         guard([&] {
-            DDdrawframe(g, pt.titlepic, pt.titlerect, 0, 0, 1, roundeven(pt.titlepic.w / gd), true,
-                        true, false, false, false);
+            if (!pages) {
+                DDdrawframe(g, pt.titlepic, pt.titlerect, 0, 0, 1, roundeven(pt.titlepic.w / gd),
+                            true, true, false, false, false);
+                return;
+            }
+            // Behind the menu pages the title stands dimmed, centred and enlarged with the
+            // page, so that it never covers a caption.
+            const PageView v = pageView(g);
+            const RECT d{int32_t(v.ox), int32_t(v.oy), int32_t(roundeven(v.ox + pt.titlepic.w * v.s)),
+                         int32_t(roundeven(v.oy + pt.titlepic.h * v.s))};
+            drawPictureScaled(bb, d, pt.titlepic, RECT{0, 0, pt.titlepic.w, pt.titlepic.h}, 2);
         });
-    if (w.demomode || w.menuopen) {
+    if (pages) {
         guard([&] { drawWidgets(g); });
-        // The title pictures of the menu pages, wherever their anchors stand.
-        const long fw = roundeven(pt.pics[kPicTitleMain].w / gd);
+        // The title pictures of the menu pages, wherever their anchors stand, enlarged with
+        // the page.
+        const double s = pageView(g).s;
         const int titles[4] = {kPicTitleMain, kPicTitleLoad, kPicTitleOptions, kPicTitleScores};
         for (int page = 0; page < 4; ++page)
             guard([&] {
                 long x = 0, y = 0;
                 if (!titleAnchor(g, page, x, y)) return;
-                const int pic = titles[page];
-                RECT& rect = page < 3 ? pt.picrects[kPicTitleMain] : pt.picrects[kPicTitleScores];
-                drawSprite(g, pt.pics[static_cast<size_t>(pic)], rect, double(x), double(y), 1, fw,
-                           true);
+                const Surface& pic = pt.pics[static_cast<size_t>(titles[page])];
+                const RECT d{int32_t(x), int32_t(y), int32_t(x + roundeven(pic.w * s)),
+                             int32_t(y + roundeven(pic.h * s))};
+                drawPictureScaled(bb, d, pic, RECT{0, 0, pic.w, pic.h}, 0);
             });
     }
     if (w.mo == kModeMenu) {

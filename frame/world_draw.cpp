@@ -399,6 +399,7 @@ void Draw(Game& g) {
 
         // Head-up display.
         if (!g.missions.moviemode && w.mo == kModeGame) {
+            guard([&] { hudBackings(g); });
             guard([&] {
                 const double rx = double(w.SWidth) - 210, ry = double(w.SHeight) - 140;
                 if (w.detail > 9)
@@ -420,12 +421,14 @@ void Draw(Game& g) {
         guard([&] {
             std::string& t = ss.textbuf;
             t.assign(ss.msg.shown).push_back(' ');
-            drawText(g, bb, roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.msg.shown.size())),
-                     roundeven(double(w.viewheight) / 2 - 10), t);
+            const long mx = roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.msg.shown.size()));
+            const long my = roundeven(double(w.viewheight) / 2 - 10);
+            if (w.mo == kModeGame) messageBacking(g, mx, my, t);
+            drawText(g, bb, mx, my, t);
             t.assign(ss.topmsg.shown).push_back(' ');
-            drawText(g, bb,
-                     roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.topmsg.shown.size())), 10,
-                     t);
+            const long tx = roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.topmsg.shown.size()));
+            if (w.mo == kModeGame) messageBacking(g, tx, 10, t);
+            drawText(g, bb, tx, 10, t);
         });
     }
     guard([&] { drawOverlays(g); });

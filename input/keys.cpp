@@ -1,6 +1,8 @@
 // The key layout, the key queries and the text entry.
 #include "input/input.h"
 
+#include <string>
+
 namespace korvat {
 
 void initkeylayout(Game& g) {
@@ -19,6 +21,9 @@ void initkeylayout(Game& g) {
     kl[kVkUp].keyname = "Pfeiltaste oben";
     kl[kVkRight].keyname = "Pfeiltaste rechts";
     kl[kVkDown].keyname = "Pfeiltaste unten";
+    kl[kVkEscape].keyname = "Esc-Taste";
+    kl[kVkBack].keyname = "R\xfc" "cktaste";
+    for (int f = 0; f < 12; ++f) kl[size_t(kVkF1 + f)].keyname = "F" + std::to_string(f + 1);
     // The gamepad's own commands have no key.
     for (int a : {kActMissiles, kActNextWeapon, kActPrevWeapon}) kl[size_t(a)].keycode = 0;
     // The typed text never grows beyond 20 characters; keep its room from the start.

@@ -33,9 +33,20 @@ void shotscreen(Game& g);
 // --- render/messages.cpp ---
 // Shows a message on the upper (oben true) or the main message line.
 void newmessage(Game& g, std::string_view msgs, bool oben);
+// True while the line shows no message (nothing yet, or blanks after one ran out).
+bool messageFree(const Game& g, bool oben);
 // Advance the centre and the top message line by one frame.
 void infmsgverw(Game& g);
 void infmsgverw2(Game& g);
+
+// --- render/panels.cpp ---
+// Darkens a rectangle to a dark translucent backing (a quarter of the light, tinted green).
+void shadeRect(Surface& s, RECT r);
+// As shadeRect, leaving out what the `ndone` backings already shaded this frame cover.
+void shadeRectOnce(Surface& s, RECT r, const RECT* done, int ndone);
+// A keyed picture (source rectangle s) stretched onto d, clipped; each channel shifted right by
+// `dimshift` (0: full brightness).
+void drawPictureScaled(Surface& dst, RECT d, const Surface& src, RECT s, int dimshift);
 
 // --- render/sprites.cpp ---
 // A keyed, clipped sprite (zoomed with the world when `zoomed`).

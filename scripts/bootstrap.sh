@@ -13,7 +13,7 @@ packages=(
 )
 # Extra tools for looking at and listening to the game; only installed on request.
 if [ "${KORVAT_DEV_TOOLS:-0}" = 1 ]; then
-  packages+=(xdotool sox imagemagick x11-apps)
+  packages+=(xdotool sox imagemagick x11-apps tesseract-ocr tesseract-ocr-deu)
 fi
 
 missing=()

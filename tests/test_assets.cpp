@@ -14,7 +14,9 @@
 #include "render/draw.h"
 #include "render/pictures.h"
 #include "shell/shell.h"
+#include "input/input.h"
 #include "temp_folder.h"
+#include "ui/ui.h"
 
 using namespace korvat;
 using korvat::testing::TempFolder;
@@ -214,4 +216,31 @@ TEST(SectorPictures, MissingPictureLeavesABlankEntry) {
     std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("lade : \\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Datei Exisiert nicht :\\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
+}
+
+// The controls page fits a 1024 x 768 screen: its picture and frame end inside it, and every
+// key label, written in the page's caption font, ends inside the picture's frame.
+TEST_F(GeneratedFolder, ControlsPageFitsTheScreen) {
+    auto g = std::make_unique<Game>();
+    g->files.root = kData;
+    ASSERT_TRUE(DDinit(*g));
+    loadgraphics(*g);
+    initkeylayout(*g);
+    buildWidgets(*g);
+    showControllerPage(*g);
+    const Surface& pic = g->render.pt.pics[kPicControls];
+    const widget& a = g->ui.controlleranchor;
+    ASSERT_GT(pic.w, 1);
+    EXPECT_GE(a.tx, 0);
+    EXPECT_LE(a.tx + pic.w, 1024);
+    EXPECT_LE(a.ty + pic.h, 768);
+    Surface& bb = g->render.backbuffer;
+    setFont(bb, "Arial", captionSize(*g) * 0.8, true);
+    for (const widget& k : g->ui.keylabels) {
+        int tw = 0, th = 0;
+        textSize(*g, bb, k.caption, tw, th);
+        EXPECT_GT(tw, 0) << k.caption;
+        EXPECT_LE(k.tx + tw, a.tx + pic.w - 6) << k.caption;
+        EXPECT_LE(k.ty + th, a.ty + pic.h - 6) << k.caption;
+    }
 }

@@ -271,7 +271,7 @@ TEST_F(GamepadGame, BindingsAreShownReboundAndKept) {
     showControllerPage(g);
     EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste / Pad RT");
     EXPECT_EQ(g.ui.keylabels[7].caption, "Raketen :Pad X");
-    EXPECT_EQ(g.ui.keylabels[0].caption, "Pfeiltaste oben / Pad oben");
+    EXPECT_EQ(g.ui.keylabels[0].caption, "Schub :Pfeiltaste oben / Pad oben");
 
     struct Case {
         int label;

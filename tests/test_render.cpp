@@ -13,6 +13,7 @@
 #include "context/game.h"
 #include "platform/text.h"
 #include "render/draw.h"
+#include "render/render.h"
 #include "temp_folder.h"
 
 using namespace korvat;
@@ -208,6 +209,33 @@ TEST(Primitives, KeyRangeAndOrBlend) {
     back.px = {0x0F0000, 0x0F0000, 0x0F0000, 0x0F0000};
     ASSERT_TRUE(blendOr(back, RECT{0, 0, 4, 1}, light, RECT{0, 0, 2, 1}));
     EXPECT_EQ(back.px, (std::vector<uint32_t>{0x0FF00F, 0x0FF00F, 0x0F0001, 0x0F0001}));
+}
+
+// Backings that overlap in one frame darken each pixel once; a picture drawn dimmed and
+// enlarged keeps its key and is cut to the surface.
+TEST(Primitives, BackingsShadeOnceAndScaledPicturesKeepTheirKey) {
+    Surface s = makeSurface(20, 2);
+    fillRect(s, RECT{0, 0, 20, 2}, 0xFFFFFF);
+    const RECT a{-5, 0, 10, 2}, b{5, 0, 15, 2};
+    shadeRectOnce(s, a, nullptr, 0);
+    shadeRectOnce(s, b, &a, 1);
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(s.px[size_t(20 + x)], x < 15 ? 0x2A3633u : 0xFFFFFFu) << x;
+    // Off the surface, or while frames are only decided, nothing is shaded.
+    shadeRect(s, RECT{30, 0, 40, 2});
+    s.ghost = true;
+    shadeRect(s, RECT{15, 0, 20, 2});
+    EXPECT_EQ(s.px[19], 0xFFFFFFu);
+
+    Surface pic = makeSurface(2, 1);
+    pic.px = {0x050505, 0x804020};
+    pic.set = true;
+    Surface d = makeSurface(8, 1);
+    fillRect(d, RECT{0, 0, 8, 1}, 0x111111);
+    // Doubled from x -2: the keyed black half covers x -2..1, the coloured one x 2..5 at half
+    // its light.
+    drawPictureScaled(d, RECT{-2, 0, 6, 1}, pic, RECT{0, 0, 2, 1}, 1);
+    EXPECT_EQ(d.px, (std::vector<uint32_t>{0x111111, 0x111111, 0x402010, 0x402010, 0x402010,
+                                           0x402010, 0x111111, 0x111111}));
 }
 
 TEST(Primitives, BlendFrameEnlargesTheLightAndTheProbeResetsDetail) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "audio/audio.h"
+#include "audio/recording.h"
 #include "combat/combat.h"
 #include "frame/frame.h"
 #include "missions/missions.h"
@@ -230,6 +232,36 @@ TEST_F(DrawFixture, PanelArmsTheOtherSideWhenThePlayerHoldsMostSlots) {
     w.ships[12].missiles = 5;
     infdraw(g);
     EXPECT_EQ(int64_t(w.ships[12].missiles), 5);
+}
+
+// The panel stops the information voice 0 in every frame, so that its calls stay short.
+TEST_F(DrawFixture, PanelStopsTheInformationVoiceZeroEveryFrame) {
+    auto rec = std::make_unique<RecordingSound>();
+    RecordingSound& r = *rec;
+    g.audio.device = std::move(rec);
+    loadsounds(g);
+    const int voice = g.audio.infovoices[0];
+    playinfsound(g, 0);
+    for (int frame = 1; frame <= 3; ++frame) {
+        infdraw(g);
+        EXPECT_EQ(r.count(RecordingSound::Op::Stop, voice), frame);
+    }
+}
+
+// The head-up display's panels stand on a dark backing, drawn once where two meet; the middle
+// of the screen is left as it is. The weapon icons carry the number keys that select them.
+TEST_F(DrawFixture, HudPanelsStandOnADarkBacking) {
+    fillRect(g.render.backbuffer, RECT{0, 0, 400, 300}, 0xFFFFFF);
+    hudBackings(g);
+    EXPECT_EQ(pixel(5, 295), 0x2A3633u);     // the weapon bar
+    EXPECT_EQ(pixel(395, 295), 0x2A3633u);   // the radar
+    EXPECT_EQ(pixel(300, 250), 0x2A3633u);   // where the two meet
+    EXPECT_EQ(pixel(200, 40), 0x2A3633u);    // the score
+    EXPECT_EQ(pixel(30, 30), 0x2A3633u);     // the friendly ships
+    EXPECT_EQ(pixel(100, 150), 0xFFFFFFu);   // the battle
+    // A message line gets its backing only while it says something.
+    messageBacking(g, 100, 140, "   ");
+    EXPECT_EQ(pixel(105, 145), 0xFFFFFFu);
 }
 
 TEST_F(DrawFixture, PhaserBetweenShipsOnOnePointDoesNothing) {

@@ -228,10 +228,11 @@ TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
         g.world.menuopen = kTrue;
         openOptions(g);
         const widget* col[] = {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.controlbutton,
-                               &g.ui.backbutton, &g.ui.resumebutton};
-        for (int i = 0; i < 5; ++i) {
+                               &g.ui.keysbutton, &g.ui.backbutton, &g.ui.resumebutton};
+        for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(col[i]->tx, c.x) << c.height << " " << i;
-            EXPECT_EQ(col[i]->ty, 250 + 100 * i + c.dy) << c.height << " " << i;
+            EXPECT_EQ(col[i]->ty, 250 + 70 * i + c.dy) << c.height << " " << i;
+            EXPECT_LE(col[i]->ty + col[i]->th, c.height) << c.height << " " << i;
         }
         if (c.height == 600) {
             EXPECT_EQ(g.ui.optionstitle.tx, 800 - 400);
@@ -253,10 +254,10 @@ TEST_F(UiFixture, MainMenuToOptionsAndBack) {
     EXPECT_EQ(g.ui.audiobutton.tx, 150);
     g.ui.menuaction = kActControls;
     dispatchAction(g);
-    EXPECT_EQ(g.ui.controlleranchor.tx, 350);
+    EXPECT_EQ(g.ui.controlleranchor.tx, 340);
     EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste / Pad RT");
-    EXPECT_EQ(g.ui.keylabels[5].tx, 350 + 35);
-    EXPECT_EQ(g.ui.keylabels[5].ty, 230 + 380);
+    EXPECT_EQ(g.ui.keylabels[5].tx, 340 + 40);
+    EXPECT_EQ(g.ui.keylabels[5].ty, 190 + 344);
     g.ui.menuaction = kActBack;
     dispatchAction(g);
     EXPECT_EQ(g.world.mo, 1);
@@ -344,3 +345,103 @@ TEST_F(UiFixture, LoadPageFrameSlidesIn) {
 }
 
 }  // namespace
+
+// The pages are laid out on 1024 x 768: a larger screen shows them centred and enlarged, and
+// every widget of a shown page comes to rest inside the screen.
+TEST_F(UiFixture, PagesFitTheScreenAndStandCentredOnLargerOnes) {
+    struct Case {
+        int w, h;
+        double scale;
+    };
+    for (const Case& c : {Case{1024, 768, 1}, Case{1920, 1080, 1080.0 / 768}, Case{1280, 1024, 1.25}}) {
+        World& w = g.world;
+        w.SWidth = c.w;
+        w.SHeight = c.h;
+        w.ScreenWidth = c.w;
+        w.ScreenHeight = c.h;
+        w.viewwidth = c.w;
+        w.viewheight = c.h;
+        EXPECT_DOUBLE_EQ(pageView(g).s, c.scale) << c.w;
+        buildWidgets(g);
+        mainMenuOpen(g);
+        settle();
+        // The main menu's column stands in the middle, enlarged with the page.
+        const widget& first = g.ui.mainbuttons[0];
+        EXPECT_NEAR(double(first.x + first.w / 2), c.w / 2.0 + 20 * c.scale, 8 * c.scale) << c.w;
+        EXPECT_NEAR(double(first.w), 200 * c.scale, 7) << c.w;
+        auto insideScreen = [&](const char* page) {
+            int shown = 0;
+            for (const widget* wd : {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.controlbutton,
+                                     &g.ui.keysbutton, &g.ui.backbutton, &g.ui.resumebutton,
+                                     &g.ui.volumeslider, &g.ui.sound3dbox, &g.ui.quadbox,
+                                     &g.ui.qualityslider, &g.ui.controlleranchor}) {
+                if (wd->tx < 0 || wd->tx >= c.w || wd->ty < 0 || wd->ty >= c.h) continue;
+                ++shown;
+                EXPECT_GE(wd->x, 0) << page << " " << wd->caption << " " << c.w;
+                EXPECT_LE(wd->x + wd->w, c.w) << page << " " << wd->caption << " " << c.w;
+                EXPECT_LE(wd->y + wd->h, c.h) << page << " " << wd->caption << " " << c.w;
+            }
+            for (const widget& r : g.ui.keyrows) {
+                if (r.tx >= c.w) continue;
+                ++shown;
+                EXPECT_GE(r.y, 0) << page << " " << r.caption << " " << c.w;
+                EXPECT_LE(r.x + r.w, c.w) << page << " " << r.caption << " " << c.w;
+                EXPECT_LE(r.y + r.h, c.h) << page << " " << r.caption << " " << c.w;
+            }
+            EXPECT_GT(shown, 4) << page;
+        };
+        w.menuopen = kTrue;
+        for (int action : {kActAudio, kActVideo, kActControls, kActKeyPage}) {
+            g.ui.menuaction = kActOptions;
+            dispatchAction(g);
+            g.ui.menuaction = action;
+            dispatchAction(g);
+            settle();
+            insideScreen(std::to_string(action).c_str());
+        }
+        w.menuopen = kFalse;
+        // A slider takes the same value from the same place of its enlarged track.
+        widget& s = g.ui.volumeslider;
+        g.world.curx = double(s.x) + c.scale * (153 + 3 * 20);
+        setSlider(g, s);
+        EXPECT_EQ(int64_t(s.state), 20) << c.w;
+    }
+}
+
+// The key page, from the options and from the in-game menu, lists every key and mouse action
+// with its binding as it stands now.
+TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {
+    for (bool ingame : {false, true}) {
+        buildWidgets(g);
+        g.world.menuopen = ingame ? kTrue : kFalse;
+        g.ui.menuaction = kActOptions;
+        dispatchAction(g);
+        EXPECT_LT(g.ui.keysbutton.tx, 1024);
+        g.ui.menuaction = kActKeyPage;
+        dispatchAction(g);
+        settle();
+        std::string all;
+        for (const widget& r : g.ui.keyrows) {
+            EXPECT_LT(r.x, 1024) << r.caption;
+            all += r.caption + "\n";
+        }
+        for (const char* line : {"Tastenbelegung\t", "Schub\tPfeiltaste oben / Pad oben\n",
+                                 "Feuern (gew\xe4hlte Waffe)\tStrg/Crtl-Taste / Pad RT\n",
+                                 "Phaser\tShift-Taste / Pad LT\n", "Nachbrenner (ab 900 Energie)\tLeertaste / Pad A\n",
+                                 "Waffe 1: Kanonen\t1\n", "Waffe 5: Lenkraketen\t5\n", "Waffe 6: keine (gesichert)\t6\n",
+                                 "N\xe4" "chstes Ziel\tS\n", "Team greift dein Ziel an\tF1\n",
+                                 "Schnellspeichern\tF6\n", "Bildschirmfoto\tF3, F5\n", "\tF4\n", "\tF9\n",
+                                 "\tEsc-Taste / Pad Start\n", "Linke Maustaste\t", "Rechte Maustaste\tSchub\n"})
+            EXPECT_NE(all.find(line), std::string::npos) << line;
+        // Leaving the options takes the page away.
+        g.ui.menuaction = ingame ? kActResume : kActBack;
+        dispatchAction(g);
+        if (!ingame) {
+            EXPECT_GT(g.ui.keyrows[0].tx, 1024);
+        }
+    }
+    // A key bound anew shows on the page the next time it opens.
+    g.input.keylayout[kActCtrl].keycode = 'X';
+    showKeyPage(g);
+    EXPECT_EQ(g.ui.keyrows[7].caption, "Feuern (gew\xe4hlte Waffe)\tX / Pad RT");
+}

@@ -41,14 +41,61 @@ struct KeyLabelPlace {
     int dx, dy;
     const char* prefix;
 };
+// The flight keys stand right of the ship and its arrows, the other actions in a column below
+// them, all inside the picture's frame.
 constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
-    {38, 260, 100, ""},           {40, 260, 450, ""},
-    {39, 450, 255, ""},           {37, 15, 255, ""},
-    {16, 35, 350, "Phaser :"},    {17, 35, 380, "Feuern :"},
-    {32, 35, 410, "Nachbrenner :"},
-    {kActMissiles, 35, 440, "Raketen :"}, {kActNextWeapon, 35, 470, "Waffe vor :"},
-    {kActPrevWeapon, 35, 500, "Waffe zur\xfc" "ck :"},
+    {38, 285, 95, "Schub :"},     {40, 285, 135, "Bremsen :"},
+    {39, 285, 175, "Rechts :"},   {37, 285, 215, "Links :"},
+    {16, 40, 312, "Phaser :"},    {17, 40, 344, "Feuern :"},
+    {32, 40, 376, "Nachbrenner :"},
+    {kActMissiles, 40, 408, "Raketen :"}, {kActNextWeapon, 40, 440, "Waffe vor :"},
+    {kActPrevWeapon, 40, 472, "Waffe zur\xfc" "ck :"},
 };
+// Where the controls picture stands on the page.
+constexpr int64_t kControlsX = 340, kControlsY = 190;
+
+// The rows of the key page: an action and the binding that runs it now (a key of the layout),
+// or a fixed text for what cannot be rebound.
+struct KeyRow {
+    const char* action;
+    int binding;        // key layout entry; 0: `fixed` instead
+    const char* fixed;  // shown after the binding's key, or alone
+};
+constexpr KeyRow kKeyRowTable[kKeyRows] = {
+    {"Tastenbelegung", 0, ""},
+    {"Schub", kActUp, ""},
+    {"Bremsen", kActDown, ""},
+    {"Links drehen", kActLeft, ""},
+    {"Rechts drehen", kActRight, ""},
+    {"Seitw\xe4rts links", kActA, ""},
+    {"Seitw\xe4rts rechts", kActD, ""},
+    {"Feuern (gew\xe4hlte Waffe)", kActCtrl, ""},
+    {"Phaser", kActShift, ""},
+    {"Nachbrenner (ab 900 Energie)", kActSpace, ""},
+    {"Raketen sofort", kActMissiles, ""},
+    {"Waffe 1: Kanonen", '1', ""},
+    {"Waffe 2: E-Gun", '2', ""},
+    {"Waffe 3: Sprengpakete", '3', ""},
+    {"Waffe 4: ungelenkte Raketen", '4', ""},
+    {"Waffe 5: Lenkraketen", '5', ""},
+    {"Waffe 6: keine (gesichert)", '6', ""},
+    {"Waffe vor", kActNextWeapon, ""},
+    {"Waffe zur\xfc" "ck", kActPrevWeapon, ""},
+    {"N\xe4" "chstes Ziel", kActS, ""},
+    {"Team greift dein Ziel an", kActF1, ""},
+    {"Team folgt dir (speichert auch)", kActF2, ""},
+    {"Schnellspeichern", kActF6, ""},
+    {"Bildschirmfoto", kActF3, ""},
+    {"Bild an / aus (im Fenster)", 0, "F4"},
+    {"Spiel sofort beenden", 0, "F9"},
+    {"Men\xfc (das Spiel h\xe4lt an)", kActEscape, ""},
+    {"Im Men\xfc: Eintrag w\xe4hlen", 0, "Pfeiltasten oben / unten, Return"},
+    {"Maus bewegen", 0, "Schiff dreht zum Zeiger"},
+    {"Linke Maustaste", 0, "feuern (im Men\xfc: w\xe4hlen)"},
+    {"Rechte Maustaste", 0, "Schub"},
+};
+// Where the key page's rows stand on the page, and their pitch.
+constexpr int64_t kKeyRowsX = 390, kKeyRowsY = 110, kKeyRowPitch = 20;
 
 // The action a key label reports.
 int keyLabelAction(int label) {
@@ -62,7 +109,8 @@ void label(widget& wd, const char* caption, int action) {
     wd.action = action;
 }
 
-// Gives a widget a target (and a size) and lets it slide there.
+// Gives a widget a target (and a size) on the page and lets it slide there; the page stands
+// centred and enlarged on a larger screen.
 void target(widget& wd, int64_t x, int64_t y, int64_t w, int64_t h) {
     wd.tx = x;
     wd.ty = y;
@@ -75,6 +123,22 @@ void target(widget& wd, int64_t x, int64_t y) {
     wd.ty = y;
     wd.moving = kTrue;
 }
+void target(const Game& g, widget& wd, double x, double y, double w, double h) {
+    const PageView v = pageView(g);
+    wd.tx = roundeven(v.ox + v.s * x);
+    wd.ty = roundeven(v.oy + v.s * y);
+    wd.tw = roundeven(v.s * w);
+    wd.th = roundeven(v.s * h);
+    wd.moving = kTrue;
+}
+void target(const Game& g, widget& wd, double x, double y) {
+    const PageView v = pageView(g);
+    wd.tx = roundeven(v.ox + v.s * x);
+    wd.ty = roundeven(v.oy + v.s * y);
+    wd.moving = kTrue;
+}
+// Page width of the layout.
+int64_t pageW(const Game& g) { return pageView(g).w; }
 
 // A 600-pixel-high screen gets its own layout of some pages.
 bool smallScreen(const Game& g) { return g.world.SHeight == 600; }
@@ -96,7 +160,9 @@ void eachWidget(UiState& ui, F&& f) {
                        &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
                        &ui.netjoin, &ui.netrefresh, &ui.netok})
         f(*wd);
+    f(ui.keysbutton);
     for (widget& k : ui.keylabels) f(k);
+    for (widget& r : ui.keyrows) f(r);
     for (widget& s : ui.scorenamewidgets) f(s);
     for (widget& r : ui.scorerows) f(r);
 }
@@ -105,16 +171,16 @@ void eachWidget(UiState& ui, F&& f) {
 void netNamePage(Game& g) {
     UiState& ui = g.ui;
     const int64_t vw = g.world.viewwidth;
-    target(ui.netcreate, -200, 200, 200, 50);
-    target(ui.netjoin, -200, 300, 200, 50);
-    target(ui.netrefresh, -200, 400, 200, 50);
+    target(g, ui.netcreate, -200, 200, 200, 50);
+    target(g, ui.netjoin, -200, 300, 200, 50);
+    target(g, ui.netrefresh, -200, 400, 200, 50);
     ui.backbutton.caption = "abbrechen ";
     ui.backbutton.x = vw / 2 - 180;
     ui.backbutton.y = 500;
-    target(ui.backbutton, 100, 400, 200, 50);
+    target(g, ui.backbutton, 100, 400, 200, 50);
     ui.netok.x = vw / 2;
     ui.netok.y = 500;
-    target(ui.netok, 100, 200, 200, 50);
+    target(g, ui.netok, 100, 200, 200, 50);
 }
 
 }  // namespace
@@ -135,6 +201,22 @@ std::string keyLabelCaption(const Game& g, int label) {
     return text;
 }
 
+std::string keyRowText(const Game& g, int row) {
+    if (row < 0 || row >= kKeyRows) return {};
+    const KeyRow& r = kKeyRowTable[row];
+    std::string text = std::string(r.action) + "\t";
+    if (r.binding != 0) {
+        const bool key = at(g.input.keylayout, r.binding).keycode != 0;
+        if (key) text += bindingName(g, r.binding);
+        // F3 and F5 both take a screenshot.
+        if (r.binding == kActF3 && at(g.input.keylayout, kActF5).keycode != 0)
+            text += ", " + bindingName(g, kActF5);
+        const int pad = at(g.input.padlayout, r.binding);
+        if (pad >= 0) text += (key ? " / " : "") + padInputName(pad);
+    }
+    return text + r.fixed;
+}
+
 void buildWidgets(Game& g) {
     UiState& ui = g.ui;
     // Every page hidden.
@@ -142,6 +224,7 @@ void buildWidgets(Game& g) {
     guard([&] { hideAudioPage(g); });
     guard([&] { hideVideoPage(g); });
     guard([&] { hideControllerPage(g); });
+    guard([&] { hideKeyPage(g); });
     guard([&] { closeScorePage(g); });
     guard([&] { closeIngameMenu(g); });
     guard([&] { mainMenuClose(g); });
@@ -166,6 +249,7 @@ void buildWidgets(Game& g) {
     label(ui.audiobutton, "Audio", kActAudio);
     label(ui.videobutton, "Video", kActVideo);
     label(ui.controlbutton, "Steuerung", kActControls);
+    label(ui.keysbutton, "Tastenbelegung", kActKeyPage);
     label(ui.backbutton, "Hauptmen\xfc", kActBack);
     label(ui.resumebutton, "weiter", kActResume);
     label(ui.replaybutton, "Aufzeichnung speichern", kActSaveReplay);
@@ -184,11 +268,11 @@ void buildWidgets(Game& g) {
     label(ui.netrefresh, "  refresh", kActNetRefresh);
     label(ui.netok, " Ok", kActNetStart);
     // The network buttons wait off screen for good.
-    target(ui.netcreate, -1000, 200, 200, 50);
-    target(ui.netjoin, -1000, 300, 200, 50);
-    target(ui.netrefresh, -1000, 400, 200, 50);
-    target(ui.netok, -1000, 500, 200, 50);
-    target(ui.panelanchor, -1000, -1000, 200, 50);
+    target(g, ui.netcreate, -1000, 200, 200, 50);
+    target(g, ui.netjoin, -1000, 300, 200, 50);
+    target(g, ui.netrefresh, -1000, 400, 200, 50);
+    target(g, ui.netok, -1000, 500, 200, 50);
+    target(g, ui.panelanchor, -1000, -1000, 200, 50);
     // Everything starts where its page hides it; the main buttons rise from below the screen.
     eachWidget(ui, [](widget& wd) {
         wd.x = int64_t(wd.tx);
@@ -198,31 +282,31 @@ void buildWidgets(Game& g) {
         wd.glow = 10;
     });
     for (widget& b : ui.mainbuttons) {
-        b.x = 412;
-        b.y = 2000;
-        b.w = 200;
-        b.h = 50;
+        target(g, b, 412, 2000, 200, 50);
+        b.x = int64_t(b.tx);
+        b.y = int64_t(b.ty);
+        b.w = int64_t(b.tw);
+        b.h = int64_t(b.th);
     }
 }
 
 void mainMenuOpen(Game& g) {
     UiState& ui = g.ui;
-    const World& w = g.world;
     const int page = ui.menupage >= 0 && ui.menupage <= 2 ? int(ui.menupage) : -1;
     hideCampaignPages(g);
     for (int i = 0; i < kMainButtons; ++i) {
         widget& b = ui.mainbuttons[size_t(i)];
-        target(b, w.SWidth / 2 - 80, mainRowY(g, i), 200, 50);
+        target(g, b, pageW(g) / 2 - 80, double(mainRowY(g, i)), 200, 50);
         if (page >= 0) b.caption = kMainCaptions[page][i];
     }
-    target(ui.maintitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleMain), 10, 200, 50);
+    target(g, ui.maintitle, pageW(g) / 2 - halfTitle(g, kPicTitleMain), 10, 200, 50);
 }
 
 void mainMenuClose(Game& g) {
     UiState& ui = g.ui;
     for (int i = 0; i < kMainButtons; ++i)
-        target(ui.mainbuttons[size_t(i)], i % 2 == 0 ? 2400 : -1400, ui.mainbuttons[size_t(i)].ty);
-    target(ui.maintitle, 1600, 384);
+        target(g, ui.mainbuttons[size_t(i)], i % 2 == 0 ? 2400 : -1400, double(mainRowY(g, i)));
+    target(g, ui.maintitle, 1600, 384);
 }
 
 void openOptions(Game& g) {
@@ -230,18 +314,19 @@ void openOptions(Game& g) {
     const World& w = g.world;
     const bool small = smallScreen(g);
     const int64_t x = small ? 50 : 150, dy = small ? -150 : 0;
-    target(ui.audiobutton, x, 250 + dy, 200, 50);
-    target(ui.videobutton, x, 350 + dy, 200, 50);
-    target(ui.controlbutton, x, 450 + dy, 200, 50);
+    target(g, ui.audiobutton, x, 250 + dy, 200, 50);
+    target(g, ui.videobutton, x, 320 + dy, 200, 50);
+    target(g, ui.controlbutton, x, 390 + dy, 200, 50);
+    target(g, ui.keysbutton, x, 460 + dy, 200, 50);
     ui.backbutton.action = kActBack;
-    target(ui.backbutton, x, 550 + dy, 200, 50);
+    target(g, ui.backbutton, x, 530 + dy, 200, 50);
     if (w.menuopen) {
         ui.resumebutton.action = kActResume;
-        target(ui.resumebutton, x, 650 + dy, 200, 50);
-        // Beside "weiter": the running game's replay.
+        target(g, ui.resumebutton, x, 600 + dy, 200, 50);
+        // Below "weiter": the running game's replay.
         if (g.replay.recording) {
             ui.replaybutton.action = kActSaveReplay;
-            target(ui.replaybutton, x + 250, 650 + dy, 250, 50);
+            target(g, ui.replaybutton, x, 670 + dy, 250, 50);
         }
         // In a game: save, load and the message log beside the options.
         if (w.mo == kModeGame) {
@@ -254,16 +339,17 @@ void openOptions(Game& g) {
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
         target(ui.difficultybutton, x, 650 + dy, 300, 50);
     }
-    const int64_t tx = small ? w.SWidth - 400 : w.ScreenWidth / 2 - halfTitle(g, kPicTitleOptions);
-    target(ui.optionstitle, tx, 10, 200, 50);
+    const int64_t tx = small ? w.SWidth - 400 : pageW(g) / 2 - halfTitle(g, kPicTitleOptions);
+    target(g, ui.optionstitle, tx, 10, 200, 50);
 }
 
 void hideOptions(Game& g) {
     UiState& ui = g.ui;
-    target(ui.audiobutton, -100, 2000);
-    target(ui.videobutton, -100, 2000);
+    target(g, ui.audiobutton, -100, 2000);
+    target(g, ui.videobutton, -100, 2000);
     ui.controlbutton.caption = "Steuerung";
     target(ui.controlbutton, -100, 2000);
+    target(g, ui.keysbutton, -100, 2000);
     target(ui.backbutton, -100, 2000);
     target(ui.optionstitle, -1000, 80, 200, 50);
     target(ui.resumebutton, 2000, ui.resumebutton.ty);
@@ -351,38 +437,38 @@ void askBeforeLeaving(Game& g) {
 void showAudioPage(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
-    target(ui.volumeslider, 350, 300, 400, 50);
+    target(g, ui.volumeslider, 400, 300, 400, 50);
     ui.volumeslider.state = roundeven((double(w.volume) + 2000) / 40);
-    target(ui.sound3dbox, 350, 400, 400, 50);
+    target(g, ui.sound3dbox, 400, 400, 400, 50);
     ui.sound3dbox.state = (w.soundmod == 2 || w.soundmod == 3) ? 1 : 0;
-    target(ui.quadbox, 350, 450, 400, 50);
+    target(g, ui.quadbox, 400, 470, 400, 50);
     ui.quadbox.state = w.soundmod == 3 ? 1 : 0;
 }
 
 void hideAudioPage(Game& g) {
     UiState& ui = g.ui;
-    target(ui.volumeslider, 500, -200);
-    target(ui.sound3dbox, 350, -200);
-    target(ui.quadbox, 350, -200);
+    target(g, ui.volumeslider, 500, -200);
+    target(g, ui.sound3dbox, 350, -200);
+    target(g, ui.quadbox, 350, -200);
 }
 
 void showVideoPage(Game& g) {
     UiState& ui = g.ui;
-    ui.qualityslider.w = 400;
-    ui.qualityslider.h = 80;
-    target(ui.qualityslider, g.world.viewwidth / 2, 400, 400, 80);
+    target(g, ui.qualityslider, 400, 400, 400, 80);
+    ui.qualityslider.w = int64_t(ui.qualityslider.tw);
+    ui.qualityslider.h = int64_t(ui.qualityslider.th);
     ui.qualityslider.state = 50 - 5 * g.world.detail;
 }
 
-void hideVideoPage(Game& g) { target(g.ui.qualityslider, 4000, -2000, 400, 80); }
+void hideVideoPage(Game& g) { target(g, g.ui.qualityslider, 4000, -2000, 400, 80); }
 
 void showControllerPage(Game& g) {
     UiState& ui = g.ui;
-    target(ui.controlleranchor, 350, 230, 200, 50);
+    target(g, ui.controlleranchor, kControlsX, kControlsY, 200, 50);
     for (int i = 0; i < kKeyLabels; ++i) {
         const KeyLabelPlace& p = kKeyLabelPlaces[i];
         widget& k = ui.keylabels[size_t(i)];
-        target(k, ui.controlleranchor.tx + p.dx, ui.controlleranchor.ty + p.dy, 200, 50);
+        target(g, k, double(kControlsX + p.dx), double(kControlsY + p.dy), 200, 26);
         k.state = p.binding;
         k.action = keyLabelAction(i);
         guard([&] { k.caption = keyLabelCaption(g, i); });
@@ -391,21 +477,37 @@ void showControllerPage(Game& g) {
 
 void hideControllerPage(Game& g) {
     UiState& ui = g.ui;
-    target(ui.controlleranchor, 500, -1000, 40, 50);
+    target(g, ui.controlleranchor, 500, -1000, 40, 50);
     for (int i = 0; i < kKeyLabels; ++i)
-        target(ui.keylabels[size_t(i)], 2000, -900 + roundeven(350.0 * i / (kKeyLabels - 1)));
+        target(g, ui.keylabels[size_t(i)], 2000, double(-900 + roundeven(350.0 * i / (kKeyLabels - 1))));
+}
+
+void showKeyPage(Game& g) {
+    UiState& ui = g.ui;
+    for (int i = 0; i < kKeyRows; ++i) {
+        widget& r = ui.keyrows[size_t(i)];
+        r.action = 0;
+        guard([&] { r.caption = keyRowText(g, i); });
+        target(g, r, double(kKeyRowsX), double(kKeyRowsY + kKeyRowPitch * i), 600, double(kKeyRowPitch));
+    }
+}
+
+void hideKeyPage(Game& g) {
+    UiState& ui = g.ui;
+    for (int i = 0; i < kKeyRows; ++i)
+        target(g, ui.keyrows[size_t(i)], double(1400 + 30 * i), double(kKeyRowsY + kKeyRowPitch * i), 600,
+               double(kKeyRowPitch));
 }
 
 void openScorePage(Game& g) {
     UiState& ui = g.ui;
-    const World& w = g.world;
     ui.scorepageopen = true;
     ui.backbutton.action = kActBack;
     if (smallScreen(g))
-        target(ui.backbutton, 50, 550, 200, 50);
+        target(g, ui.backbutton, 50, 550, 200, 50);
     else
-        target(ui.backbutton, w.SWidth / 2 - 100, 700, 200, 50);
-    target(ui.scoretitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleScores), 80, 200, 50);
+        target(g, ui.backbutton, pageW(g) / 2 - 100, 700, 200, 50);
+    target(g, ui.scoretitle, pageW(g) / 2 - halfTitle(g, kPicTitleScores), 80, 200, 50);
     // The buttons' light trails grow again.
     ui.trailgrow = 1;
     ui.trailsdone = kFalse;
@@ -414,14 +516,14 @@ void openScorePage(Game& g) {
 void closeScorePage(Game& g) {
     UiState& ui = g.ui;
     ui.scorepageopen = false;
-    for (int i = 0; i < kScoreWidgets; ++i) target(ui.scorerows[size_t(i)], -400 * i, 200 * i);
-    target(ui.scoretitle, -2000, 300, 50, 50);
-    target(ui.backbutton, -100, 2000);
+    for (int i = 0; i < kScoreWidgets; ++i) target(g, ui.scorerows[size_t(i)], -400 * i, 200 * i);
+    target(g, ui.scoretitle, -2000, 300, 50, 50);
+    target(g, ui.backbutton, -100, 2000);
 }
 
 void closeIngameMenu(Game& g) {
-    target(g.ui.resumebutton, g.world.viewwidth / 2 - 100, 3000, 200, 80);
-    target(g.ui.replaybutton, g.world.viewwidth / 2 + 150, 3000, 250, 80);
+    target(g, g.ui.resumebutton, pageW(g) / 2 - 100, 3000, 200, 80);
+    target(g, g.ui.replaybutton, pageW(g) / 2 + 150, 3000, 250, 80);
     g.world.menuopen = kFalse;
 }
 
@@ -430,22 +532,22 @@ void loadMenuOpen(Game& g) {
     const World& w = g.world;
     ui.menupage = 6;
     if (smallScreen(g)) {
-        target(ui.listbox, w.SWidth - 330, 50, 300, 370);
-        target(ui.backbutton, w.SWidth / 2 - 80, w.SHeight - 100, 200, 50);
+        target(g, ui.listbox, w.SWidth - 330, 50, 300, 370);
+        target(g, ui.backbutton, w.SWidth / 2 - 80, w.SHeight - 100, 200, 50);
     } else {
         // Wide enough for a mission's title and the time, with the preview picture beside it.
         target(ui.listbox, w.SWidth / 2 - 380, 250, 480, 370);
         target(ui.backbutton, w.SWidth / 2 - 80, 650, 200, 50);
     }
     ui.backbutton.action = kActBack;
-    target(ui.loadtitle, w.ScreenWidth / 2 - halfTitle(g, kPicTitleLoad), 10, 200, 50);
+    target(g, ui.loadtitle, pageW(g) / 2 - halfTitle(g, kPicTitleLoad), 10, 200, 50);
 }
 
 void loadMenuClose(Game& g) {
     UiState& ui = g.ui;
-    target(ui.listbox, -1000, 250, 300, 370);
-    target(ui.loadtitle, -1000, 10, 200, 50);
-    target(ui.backbutton, -1000, ui.backbutton.ty);
+    target(g, ui.listbox, -1000, 250, 300, 370);
+    target(g, ui.loadtitle, -1000, 10, 200, 50);
+    target(g, ui.backbutton, -1000, 650);
 }
 
 void leaveToMainMenu(Game& g) {
@@ -614,6 +716,7 @@ void dispatchAction(Game& g) {
                     hideAudioPage(g);
                     hideControllerPage(g);
                     hideVideoPage(g);
+                    hideKeyPage(g);
                     w.menuopen = kFalse;
                     savesettings(g);
                     mainMenuOpen(g);
@@ -632,16 +735,25 @@ void dispatchAction(Game& g) {
                     showAudioPage(g);
                     hideVideoPage(g);
                     hideControllerPage(g);
+                    hideKeyPage(g);
                     break;
                 case kActVideo:
                     hideAudioPage(g);
                     hideControllerPage(g);
+                    hideKeyPage(g);
                     showVideoPage(g);
                     break;
                 case kActControls:
                     hideAudioPage(g);
                     showControllerPage(g);
                     hideVideoPage(g);
+                    hideKeyPage(g);
+                    break;
+                case kActKeyPage:
+                    hideAudioPage(g);
+                    hideControllerPage(g);
+                    hideVideoPage(g);
+                    showKeyPage(g);
                     break;
                 case kActVolume:
                     setSlider(g, ui.volumeslider);

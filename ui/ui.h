@@ -11,6 +11,22 @@ namespace korvat {
 
 // --- ui/widgets.cpp: the widget toolkit ---
 
+// The menu pages are laid out on a page of 1024 x 768 (or of the screen, when that is smaller);
+// a larger screen shows the page centred and enlarged by `s`.
+struct PageView {
+    double s = 1;       // enlargement
+    double ox = 0;      // screen position of the page's top-left corner
+    double oy = 0;
+    int64_t w = 1024;   // page size in layout pixels
+    int64_t h = 768;
+};
+PageView pageView(const Game& g);
+// Point size of the widget captions.
+double captionSize(const Game& g);
+// A dark translucent backing behind a widget (screen pixels, right and bottom exclusive);
+// backings that overlap in one frame join into one of even darkness.
+void backing(Game& g, long x1, long y1, long x2, long y2);
+
 // The hit test: hover, the selected action and its range.
 void hitWidget(Game& g, widget& wd);
 // Hit test, then one slide step towards the target.
@@ -21,6 +37,9 @@ void drawCheckbox(Game& g, widget& wd);
 void drawLabel(Game& g, widget& wd);
 void drawSlider(Game& g, widget& wd);
 void drawFrame(Game& g, widget& wd);
+// A row of the key page: the caption's text before a tab on the left, the rest in a second
+// column.
+void drawKeyRow(Game& g, widget& wd);
 // A button's light trails (or, at high detail, its button picture).
 void md(Game& g, long x, long y, int t, int t2, long glow);
 // Sets a slider's value from the cursor; the volume and picture quality follow it.
@@ -60,6 +79,11 @@ void showVideoPage(Game& g);
 void hideVideoPage(Game& g);
 void showControllerPage(Game& g);
 void hideControllerPage(Game& g);
+// The key page: every key and mouse action of the game with what it is bound to now.
+void showKeyPage(Game& g);
+void hideKeyPage(Game& g);
+// Row 0..kKeyRows-1 of the key page as "action<TAB>key" (row 0 is the heading).
+std::string keyRowText(const Game& g, int row);
 // The highscore screen's widgets: laid out when it opens, flown out when it closes.
 void openScorePage(Game& g);
 void closeScorePage(Game& g);

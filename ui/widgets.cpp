@@ -1,6 +1,7 @@
 // The widget toolkit: hit test and sliding, the five looks, the buttons' light trails, sliders,
 // key capture and the per-frame widget pass.
 #include <algorithm>
+#include <cmath>
 
 #include "audio/audio.h"
 #include "core/geometry.h"
@@ -16,8 +17,26 @@ namespace {
 // The button picture (three frames of 160) and the light strip (frames of 20).
 constexpr int kLightStrip = 3;
 
-// The glow colour: bright while hovered, fading to (0, 105, 5) ten frames later.
-uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 15 * glow, 155 - 15 * glow); }
+// The glow colour: bright while hovered, fading to (0, 155, 55) ten frames later, which still
+// reads on the dark backing.
+uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 10 * glow, 155 - 10 * glow); }
+
+// A caption with its backing: the backing spans the widget's box, widened to the text.
+// Returns the text's top so that it sits in the middle of the box.
+long captionBacking(Game& g, const widget& wd, const std::string& text, long tx, bool centre) {
+    Surface& bb = g.render.backbuffer;
+    int tw = 0, th = 0;
+    textSize(g, bb, text, tw, th);
+    const double s = pageView(g).s;
+    const long mx = long(roundeven(12 * s)), my = long(std::ceil(18 * s));
+    const long x1 = long(wd.x), y1 = long(wd.y);
+    const long x2 = std::max<long>(long(wd.x + wd.w), tx + tw);
+    // A button's caption stands near its top, above the light trails that run beneath it.
+    const long ty = centre ? y1 + long(roundeven(2 * s)) : y1;
+    const long y2 = std::max<long>(long(wd.y + wd.h), ty + th);
+    backing(g, x1 - mx, y1 - my, x2 + mx, y2 + my);
+    return ty;
+}
 
 // A look other than the button is drawn while it stands within 400 pixels of the screen.
 bool nearScreen(const Game& g, const widget& wd, long margin) {
@@ -82,42 +101,83 @@ void drawButton(Game& g, widget& wd) {
     setFillMode(bb, false);
     setFillColor(bb, rgb(0, 255, 255));
     stepGlow(wd);
-    setTextColor(bb, glowColour(wd.glow));
-    drawText(g, bb, long(wd.x + 10), long(wd.y + 2), shownCaption(wd));
+    const std::string text = shownCaption(wd);
+    const long tx = long(wd.x) + long(roundeven(10 * pageView(g).s));
+    const long ty = captionBacking(g, wd, text, tx, true);
+    // The light trails first: the caption stands on top of them.
     md(g, long(wd.x), long(wd.y), 1, 1, long(wd.glow));
+    setTextColor(bb, glowColour(wd.glow));
+    drawText(g, bb, tx, ty, text);
 }
 
 void drawCheckbox(Game& g, widget& wd) {
     if (!nearScreen(g, wd, 400)) return;
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
-    setTextColor(bb, glowColour(wd.glow));
     std::string text = shownCaption(wd);
     if (wd.state == 1)
         text = " on " + text;
     else if (wd.state == 0)
         text = " off " + text;
-    drawText(g, bb, long(wd.x), long(wd.y), text);
+    const long ty = captionBacking(g, wd, text, long(wd.x), false);
+    setTextColor(bb, glowColour(wd.glow));
+    drawText(g, bb, long(wd.x), ty, text);
 }
 
 void drawLabel(Game& g, widget& wd) {
     if (!nearScreen(g, wd, 400)) return;
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
+    const std::string text = shownCaption(wd);
+    int tw = 0, th = 0;
+    textSize(g, bb, text, tw, th);
+    const long m = long(roundeven(6 * pageView(g).s));
+    backing(g, long(wd.x) - m, long(wd.y) - m / 2, long(wd.x) + tw + m, long(wd.y) + th + m / 2);
     setTextColor(bb, rgb(255, 255, 255));
-    drawText(g, bb, long(wd.x), long(wd.y), shownCaption(wd));
+    drawText(g, bb, long(wd.x), long(wd.y), text);
 }
+
+// The value a slider shows beside its track, in percent.
+std::string sliderValue(const widget& wd) { return std::to_string(int64_t(wd.state) * 2) + " %"; }
 
 void drawSlider(Game& g, widget& wd) {
     if (!nearScreen(g, wd, 400)) return;
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
+    const double s = pageView(g).s;
+    const std::string text = shownCaption(wd);
+    captionBacking(g, wd, text, long(wd.x), false);
     setTextColor(bb, glowColour(wd.glow));
-    drawText(g, bb, long(wd.x), long(wd.y), shownCaption(wd));
-    const long x = long(wd.x) + 153, y = long(wd.y) - 3;
-    for (long i = 0; i <= 50; ++i) lightDot(g, x + 3 * i, y, 10);
-    for (long i = 0; i <= wd.state; ++i) lightDot(g, x + 3 * i, y, 9);
-    lightDot(g, x + 3 * (long(wd.state) + 1), y, 8);
+    drawText(g, bb, long(wd.x), long(wd.y), text);
+    const long x = long(wd.x), y = long(wd.y) - 3;
+    auto dotx = [&](long i) { return x + long(roundeven(s * double(153 + 3 * i))); };
+    for (long i = 0; i <= 50; ++i) lightDot(g, dotx(i), y, 10);
+    for (long i = 0; i <= wd.state; ++i) lightDot(g, dotx(i), y, 9);
+    lightDot(g, dotx(long(wd.state) + 1), y, 8);
+    // The value stands right of the track.
+    drawText(g, bb, dotx(52) + long(roundeven(14 * s)), long(wd.y), sliderValue(wd));
+}
+
+void drawKeyRow(Game& g, widget& wd) {
+    if (!nearScreen(g, wd, 400)) return;
+    Surface& bb = g.render.backbuffer;
+    stepGlow(wd);
+    const double s = pageView(g).s;
+    const std::string text = shownCaption(wd);
+    const size_t tab = text.find('\t');
+    const long x = long(wd.x), y = long(wd.y);
+    // The rows' backings touch, so that the page stands on one panel.
+    backing(g, x - long(roundeven(12 * s)), y, x + long(wd.w), y + long(wd.h));
+    if (tab == std::string::npos || tab + 1 == text.size()) {
+        // The heading.
+        setTextColor(bb, rgb(120, 255, 170));
+        drawText(g, bb, x, y, text.substr(0, tab));
+        return;
+    }
+    setTextColor(bb, glowColour(10));
+    drawText(g, bb, x, y, text.substr(0, tab));
+    setTextColor(bb, rgb(255, 255, 255));
+    drawText(g, bb, x + long(roundeven(280 * s)), y, text.substr(tab + 1));
 }
 
 void drawFrame(Game& g, widget& wd) {
@@ -169,12 +229,12 @@ void md(Game& g, long x, long y, int t, int t2, long glow) {
         }
     };
     trail(x - 10, y + 10, 30, 0.3);
-    trail(x + 130, y, 60, 0.25);
+    trail(x + long(roundeven(130 * pageView(g).s)), y, 60, 0.25);
 }
 
 void setSlider(Game& g, widget& wd) {
     World& w = g.world;
-    const int64_t v = roundeven(((w.curx - double(wd.x)) - 153) / 3);
+    const int64_t v = roundeven(((w.curx - double(wd.x)) / pageView(g).s - 153) / 3);
     wd.state = std::clamp<int64_t>(v, 0, 50);
     if (wd.action == kActVolume) w.volume = wd.state * 40 - 2000;
     if (wd.action == kActQuality) w.detail = 10 - roundeven(double(wd.state) / 5);
@@ -221,7 +281,8 @@ void drawWidgets(Game& g) {
     UiState& ui = g.ui;
     guard([&] {
         Surface& bb = g.render.backbuffer;
-        setFont(bb, "Arial", 12, false);
+        ui.nplates = 0;
+        setFont(bb, "Arial", captionSize(g), true);
         setTextTransparent(bb, true);
         // The highscore screen lays out its widgets when the mode becomes 4, however it came.
         if (g.world.mo == kModeGameOver && !ui.scorepageopen) openScorePage(g);
@@ -265,23 +326,34 @@ void drawWidgets(Game& g) {
         drawCheckbox(g, ui.quadbox);
         updateWidget(g, ui.controlbutton);
         updateWidget(g, ui.controlleranchor);
-        {
-            PictureTables& pt = g.render.pt;
-            Surface& pic = pt.pics[kPicControls];
-            const double gd = g.world.grdivi.toDouble() > 0 ? g.world.grdivi.toDouble() : 1;
-            DDdrawframe(g, pic, pt.picrects[kPicControls], double(ui.controlleranchor.x),
-                        double(ui.controlleranchor.y), 1, roundeven(pic.w / gd), true, true,
-                        false, false, false);
+        // The controls picture on its backing, enlarged with the page.
+        if (nearScreen(g, ui.controlleranchor, 0)) {
+            Surface& pic = g.render.pt.pics[kPicControls];
+            const double s = pageView(g).s;
+            const long x = long(ui.controlleranchor.x), y = long(ui.controlleranchor.y);
+            const long pw = long(roundeven(pic.w * s)), ph = long(roundeven(pic.h * s));
+            backing(g, x, y, x + pw, y + ph);
+            drawPictureScaled(bb, RECT{int32_t(x), int32_t(y), int32_t(x + pw), int32_t(y + ph)},
+                              pic, RECT{0, 0, pic.w, pic.h}, 0);
         }
         for (widget& k : ui.keylabels) updateWidget(g, k);
+        setFont(bb, "Arial", captionSize(g) * 0.8, true);
         for (widget& k : ui.keylabels) drawLabel(g, k);
+        setFont(bb, "Arial", captionSize(g), true);
+        // The key page.
+        for (widget& r : ui.keyrows) updateWidget(g, r);
+        setFont(bb, "Arial", captionSize(g) * 0.8, true);
+        for (widget& r : ui.keyrows) drawKeyRow(g, r);
+        setFont(bb, "Arial", captionSize(g), true);
         updateWidget(g, ui.videobutton);
+        updateWidget(g, ui.keysbutton);
         for (widget& s : ui.scorenamewidgets) updateWidget(g, s);
         updateWidget(g, ui.volumeslider);
         drawSlider(g, ui.volumeslider);
         drawButton(g, ui.audiobutton);
         drawButton(g, ui.videobutton);
         drawButton(g, ui.controlbutton);
+        drawButton(g, ui.keysbutton);
         drawButton(g, ui.backbutton);
         for (widget& r : ui.scorerows) updateWidget(g, r);
         for (widget& b : ui.mainbuttons) {
@@ -309,6 +381,32 @@ void drawWidgets(Game& g) {
             drawText(g, bb2, cx - 240, 328, "Was seit dem letzten Speichern geschah, geht verloren.");
         }
     });
+}
+
+PageView pageView(const Game& g) {
+    const World& w = g.world;
+    PageView v;
+    const double sw = double(w.SWidth), sh = double(w.SHeight);
+    if (sw < 1024 || sh < 768) {
+        v.w = int64_t(w.SWidth);
+        v.h = int64_t(w.SHeight);
+        return v;
+    }
+    v.s = std::min(sw / 1024, sh / 768);
+    v.ox = std::floor((sw - 1024 * v.s) / 2);
+    v.oy = std::floor((sh - 768 * v.s) / 2);
+    return v;
+}
+
+double captionSize(const Game& g) { return 16 * pageView(g).s; }
+
+void backing(Game& g, long x1, long y1, long x2, long y2) {
+    UiState& ui = g.ui;
+    auto clampi = [](long v) { return int32_t(std::clamp<long>(v, -30000, 30000)); };
+    const RECT r{clampi(x1), clampi(y1), clampi(x2), clampi(y2)};
+    if (r.Right <= 0 || r.Bottom <= 0 || r.Left >= g.world.SWidth || r.Top >= g.world.SHeight) return;
+    shadeRectOnce(g.render.backbuffer, r, ui.plates.data(), ui.nplates);
+    if (ui.nplates < int(ui.plates.size())) ui.plates[size_t(ui.nplates++)] = r;
 }
 
 bool titleAnchor(const Game& g, int page, long& x, long& y) {

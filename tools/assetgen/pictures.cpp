@@ -225,17 +225,20 @@ void makePictures(const fs::path& root) {
     const Col uiGreen = rgb(40, 255, 120);
 
     // ---- menu widgets ----
-    {  // crtl.bmp: the controller page picture
-        Img img(700, 500);
-        uiFrame(img, 6, 6, 694, 494, 25, rgb(0, 110, 40), 3);
-        Img ship(160, 160);
+    {  // crtl.bmp: the controller page picture. The ship and its four arrows fill the upper
+       // left; the page writes the flight keys right of them and the other actions in a column
+       // below, so the picture keeps those places clear.
+        Img img(670, 510);
+        uiFrame(img, 6, 6, 664, 504, 25, rgb(0, 110, 40), 3);
         ShipArt own = buildShip(1);
-        drawShip(own, img, 270, 160, 160, 0.f);
-        arrow(img, 350, 110, 40, 0, uiGreen);
-        arrow(img, 350, 420, 40, kPi, uiGreen);
-        arrow(img, 520, 265, 40, kPi / 2, uiGreen);
-        arrow(img, 180, 265, 40, -kPi / 2, uiGreen);
-        letter(img, "Steuerung", 30, 580, 40, rgb(170, 255, 200), rgb(30, 160, 110), rgb(0, 90, 50), 0.6f);
+        drawShip(own, img, 90, 105, 120, 0.f);
+        arrow(img, 150, 62, 24, 0, uiGreen);
+        arrow(img, 150, 268, 24, kPi, uiGreen);
+        arrow(img, 238, 165, 24, kPi / 2, uiGreen);
+        arrow(img, 62, 165, 24, -kPi / 2, uiGreen);
+        // a thin rule between the flight keys and the other actions
+        for (int x = 30; x < 640; ++x) img.at(x, 296) = rgb(0, 90, 40);
+        letter(img, "Steuerung", 30, 560, 42, rgb(170, 255, 200), rgb(30, 160, 110), rgb(0, 90, 50), 0.6f);
         cleanKey(img);
         writeBmp(img, root / "crtl.bmp");
     }

@@ -1,0 +1,100 @@
+// Backings and dimmed pictures: the dark translucent panels that menu captions and the head-up
+// display stand on, and pictures drawn darker and enlarged behind or beside the menu pages.
+#include <algorithm>
+#include <cstdint>
+
+#include "render/draw.h"
+#include "render/render.h"
+
+namespace korvat {
+
+namespace {
+
+// The part of r that lies inside the surface; false when nothing does.
+bool clipTo(const Surface& s, RECT& r) {
+    r.Left = std::max<int32_t>(r.Left, 0);
+    r.Top = std::max<int32_t>(r.Top, 0);
+    r.Right = std::min<int32_t>(r.Right, s.w);
+    r.Bottom = std::min<int32_t>(r.Bottom, s.h);
+    return r.Right > r.Left && r.Bottom > r.Top &&
+           s.px.size() == static_cast<size_t>(s.w) * static_cast<size_t>(s.h);
+}
+
+// One pixel under the backing: a sixth of its light is left, tinted a little towards the
+// dark green of the menus.
+inline uint32_t shaded(uint32_t v) {
+    const uint32_t r = (v >> 16) & 0xFF, gr = (v >> 8) & 0xFF, b = v & 0xFF;
+    return ((r / 6) << 16) | ((gr / 6 + 12) << 8) | (b / 6 + 9);
+}
+
+}  // namespace
+
+void shadeRect(Surface& s, RECT r) {
+    if (s.ghost || !clipTo(s, r)) return;
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        uint32_t* row = s.px.data() + int64_t(y) * s.w;
+        for (int32_t x = r.Left; x < r.Right; ++x) row[x] = shaded(row[x]);
+    }
+}
+
+void shadeRectOnce(Surface& s, RECT r, const RECT* done, int ndone) {
+    if (s.ghost || !clipTo(s, r)) return;
+    // Per row, the spans already shaded are left out, so that overlapping panels join into one
+    // backing of even darkness.
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+        uint32_t* row = s.px.data() + int64_t(y) * s.w;
+        int32_t x = r.Left;
+        while (x < r.Right) {
+            // The earliest panel of this row that covers x pushes x past its end.
+            bool moved = false;
+            for (int i = 0; i < ndone; ++i) {
+                const RECT& d = done[i];
+                if (y >= d.Top && y < d.Bottom && x >= d.Left && x < d.Right) {
+                    x = d.Right;
+                    moved = true;
+                }
+            }
+            if (moved) continue;
+            // Shade up to the next panel that starts in this row.
+            int32_t end = r.Right;
+            for (int i = 0; i < ndone; ++i) {
+                const RECT& d = done[i];
+                if (y >= d.Top && y < d.Bottom && d.Left > x && d.Left < end) end = d.Left;
+            }
+            for (; x < end; ++x) row[x] = shaded(row[x]);
+        }
+    }
+}
+
+void drawPictureScaled(Surface& dst, RECT d, const Surface& src, RECT s, int dimshift) {
+    if (dst.ghost || !src.set || src.w <= 0 || src.h <= 0) return;
+    if (src.px.size() != static_cast<size_t>(src.w) * static_cast<size_t>(src.h)) return;
+    s.Left = std::max<int32_t>(s.Left, 0);
+    s.Top = std::max<int32_t>(s.Top, 0);
+    s.Right = std::min<int32_t>(s.Right, src.w);
+    s.Bottom = std::min<int32_t>(s.Bottom, src.h);
+    const int64_t dw = d.Right - d.Left, dh = d.Bottom - d.Top;
+    const int64_t sw = s.Right - s.Left, sh = s.Bottom - s.Top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    RECT c = d;
+    if (!clipTo(dst, c)) return;
+    const uint32_t mask = dimshift <= 0 ? 0xFFFFFFu : (0xFFu >> dimshift) * 0x010101u;
+    for (int32_t y = c.Top; y < c.Bottom; ++y) {
+        const int64_t sy = s.Top + ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
+        const uint32_t* srow = src.px.data() + sy * src.w;
+        uint32_t* drow = dst.px.data() + int64_t(y) * dst.w;
+        for (int32_t x = c.Left; x < c.Right; ++x) {
+            const int64_t sx = s.Left + ((2 * (x - d.Left) + 1) * sw) / (2 * dw);
+            const uint32_t v = srow[sx] & 0xFFFFFFu;
+            bool key = true;
+            for (int sh8 = 0; sh8 < 24 && key; sh8 += 8) {
+                const uint32_t ch = (v >> sh8) & 0xFF;
+                key = ch >= ((src.keylo >> sh8) & 0xFF) && ch <= ((src.keyhi >> sh8) & 0xFF);
+            }
+            if (key) continue;
+            drow[x] = dimshift <= 0 ? v : (v >> dimshift) & mask;
+        }
+    }
+}
+
+}  // namespace korvat
