@@ -125,6 +125,9 @@ void Steurung(Game& g) {
         if (held(kActCtrl)) {
             f.set(kInFire, true);
             if (in.selweapon == 0) in.selweapon = 1;
+            // No weapon chosen: said once per press, so that the message can be read.
+            if (in.selweapon > 6 && pressed(kActCtrl))
+                newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
         }
         f.set(kInMissiles, held(kActMissiles));
         f.set(kInPhaser, held(kActShift));
@@ -199,7 +202,6 @@ void applyKeys(Game& g, const InputFrame& f) {
             return;
         }
         const int sel = f.sel == 0 ? 1 : f.sel;
-        if (sel > 6) newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
         switch (sel) {
             case 1:
                 c.fire = kTrue;

@@ -105,13 +105,23 @@ TEST_F(InputFixture, FireFollowsTheSelectedWeapon) {
     EXPECT_EQ(int64_t(c().special), 2);
     EXPECT_TRUE(c().specialfire);
 
-    // No weapon: the request repeats each tick and nothing fires.
+    // No weapon: the request comes once per press of the fire key, so that it can be read
+    // while the key is held, and nothing fires.
     c() = ctlrec{};
     g.input.selweapon = 7;
-    for (int tick = 0; tick < 2; ++tick) {
+    release(17);
+    struct Tick {
+        bool press;      // the fire key goes down before the tick (it stays held otherwise)
+        bool message;    // the request is given again
+    };
+    for (const Tick& t : {Tick{true, true}, Tick{false, false}, Tick{false, false}, Tick{true, true}}) {
+        if (t.press) {
+            release(17);
+            press(17);
+        }
         g.render.screen.msg = MessageSlot{};
         Steurung(g);
-        EXPECT_EQ(g.render.screen.msg.text, "Bitte w\xe4hlen sie eine Waffe ");
+        EXPECT_EQ(g.render.screen.msg.text == "Bitte w\xe4hlen sie eine Waffe ", t.message);
     }
     EXPECT_FALSE(c().fire || c().firemissile || c().specialfire || c().fireegun);
 
