@@ -48,6 +48,11 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
     if (msgs == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
 }
 
+bool messageFree(const Game& g, bool oben) {
+    const MessageSlot& m = oben ? g.render.screen.topmsg : g.render.screen.msg;
+    return m.text.find_first_not_of(' ') == std::string::npos;
+}
+
 void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }
 
 void infmsgverw2(Game& g) { revealMessage(g, g.render.screen.topmsg, false); }

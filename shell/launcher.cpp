@@ -1,6 +1,7 @@
 // The launcher: a small window in which the player picks a display mode, the window mode, and
 // starts or quits. It is drawn with the game's own drawing layer.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,11 +108,8 @@ struct Launcher {
             setTextColor(s, kGreen);
             drawText(g, s, kCombo.Left + 6, kCombo.Top + 3, modeText(modes[size_t(selected)]));
         } else {
-            const World& w = g.world;
             setTextColor(s, kDim);
-            drawText(g, s, kCombo.Left + 6, kCombo.Top + 3,
-                     std::to_string(int64_t(w.SWidth)) + "*" + std::to_string(int64_t(w.SHeight)) +
-                         " (wie zuletzt)");
+            drawText(g, s, kCombo.Left + 6, kCombo.Top + 3, storedModeText(g));
         }
         // "Fenstermodus".
         setTextColor(s, inside(kCheck, mx, my) ? kGreen : kFrame);
@@ -224,6 +222,14 @@ void applyLauncherChoice(Game& g, bool haveMode, int width, int height, int bits
     }
     w.fullscreen = windowed ? 0 : 1;
     savesettings(g);
+}
+
+std::string storedModeText(const Game& g) {
+    const World& w = g.world;
+    std::error_code ec;
+    const bool stored = std::filesystem::is_regular_file(gameFile(g, "\\conf.dat"), ec);
+    return std::to_string(int64_t(w.SWidth)) + "*" + std::to_string(int64_t(w.SHeight)) +
+           (stored ? " (wie zuletzt)" : " (Standard)");
 }
 
 LauncherResult runLauncher(Game& g) {

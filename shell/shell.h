@@ -78,6 +78,9 @@ enum class LauncherResult { Start, Quit, NoWindow };
 // The launcher window: lists the display's modes, "Fenstermodus", "Korvat Starten",
 // "B&eenden". Start writes the chosen mode into the settings file.
 LauncherResult runLauncher(Game& g);
+// The mode box's text before a mode is picked: the stored screen size "(wie zuletzt)", or the
+// standard one "(Standard)" while there is no settings file yet.
+std::string storedModeText(const Game& g);
 // The mode chosen in the launcher taken into the settings: a chosen mode sets the size and
 // depth; no mode keeps the stored one (1024 x 768 when none is stored); "Fenstermodus"
 // selects the window (fullscreen 0), else the full screen (1).

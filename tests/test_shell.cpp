@@ -15,6 +15,9 @@
 #include "persist/persist.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
+#include "world/world.h"
+#include "render/render.h"
+#include "flight_fixture.h"
 
 using namespace korvat;
 using korvat::testing::TempFolder;
@@ -423,6 +426,21 @@ TEST(Launcher, ChoiceGoesIntoTheSettingsFile) {
     EXPECT_EQ(l[3], "1024");
 }
 
+// The launcher's mode box says "(wie zuletzt)" only for a size taken from the settings file.
+TEST(Launcher, StoredModeOnlyWithASettingsFile) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf;
+    loadsettings(g);
+    EXPECT_EQ(storedModeText(g), "1024*768 (Standard)");
+    applyLauncherChoice(g, true, 1280, 1024, 24, true);
+    auto fresh = std::make_unique<Game>();
+    fresh->files.root = tf;
+    loadsettings(*fresh);
+    EXPECT_EQ(storedModeText(*fresh), "1280*1024 (wie zuletzt)");
+}
+
 TEST(InstalledGame, PlayersFilesGoToTheUserFolder) {
     TempFolder tf;
     const fs::path& base = tf.path();
@@ -484,6 +502,29 @@ TEST(ScreenSaver, ControlHintsDuringAGame) {
     EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
     for (int i = 20; i < 4000; ++i) saverHints(g);
     EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
+}
+
+// The afterburner's message waits for a free top line: it does not overwrite the first hint in
+// the tick it is given, nor restart itself while the afterburner burns.
+TEST(ScreenSaver, FirstHintIsNotOverwrittenByTheAfterburner) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    korvat::testing::layOutFlight(g, tf, 0);
+    g.shell.saver = true;
+    g.world.autoflag = kTrue;
+    g.world.shipctl[0].warp = kTrue;
+    for (int i = 0; i < 20; ++i) saverHints(g);
+    updatePos(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
+    // Once the hint has been read and blanked, the afterburner says so, once.
+    for (int f = 0; f < 60; ++f) infmsgverw2(g);
+    updatePos(g);
+    EXPECT_EQ(g.render.screen.topmsg.text, "warp antrieb aktiviert");
+    infmsgverw2(g);
+    infmsgverw2(g);
+    updatePos(g);
+    EXPECT_EQ(g.render.screen.topmsg.shown, " wa");
 }
 
 TEST(ScreenSaver, HighscoresInPlainDigits) {

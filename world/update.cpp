@@ -84,7 +84,9 @@ void moveship(Game& g, int i) {
 
     if (c.warp) {
         s.thrust = 20;
-        if (i == w.owni) guard([&] { newmessage(g, "warp antrieb aktiviert", true); });
+        // The afterburner says so on a free top line: it neither restarts itself every tick nor
+        // replaces another message (a hint of the screen saver) before that was read.
+        if (i == w.owni && messageFree(g, true)) guard([&] { newmessage(g, "warp antrieb aktiviert", true); });
     }
 
     guard([&] { ++s.animdiv; });
