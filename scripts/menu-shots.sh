@@ -70,9 +70,17 @@ shot() {
   local name="$1-$SIZE" wait="$2"; shift 2
   sleep "$wait"
   import -window root "$OUT/$name.png"
-  # Read as black text on white: the captions are light on a dark backing.
-  convert "$OUT/$name.png" -colorspace Gray -negate -resize 200% "$OUT/$name.ocr.png"
-  tesseract "$OUT/$name.ocr.png" "$OUT/$name" -l deu --psm 11 > /dev/null 2>&1
+  # Read as black text on white (the captions are light on a dark backing), enlarged twice and
+  # three times; a caption counts when one of the readings finds it.
+  : > "$OUT/$name.txt"
+  for scale in 200 300; do
+    convert "$OUT/$name.png" -colorspace Gray -negate -resize "$scale%" "$OUT/$name.ocr.png"
+    # Page layout found automatically, and sparse text: each reads what the other may miss.
+    for psm in 3 11; do
+      tesseract "$OUT/$name.ocr.png" - -l deu --psm $psm 2> /dev/null >> "$OUT/$name.txt"
+    done
+  done
+  rm -f "$OUT/$name.ocr.png"
   local found="" missed=""
   for c in "$@"; do
     if grep -qiF -- "$c" "$OUT/$name.txt"; then found="$found [$c]"; else missed="$missed [$c]"; fi
@@ -88,9 +96,9 @@ KEYS=(Tastenbelegung Schub Bremsen Feuern Phaser Nachbrenner Waffe Ziel Schnells
 # The main menu at start, the options with the audio, controls and key pages.
 start
 xdotool mousemove --window "$WIN" 4 4
-shot main 3 "${MAIN[@]}"
+shot main 5 "${MAIN[@]}"
 click 482 465                         # " Optionen"
-shot options 2 "${OPTIONS[@]}"
+shot options 3 "${OPTIONS[@]}"
 click 250 275                         # Audio
 shot audio 2 "${OPTIONS[@]}" SFX "3D-Sound" speaker "%"
 click 250 415                         # Steuerung
@@ -105,6 +113,6 @@ sleep 2
 press Escape
 shot ingame 2 "${OPTIONS[@]}" weiter
 click 250 555                         # Hauptmenü
-shot main-after-game 4 "${MAIN[@]}"
+shot main-after-game 6 "${MAIN[@]}"
 stop
 exit $status

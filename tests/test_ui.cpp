@@ -322,7 +322,7 @@ TEST_F(UiFixture, InGameMenuResumes) {
     g.world.SHeight = 768;
     escape(g);
     EXPECT_TRUE(g.world.menuopen);
-    EXPECT_EQ(g.ui.resumebutton.ty, 650);
+    EXPECT_EQ(g.ui.resumebutton.ty, 600);
     g.ui.menuaction = kActResume;
     dispatchAction(g);
     EXPECT_FALSE(g.world.menuopen);

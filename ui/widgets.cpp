@@ -17,9 +17,9 @@ namespace {
 // The button picture (three frames of 160) and the light strip (frames of 20).
 constexpr int kLightStrip = 3;
 
-// The glow colour: bright while hovered, fading to (0, 155, 55) ten frames later, which still
+// The glow colour: bright while hovered, fading to (0, 185, 85) ten frames later, which still
 // reads on the dark backing.
-uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 10 * glow, 155 - 10 * glow); }
+uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 7 * glow, 155 - 7 * glow); }
 
 // A caption with its backing: the backing spans the widget's box, widened to the text.
 // Returns the text's top so that it sits in the middle of the box.
