@@ -89,7 +89,7 @@ shot() {
   [ -z "$missed" ] || status=1
 }
 
-MAIN=(Singleplayer Highscore Optionen Exit)
+MAIN=("Neues Spiel" Fortsetzen Laden Highscore Optionen Beenden)
 OPTIONS=(Audio Video Steuerung Tastenbelegung "Hauptmen")
 KEYS=(Tastenbelegung Schub Bremsen Feuern Phaser Nachbrenner Waffe Ziel Schnellspeichern Bildschirmfoto Maus)
 
@@ -97,7 +97,7 @@ KEYS=(Tastenbelegung Schub Bremsen Feuern Phaser Nachbrenner Waffe Ziel Schnells
 start
 xdotool mousemove --window "$WIN" 4 4
 shot main 5 "${MAIN[@]}"
-click 482 465                         # " Optionen"
+click 482 595                         # "Optionen"
 shot options 3 "${OPTIONS[@]}"
 click 250 275                         # Audio
 shot audio 2 "${OPTIONS[@]}" SFX "3D-Sound" speaker "%"
