@@ -35,6 +35,8 @@ struct MissionState {
     int scriptcmd = 0;         // keyword index of the last line executed (0..40)
     std::string scriptarg;     // argument of the last keyword match, "fc" for no match
     std::string scriptline;    // the line being executed
+    std::string linecopy;      // room lent to a script step for its copies of the line
+    std::string argcopy;       // and of the argument
     int waitticks = 0;         // countdown of "warte "
     int untilkeycode = 0;      // key binding awaited by "untilkey:"
     int zoomtarget = 0;        // zoom value awaited by "setzoom "
@@ -57,6 +59,8 @@ struct MissionState {
         // Room for every line a script holds, so stepping never allocates.
         scriptarg.reserve(256);
         scriptline.reserve(256);
+        linecopy.reserve(256);
+        argcopy.reserve(256);
         gatepath.reserve(128);
     }
 };

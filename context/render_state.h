@@ -55,6 +55,10 @@ struct RenderState {
     std::vector<uint32_t> presentbuf;  // the frame as handed to the window, gamma applied
     std::unique_ptr<FontRenderer> fonts;                      // opened on the first text
     std::unordered_map<std::string, TextBitmap> textcache;    // rendered strings by font and text
+    std::string textkey;                                      // the look-up key, kept for its room
+    Surface heldframe;        // a tick's frame waiting for its moment (smooth motion), when held
+    bool held = false;
+    bool tween = false;       // an in-between frame is being drawn: it leaves the world alone
     bool paint = true;        // frames are painted (false: a headless run between its pictures)
     std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct TextState {
     uint32_t fillcolor = 0;          // colour that fills boxes
 };
 
+// The opaque pixels of a keyed picture as runs, row by row: a keyed copy copies the runs and
+// never reads the transparent pixels. Made for the key range it was made under.
+struct KeyRuns {
+    uint32_t keylo = 0;                // the key range of the runs
+    uint32_t keyhi = 0;
+    std::vector<uint32_t> rowStart;    // h + 1 entries: row y's runs are rowStart[y] .. rowStart[y+1]
+    std::vector<int32_t> runStart;     // first pixel of each run
+    std::vector<int32_t> runEnd;       // one past its last pixel
+};
+
 // A picture or the back buffer: 32-bit pixels 0x00RRGGBB, row by row.
 struct Surface {
     int w = 0;                  // width in pixels
@@ -41,6 +52,9 @@ struct Surface {
     // screen, whether a copy fits) but write no pixels. Set on the back buffer and the visible
     // page by `setPainting`.
     bool ghost = false;
+    // The opaque runs of a loaded picture (none for the back buffer and pictures drawn on).
+    // Whoever writes pixels of a picture that has them drops them (`runs.reset()`).
+    std::shared_ptr<KeyRuns> runs;
 };
 
 }  // namespace korvat

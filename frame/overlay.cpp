@@ -15,6 +15,9 @@ namespace {
 void blackenRow(Surface& s, int64_t y) {
     if (y < 0 || y >= s.h) return;
     const int n = std::min(s.w, 1024);
+    // Black is keyed: the row's runs end before n.
+    if ((s.keylo & 0xFFFFFF) == 0) blankRunsRow(s, y, n);
+    else s.runs.reset();
     std::fill_n(s.px.begin() + y * s.w, n, 0u);
 }
 
@@ -23,6 +26,8 @@ void restoreRow(Surface& dst, const Surface& src, int64_t y, int64_t w) {
     if (y < 0 || y >= dst.h || y >= src.h) return;
     const int64_t n = std::min<int64_t>({w, dst.w, src.w});
     if (n <= 0) return;
+    if (n == dst.w && n == src.w) copyRunsRow(dst, src, y);
+    else dst.runs.reset();
     std::copy_n(src.px.begin() + y * src.w, n, dst.px.begin() + y * dst.w);
 }
 

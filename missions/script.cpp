@@ -197,12 +197,25 @@ void scriptStep(Game& g) {
     if (w.scriptrun == 0) return;
     nextLine(m.scripttext, m.scriptpos, m.scriptline);
     ++m.scriptlines;
-    // Copy of the line: a command may open another script.
-    const std::string line = m.scriptline;
+    // Copies of the line and its argument: a command may open another script. Their room is
+    // lent by the mission state and given back at the end (a step within this one gets none).
+    std::string line, arg;
+    line.swap(m.linecopy);
+    arg.swap(m.argcopy);
+    struct GiveBack {
+        MissionState& m;
+        std::string& line;
+        std::string& arg;
+        ~GiveBack() {
+            m.linecopy.swap(line);
+            m.argcopy.swap(arg);
+        }
+    } giveBack{m, line, arg};
+    line.assign(m.scriptline);
     const int k = matchCommand(g, line);
     if (k >= kKeywords && k != kCmdObjective) return;  // only a line of exactly "fc" gets here
     m.scriptcmd = k;
-    const std::string arg = m.scriptarg;
+    arg.assign(m.scriptarg);
     const std::string_view a = arg;
     switch (k) {
     case kCmdFadeInfo:  // fadeinfo: a caption between fades

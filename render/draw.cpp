@@ -3,6 +3,10 @@
 #include "render/draw.h"
 
 #include <algorithm>
+#include <array>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -144,6 +148,49 @@ bool lowKeyOf(const Surface& src, LowKey& k) {
     return true;
 }
 
+// The picture's runs were made for its pixels and its key range.
+bool runsFit(const Surface& src) {
+    const KeyRuns* k = src.runs.get();
+    return k && k->keylo == src.keylo && k->keyhi == src.keyhi &&
+           k->rowStart.size() == static_cast<size_t>(src.h) + 1;
+}
+
+// Keyed copy of source rectangle s (inside src) to (x, y) (inside dst) through the runs.
+void copyRuns(Surface& dst, int64_t x, int64_t y, const Surface& src, const RECT& s) {
+    const KeyRuns& k = *src.runs;
+    const int32_t* starts = k.runStart.data();
+    const int32_t* ends = k.runEnd.data();
+    for (int64_t row = s.Top; row < s.Bottom; ++row) {
+        const uint32_t first = k.rowStart[static_cast<size_t>(row)];
+        const uint32_t last = k.rowStart[static_cast<size_t>(row) + 1];
+        // The first run that ends right of the rectangle's left edge.
+        const int32_t* e = std::upper_bound(ends + first, ends + last, s.Left);
+        const uint32_t* sp = src.px.data() + row * src.w;
+        uint32_t* dp = dst.px.data() + (y + row - s.Top) * dst.w + x - s.Left;
+        for (size_t r = static_cast<size_t>(e - ends); r < last; ++r) {
+            const int32_t a = std::max(starts[r], s.Left);
+            if (a >= s.Right) break;
+            const int32_t b = std::min(ends[r], s.Right);
+            std::memcpy(dp + a, sp + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+        }
+    }
+}
+
+// Fills n pixels with one value, four at a time.
+void fillRow(uint32_t* d, size_t n, uint32_t pixel) {
+    if (pixel == 0) {
+        std::memset(d, 0, n * sizeof(uint32_t));
+        return;
+    }
+    const V4 v = {pixel, pixel, pixel, pixel};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        store4(d + i, v);
+        store4(d + i + 4, v);
+    }
+    for (; i < n; ++i) d[i] = pixel;
+}
+
 // Nearest-pixel stretch of s onto d (both checked), row by row through a column map.
 enum class Mode { Copy, Keyed, Or };
 
@@ -188,38 +235,176 @@ void stretchRows(Surface& dst, const RECT& d, const Surface& src, const RECT& s,
     }
 }
 
-// Shows a surface: through the gamma ramp into the presentation buffer and to the window.
-// With keep, the surface also becomes the front surface.
-void present(Game& g, const Surface& s, bool keep) {
+// ---- the gamma ramp ------------------------------------------------------------------------------
+// Each channel goes through its 8-bit table out = (ramp * 255 + 32767) / 65535. Where the
+// processor can look bytes up in tables of 128 (AVX-512 VBMI), sixteen pixels go through the
+// three tables at once, at about the speed of a copy; elsewhere pixel by pixel.
+
+// The 8-bit tables of the ramp; true when all three are the identity.
+bool rampTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, uint8_t (&t)[3][256]) {
+    bool identity = true;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t v = (static_cast<uint32_t>(ramp[c][i]) * 255u + 32767u) / 65535u;
+            t[c][i] = static_cast<uint8_t>(v);
+            identity = identity && v == static_cast<uint32_t>(i);
+        }
+    return identity;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVAT_GAMMA_VBMI 1
+
+bool haveByteLookup() {
+    static const bool have = __builtin_cpu_supports("avx512vbmi") &&
+                             __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512f");
+    return have;
+}
+
+// The tables of one ramp for sixteen pixels at a time: each distinct table that is not the
+// identity, as four registers of 64 entries, with the bytes it serves.
+struct ByteTables {
+    __m512i tab[3][4];
+    __mmask64 where[3];
+    __mmask64 same;  // bytes of identity channels: kept as they are
+    int count;
+};
+
+// Every byte through the table of its channel (bytes 0, 1, 2 of a pixel are blue, green, red:
+// tables 2, 1, 0), byte 3 becomes 0.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i
+lookBytes(const ByteTables& bt, __m512i v) {
+    const __mmask64 top = _mm512_movepi8_mask(v);  // entries 128..255
+    __m512i o = _mm512_maskz_mov_epi8(bt.same, v);
+    for (int k = 0; k < bt.count; ++k) {
+        const __m512i a = _mm512_permutex2var_epi8(bt.tab[k][0], v, bt.tab[k][1]);
+        const __m512i b = _mm512_permutex2var_epi8(bt.tab[k][2], v, bt.tab[k][3]);
+        o = _mm512_mask_mov_epi8(o, bt.where[k], _mm512_mask_blend_epi8(top, a, b));
+    }
+    return o;
+}
+
+void gammaPixel(uint32_t* out, const uint32_t* src, size_t k, const uint8_t (&t)[3][256]) {
+    const uint32_t v = src[k];
+    out[k] = uint32_t{t[0][(v >> 16) & 0xFF]} << 16 | uint32_t{t[1][(v >> 8) & 0xFF]} << 8 |
+             t[2][v & 0xFF];
+}
+
+// Sixteen pixels at a time through the byte look-ups; channels with equal tables share one.
+// The rest pixel by pixel.
+__attribute__((target("avx512f,avx512bw,avx512vbmi")))
+void gammaByteLookup(uint32_t* out, const uint32_t* src, size_t n, const uint8_t (&t)[3][256]) {
+    const __mmask64 channel[3] = {0x4444444444444444ull, 0x2222222222222222ull,
+                                  0x1111111111111111ull};  // red, green, blue bytes
+    ByteTables bt;
+    bt.same = 0;
+    bt.count = 0;
+    int first[3] = {};  // the channel each table was taken from
+    for (int c = 0; c < 3; ++c) {
+        bool identity = true;
+        for (int i = 0; i < 256; ++i) identity = identity && t[c][i] == i;
+        if (identity) {
+            bt.same |= channel[c];
+            continue;
+        }
+        int k = 0;
+        while (k < bt.count && std::memcmp(t[c], t[first[k]], 256) != 0) ++k;
+        if (k == bt.count) {
+            for (int q = 0; q < 4; ++q) bt.tab[k][q] = _mm512_loadu_si512(t[c] + 64 * q);
+            bt.where[k] = 0;
+            first[k] = c;
+            ++bt.count;
+        }
+        bt.where[k] |= channel[c];
+    }
+    size_t i = 0;
+    // A whole frame goes past the caches to the window's buffer: written without being read
+    // first. Its start is brought to a cache line for that.
+    const bool stream = n >= (size_t{1} << 18) && out != src;
+    if (stream) {
+        for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i) gammaPixel(out, src, i, t);
+        for (; i + 16 <= n; i += 16)
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i),
+                                lookBytes(bt, _mm512_loadu_si512(src + i)));
+        _mm_sfence();
+    } else {
+        for (; i + 16 <= n; i += 16)
+            _mm512_storeu_si512(out + i, lookBytes(bt, _mm512_loadu_si512(src + i)));
+    }
+    for (; i < n; ++i) gammaPixel(out, src, i, t);
+}
+#endif
+
+}  // namespace
+
+bool applyGamma(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                uint32_t* out, size_t n) {
+    uint8_t t[3][256];
+    if (rampTables(ramp, t)) {
+        if (out != src) std::memmove(out, src, n * sizeof(uint32_t));
+        return true;
+    }
+#ifdef KORVAT_GAMMA_VBMI
+    if (haveByteLookup()) {
+        gammaByteLookup(out, src, n, t);
+        return true;
+    }
+#endif
+    applyGammaTables(ramp, src, out, n);
+    return false;
+}
+
+void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                      uint32_t* out, size_t n) {
+    uint32_t lut[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) {
+            const uint32_t v = (static_cast<uint32_t>(ramp[c][i]) * 255u + 32767u) / 65535u;
+            lut[c][i] = v << (16 - 8 * c);
+        }
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = src[i];
+        out[i] = lut[0][(v >> 16) & 0xFF] | lut[1][(v >> 8) & 0xFF] | lut[2][v & 0xFF];
+    }
+}
+
+namespace {
+
+bool identityRamp(const std::array<std::array<uint16_t, 256>, 3>& ramp) {
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            if ((static_cast<uint32_t>(ramp[c][i]) * 255u + 32767u) / 65535u != static_cast<uint32_t>(i))
+                return false;
+    return true;
+}
+
+// Shows a surface: through the gamma ramp to the window. With keep, the surface also becomes
+// the front surface: copied, or with swap its pixels change places with the front surface's
+// (the caller draws the surface afresh before showing it again).
+void present(Game& g, Surface& s, bool keep, bool swap = false) {
     auto& r = g.render;
     if (!validSurface(s) || s.ghost) return;
     const size_t n = s.px.size();
+    const bool sized = r.frontsurface.w == s.w && r.frontsurface.h == s.h &&
+                       r.frontsurface.px.size() == n;
     if (keep && &s != &r.frontsurface) {
-        if (r.frontsurface.w != s.w || r.frontsurface.h != s.h) {
+        if (!sized) {
             TextState t = r.frontsurface.text;
             r.frontsurface = makeSurface(s.w, s.h);
             r.frontsurface.text = t;
         }
-        std::memcpy(r.frontsurface.px.data(), s.px.data(), n * sizeof(uint32_t));
+        r.frontsurface.runs.reset();
+        if (swap) r.frontsurface.px.swap(s.px);
+        else std::memcpy(r.frontsurface.px.data(), s.px.data(), n * sizeof(uint32_t));
     }
-    if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
-    uint32_t lut[3][256];
-    bool identity = true;
-    for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 256; ++i) {
-            uint32_t v = (static_cast<uint32_t>(r.gammaramp[c][i]) * 255u + 32767u) / 65535u;
-            identity = identity && v == static_cast<uint32_t>(i);
-            lut[c][i] = v << (16 - 8 * c);
-        }
-    const uint32_t* src = s.px.data();
-    uint32_t* out = r.presentbuf.data();
-    if (identity) {
-        std::memcpy(out, src, n * sizeof(uint32_t));
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            uint32_t v = src[i];
-            out[i] = lut[0][(v >> 16) & 0xFF] | lut[1][(v >> 8) & 0xFF] | lut[2][v & 0xFF];
-        }
+    // What is shown now sits in the front surface (or in s when it is not kept).
+    const uint32_t* shown = (keep ? r.frontsurface : s).px.data();
+    const uint32_t* out = shown;
+    if (!identityRamp(r.gammaramp)) {
+        if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
+        applyGamma(r.gammaramp, shown, r.presentbuf.data(), n);
+        out = r.presentbuf.data();
     }
     if (g.platform) g.platform->present(out, s.w, s.h);
 }
@@ -437,6 +622,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         }
         const uint64_t hi = static_cast<uint64_t>(colorkey) + 657930u;
         setColorKey(picture, colorkey, static_cast<uint32_t>(std::min<uint64_t>(hi, 0xFFFFFFFFu)));
+        buildKeyRuns(picture);
     } catch (const std::exception& e) {
         logError(g, "DDcreatesurface", e, name);
         if (!validSurface(picture)) {
@@ -530,10 +716,51 @@ uint32_t DDgetpixel(const Surface& picture, long x, long y) { return readPixel(p
 
 void DDflip(Game& g) {
     try {
+        g.render.held = false;  // a page shown in between drops a kept frame
         present(g, g.render.backbuffer, true);
     } catch (const std::exception& e) {
         logError(g, "DDflip", e);
     }
+}
+
+void flipFrame(Game& g) {
+    try {
+        // The frame loop clears the view before it draws; the swap needs the view to be the
+        // whole back buffer, else the part outside it would show an older frame.
+        const Surface& b = g.render.backbuffer;
+        const bool whole = g.world.viewwidth >= b.w && g.world.viewheight >= b.h;
+        g.render.held = false;  // a frame shown drops a kept one
+        present(g, g.render.backbuffer, true, whole);
+    } catch (const std::exception& e) {
+        logError(g, "DDflip", e);
+    }
+}
+
+void holdFrame(Game& g) {
+    auto& r = g.render;
+    Surface& b = r.backbuffer;
+    if (!validSurface(b) || b.ghost) return;
+    if (r.heldframe.px.size() != b.px.size()) r.heldframe.px.assign(b.px.size(), 0);
+    r.heldframe.w = b.w;
+    r.heldframe.h = b.h;
+    r.heldframe.set = true;
+    r.heldframe.px.swap(b.px);
+    r.held = true;
+}
+
+void showHeldFrame(Game& g) {
+    auto& r = g.render;
+    if (!r.held) return;
+    r.held = false;
+    if (r.heldframe.px.size() != r.backbuffer.px.size()) return;
+    r.heldframe.px.swap(r.backbuffer.px);
+    flipFrame(g);
+}
+
+void flipBetween(Game& g) {
+    const bool held = g.render.held;
+    flipFrame(g);
+    g.render.held = held;
 }
 
 void presentFront(Game& g) {
@@ -563,6 +790,11 @@ bool copyFast(Surface& dst, long x, long y, const Surface& src, RECT s, bool key
     const int64_t w = s.Right - s.Left, h = s.Bottom - s.Top;
     if (x < 0 || y < 0 || x + w > dst.w || y + h > dst.h) return false;
     if (dst.ghost) return true;
+    dst.runs.reset();
+    if (keyed && runsFit(src)) {
+        copyRuns(dst, x, y, src, s);
+        return true;
+    }
     LowKey lk{};
     const bool low = lowKeyOf(src, lk);
     const RangeKey rk{src.keylo, src.keyhi};
@@ -576,6 +808,75 @@ bool copyFast(Surface& dst, long x, long y, const Surface& src, RECT s, bool key
     return true;
 }
 
+namespace {
+
+// The surface's own runs, to be changed: shared ones are copied first.
+KeyRuns* ownRuns(Surface& s) {
+    if (!s.runs) return nullptr;
+    if (s.runs.use_count() > 1) s.runs = std::make_shared<KeyRuns>(*s.runs);
+    return s.runs.get();
+}
+
+}  // namespace
+
+void blankRunsRow(Surface& s, int64_t y, int64_t n) {
+    if (!s.runs || y < 0 || y >= s.h || s.runs->rowStart.size() != size_t(s.h) + 1) {
+        s.runs.reset();
+        return;
+    }
+    KeyRuns* k = ownRuns(s);
+    for (uint32_t r = k->rowStart[size_t(y)]; r < k->rowStart[size_t(y) + 1]; ++r)
+        k->runStart[r] = std::min(k->runEnd[r], std::max<int32_t>(k->runStart[r], int32_t(std::min<int64_t>(n, s.w))));
+}
+
+void copyRunsRow(Surface& dst, const Surface& src, int64_t y) {
+    const KeyRuns* from = src.runs.get();
+    const KeyRuns* to = dst.runs.get();
+    const bool alike = from && to && y >= 0 && y < dst.h && y < src.h && dst.w == src.w &&
+                       from->keylo == to->keylo && from->keyhi == to->keyhi &&
+                       from->rowStart.size() == size_t(src.h) + 1 &&
+                       to->rowStart.size() == size_t(dst.h) + 1;
+    const uint32_t f0 = alike ? from->rowStart[size_t(y)] : 0, f1 = alike ? from->rowStart[size_t(y) + 1] : 0;
+    const uint32_t t0 = alike ? to->rowStart[size_t(y)] : 0, t1 = alike ? to->rowStart[size_t(y) + 1] : 0;
+    // The same runs as the source's row (same count, same ends): only their starts come back.
+    if (!alike || f1 - f0 != t1 - t0 ||
+        !std::equal(from->runEnd.begin() + f0, from->runEnd.begin() + f1, to->runEnd.begin() + t0)) {
+        dst.runs.reset();
+        return;
+    }
+    KeyRuns* k = ownRuns(dst);
+    std::copy(from->runStart.begin() + f0, from->runStart.begin() + f1, k->runStart.begin() + t0);
+}
+
+void buildKeyRuns(Surface& s) {
+    s.runs.reset();
+    if (!s.set || !validSurface(s)) return;
+    auto k = std::make_shared<KeyRuns>();
+    k->keylo = s.keylo;
+    k->keyhi = s.keyhi;
+    k->rowStart.reserve(static_cast<size_t>(s.h) + 1);
+    const RangeKey rk{s.keylo, s.keyhi};
+    LowKey lk{};
+    const bool low = lowKeyOf(s, lk);
+    auto drawn = [&](uint32_t v) { return low ? lk.drawn(v) : rk.drawn(v); };
+    for (int y = 0; y < s.h; ++y) {
+        k->rowStart.push_back(static_cast<uint32_t>(k->runStart.size()));
+        const uint32_t* row = s.px.data() + static_cast<size_t>(y) * s.w;
+        for (int x = 0; x < s.w;) {
+            if (!drawn(row[x])) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < s.w && drawn(row[x])) ++x;
+            k->runStart.push_back(start);
+            k->runEnd.push_back(x);
+        }
+    }
+    k->rowStart.push_back(static_cast<uint32_t>(k->runStart.size()));
+    s.runs = std::move(k);
+}
+
 bool copyStretch(Surface& dst, RECT d, const Surface& src, RECT s, bool keyed) {
     if (!src.set || !validSurface(src) || !validSurface(dst) || !insideSurface(src, s) ||
         !insideSurface(dst, d))
@@ -583,6 +884,7 @@ bool copyStretch(Surface& dst, RECT d, const Surface& src, RECT s, bool keyed) {
     if (d.Right - d.Left == s.Right - s.Left && d.Bottom - d.Top == s.Bottom - s.Top)
         return copyFast(dst, d.Left, d.Top, src, s, keyed);
     if (dst.ghost) return true;
+    dst.runs.reset();
     stretchRows(dst, d, src, s, keyed ? Mode::Keyed : Mode::Copy);
     return true;
 }
@@ -592,6 +894,7 @@ bool blendOr(Surface& dst, RECT d, const Surface& src, RECT s) {
         !insideSurface(dst, d))
         return false;
     if (dst.ghost) return true;
+    dst.runs.reset();
     const int64_t w = d.Right - d.Left, h = d.Bottom - d.Top;
     if (w == s.Right - s.Left && h == s.Bottom - s.Top) {
         for (int64_t row = 0; row < h; ++row)
@@ -616,6 +919,7 @@ void blendOrSlow(Surface& dst, long x, long y, long w, long h, const Surface& sr
     ww = std::min<int64_t>({ww, dst.w - x0, src.w - sx0});
     hh = std::min<int64_t>({hh, dst.h - y0, src.h - sy0});
     if (ww <= 0 || hh <= 0) return;
+    dst.runs.reset();
     for (int64_t row = 0; row < hh; ++row)
         rowOr(dst.px.data() + (y0 + row) * dst.w + x0, src.px.data() + (sy0 + row) * src.w + sx0,
               static_cast<int>(ww));
@@ -626,15 +930,19 @@ void fillRect(Surface& s, RECT r, uint32_t pixel) {
     const int l = std::max(0, r.Left), t = std::max(0, r.Top);
     const int rr = std::min(s.w, r.Right), b = std::min(s.h, r.Bottom);
     if (rr <= l || b <= t) return;
-    for (int y = t; y < b; ++y) {
-        uint32_t* row = s.px.data() + static_cast<size_t>(y) * s.w;
-        std::fill(row + l, row + rr, pixel);
+    s.runs.reset();
+    if (l == 0 && rr == s.w) {
+        fillRow(s.px.data() + static_cast<size_t>(t) * s.w, static_cast<size_t>(b - t) * s.w, pixel);
+        return;
     }
+    for (int y = t; y < b; ++y)
+        fillRow(s.px.data() + static_cast<size_t>(y) * s.w + l, static_cast<size_t>(rr - l), pixel);
 }
 
 void setColorKey(Surface& s, uint32_t low, uint32_t high) {
     s.keylo = low;
     s.keyhi = high;
+    if (s.runs) buildKeyRuns(s);
 }
 
 void setFont(Surface& s, std::string_view name, double size, bool bold) {
@@ -657,6 +965,7 @@ namespace {
 
 void plot(Surface& s, int64_t x, int64_t y, uint32_t pixel) {
     if (s.ghost) return;
+    s.runs.reset();
     if (x >= 0 && y >= 0 && x < s.w && y < s.h) s.px[static_cast<size_t>(y) * s.w + x] = pixel;
 }
 
@@ -666,8 +975,8 @@ void run(Surface& s, int64_t y, int64_t x0, int64_t x1, uint32_t pixel) {
     x0 = std::max<int64_t>(0, x0);
     x1 = std::min<int64_t>(s.w, x1);
     if (x1 <= x0) return;
-    uint32_t* row = s.px.data() + y * s.w;
-    std::fill(row + x0, row + x1, pixel);
+    s.runs.reset();
+    fillRow(s.px.data() + y * s.w + x0, static_cast<size_t>(x1 - x0), pixel);
 }
 
 // Row y of a box x1..x2 x y1..y2 whose corners are ellipses of a x b radii: its span [l, r).

@@ -63,6 +63,26 @@ uint32_t DDgetpixel(const Surface& picture, long x, long y);
 // Shows the back buffer: it becomes the front surface, and goes through the gamma ramp to the
 // window.
 void DDflip(Game& g);
+// DDflip for the frame loop: the back buffer's pixels become the front surface's without a
+// copy, and the back buffer is left with an older frame (the loop clears it before it draws).
+// Copies as DDflip does when the view is not the whole back buffer. Drops a kept frame.
+void flipFrame(Game& g);
+// Keeps the back buffer's frame for later (smooth motion: a tick's frame waits while the
+// in-between frames are shown); the back buffer is left with an older frame.
+void holdFrame(Game& g);
+// Shows the kept frame (as flipFrame) and lets it go; nothing when none is kept.
+void showHeldFrame(Game& g);
+// flipFrame for an in-between frame: a kept frame stays kept (any other frame shown drops it).
+void flipBetween(Game& g);
+// The gamma ramp applied to n pixels from src into out (they may be the same): each channel
+// through its 8-bit table (ramp * 255 + 32767) / 65535. True when it ran at about the speed of a
+// copy (the identity, or sixteen pixels at a time through byte look-ups of the processor), false
+// when it went pixel by pixel.
+bool applyGamma(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                uint32_t* out, size_t n);
+// The same through the three tables, pixel by pixel.
+void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                      uint32_t* out, size_t n);
 // Shows the front surface as it stands (loading screens drawn straight onto it).
 void presentFront(Game& g);
 // Frames are painted, or (off) only decided: every drawing procedure runs and makes its
@@ -93,6 +113,13 @@ void blendOrSlow(Surface& dst, long x, long y, long w, long h, const Surface& sr
                  long sy);
 // Fills the part of r inside the surface.
 void fillRect(Surface& s, RECT r, uint32_t pixel);
+// Makes the opaque runs of a loaded picture under its key range (keyed copies then skip its
+// transparent pixels unread).
+void buildKeyRuns(Surface& s);
+// A row of a picture with runs written over: its first n pixels became black (keyed), or the
+// whole row became the source's row again. Pictures whose runs cannot follow lose them.
+void blankRunsRow(Surface& s, int64_t y, int64_t n);
+void copyRunsRow(Surface& dst, const Surface& src, int64_t y);
 // Source colour key range of a picture (raw pixel values).
 void setColorKey(Surface& s, uint32_t low, uint32_t high);
 // Text, line and box state.

@@ -21,9 +21,9 @@ const TextBitmap* renderedText(Game& g, const Surface& s, std::string_view text)
     const auto& t = s.text;
     char size[32];
     std::snprintf(size, sizeof size, "%.4f", t.fontsize);
-    std::string key;
-    key.reserve(t.fontname.size() + text.size() + 24);
-    key.append(t.fontname).append(1, '\x1f').append(size).append(1, t.bold ? 'B' : 'R');
+    // The key is built in a buffer that is kept, so a string drawn before costs no allocation.
+    std::string& key = r.textkey;
+    key.assign(t.fontname).append(1, '\x1f').append(size).append(1, t.bold ? 'B' : 'R');
     key.append(1, '\x1f').append(text);
     auto it = r.textcache.find(key);
     if (it != r.textcache.end()) return &it->second;
@@ -31,7 +31,7 @@ const TextBitmap* renderedText(Game& g, const Surface& s, std::string_view text)
     TextBitmap bm;
     if (!r.fonts->render(t.fontname, t.fontsize, t.bold, text, bm)) return nullptr;
     if (r.textcache.size() >= kCacheLimit) r.textcache.clear();
-    return &r.textcache.emplace(std::move(key), std::move(bm)).first->second;
+    return &r.textcache.emplace(key, std::move(bm)).first->second;
 }
 
 }  // namespace
@@ -42,6 +42,7 @@ void drawText(Game& g, Surface& s, long x, long y, std::string_view text) {
             return;
         const TextBitmap* bm = renderedText(g, s, text);
         if (!bm) return;
+        s.runs.reset();
         if (!s.text.transparent)
             fillRect(s, RECT{static_cast<int32_t>(x), static_cast<int32_t>(y),
                              static_cast<int32_t>(x + bm->w), static_cast<int32_t>(y + bm->h)},

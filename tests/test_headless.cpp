@@ -42,7 +42,7 @@ TEST(Headless, UnpaintedFramesChangeNothingOfTheWorldOrTheKeptPicture) {
     setPainting(*unpainted.g, true);
     painted.ticks(1);
     unpainted.ticks(1);
-    EXPECT_TRUE(painted.g->render.backbuffer.px == unpainted.g->render.backbuffer.px)
+    EXPECT_TRUE(painted.g->render.frontsurface.px == unpainted.g->render.frontsurface.px)
         << "the picture of tick 3000 differs";
 
     savegame(*painted.g, "after");

@@ -1,6 +1,7 @@
 // The drawing layer: frames with zoom and clipping, pictures loaded at half scale or missing,
 // the keyed, ranged and blended copies, bitmap files written and read, the flip through the
 // gamma ramp, and text.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -358,4 +359,162 @@ TEST(Text, DrawsInTheTextColour) {
     EXPECT_GT(ink, 20);
     EXPECT_EQ(other, 0);
     EXPECT_EQ(readPixel(g->render.backbuffer, 199, 59), 0u);
+}
+
+namespace {
+
+// Pixels whose channels each take every value 0..255, and a scatter of others.
+std::vector<uint32_t> everyChannelValue() {
+    std::vector<uint32_t> px;
+    for (uint32_t i = 0; i < 256; ++i)
+        px.push_back(i << 16 | (255 - i) << 8 | ((i * 7) & 0xFF));
+    uint32_t r = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        r = r * 1103515245u + 12345u;
+        px.push_back(r >> 8 & 0xFFFFFF);
+    }
+    return px;
+}
+
+}  // namespace
+
+TEST(Display, GammaAtCopySpeedGivesWhatTheTablesGive) {
+    auto g = display(4, 2);
+    const std::vector<uint32_t> px = everyChannelValue();
+    std::vector<uint32_t> fast(px.size()), tables(px.size());
+#if defined(__x86_64__)
+    const bool byteLookup = __builtin_cpu_supports("avx512vbmi");
+#else
+    const bool byteLookup = false;
+#endif
+    // Every light and fade level the game sets, alike and mixed across the channels.
+    for (int level = -95; level <= 255; ++level) {
+        for (int mix = 0; mix < 2; ++mix) {
+            SetGamma(*g, level, mix ? -level / 3 : level, mix ? 255 - level : level);
+            const bool quick = applyGamma(g->render.gammaramp, px.data(), fast.data(), px.size());
+            EXPECT_TRUE(quick || !byteLookup) << "level " << level << " went pixel by pixel";
+            applyGammaTables(g->render.gammaramp, px.data(), tables.data(), px.size());
+            ASSERT_TRUE(fast == tables) << "level " << level << " mix " << mix;
+        }
+    }
+    // A whole frame (written past the caches), from a start off the cache lines.
+    {
+        SetGamma(*g, 30, 30, 40);
+        std::vector<uint32_t> big(size_t{1} << 19), bigFast(big.size() + 3), bigTables(big.size());
+        for (size_t i = 0; i < big.size(); ++i) big[i] = px[i % px.size()];
+        applyGamma(g->render.gammaramp, big.data(), bigFast.data() + 3, big.size());
+        applyGammaTables(g->render.gammaramp, big.data(), bigTables.data(), big.size());
+        EXPECT_TRUE(std::equal(bigTables.begin(), bigTables.end(), bigFast.begin() + 3));
+    }
+    // Any ramp at all, also one that jumps about, and the pixels written over in place.
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i)
+            g->render.gammaramp[size_t(c)][size_t(i)] = uint16_t((i * i * 37 + c * 999) % 65536);
+    applyGammaTables(g->render.gammaramp, px.data(), tables.data(), px.size());
+    fast = px;
+    applyGamma(g->render.gammaramp, fast.data(), fast.data(), fast.size());
+    EXPECT_TRUE(fast == tables);
+}
+
+TEST(Primitives, KeyedCopiesThroughOpaqueRunsMatchThePixelByPixelCopy) {
+    struct Key { uint32_t lo, hi; };
+    const Key keys[] = {{0, 0x0A0A0A}, {0x404040, 0x4A4A4A}, {0, 0x8A0A0A}};
+    uint32_t r = 99;
+    auto rnd = [&r](uint32_t n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    for (const Key& k : keys) {
+        // A picture of blobs on a keyed ground, keyed pixels also inside the blobs.
+        Surface pic = makeSurface(230, 90);
+        for (int y = 0; y < pic.h; ++y)
+            for (int x = 0; x < pic.w; ++x) {
+                const bool ground = ((x / 9 + y / 7) % 3 == 0) || rnd(10) == 0;
+                pic.px[size_t(y) * pic.w + x] = ground ? k.lo + rnd(2) * 0x010101 : 0x200000 + rnd(0xDFFFFF);
+            }
+        setColorKey(pic, k.lo, k.hi);
+        Surface plain = pic;
+        buildKeyRuns(pic);
+        ASSERT_TRUE(pic.runs);
+        for (int n = 0; n < 60; ++n) {
+            const int32_t l = int32_t(rnd(200)), t = int32_t(rnd(80));
+            const RECT s{l, t, l + 1 + int32_t(rnd(uint32_t(pic.w - l))),
+                         t + 1 + int32_t(rnd(uint32_t(pic.h - t)))};
+            Surface a = makeSurface(300, 120), b = makeSurface(300, 120);
+            std::fill(a.px.begin(), a.px.end(), 0x123456u);
+            b.px = a.px;
+            const long x = long(rnd(300 - uint32_t(s.Right - s.Left) + 1));
+            const long y = long(rnd(120 - uint32_t(s.Bottom - s.Top) + 1));
+            ASSERT_TRUE(copyFast(a, x, y, pic, s, true));
+            ASSERT_TRUE(copyFast(b, x, y, plain, s, true));
+            ASSERT_TRUE(a.px == b.px) << "key " << k.lo << " rect " << s.Left << "," << s.Top;
+        }
+    }
+    // The title dissolve blackens rows and brings them back from the clean picture: the runs
+    // follow, and copies through them stay those of the pixels.
+    {
+        Surface clean = makeSurface(64, 8);
+        for (size_t i = 0; i < clean.px.size(); ++i) clean.px[i] = (i % 5 < 3) ? 0x808080u : 0;
+        buildKeyRuns(clean);
+        Surface title = clean;
+        std::fill_n(title.px.begin() + 3 * 64, 40, 0u);
+        blankRunsRow(title, 3, 40);
+        ASSERT_TRUE(title.runs);
+        EXPECT_NE(title.runs.get(), clean.runs.get()) << "the clean picture keeps its runs";
+        Surface plainTitle = title;
+        plainTitle.runs.reset();
+        for (int pass = 0; pass < 2; ++pass) {
+            Surface a = makeSurface(64, 8), b = makeSurface(64, 8);
+            std::fill(a.px.begin(), a.px.end(), 0x010203u);
+            b.px = a.px;
+            copyFast(a, 0, 0, title, RECT{0, 0, 64, 8}, true);
+            copyFast(b, 0, 0, plainTitle, RECT{0, 0, 64, 8}, true);
+            EXPECT_TRUE(a.px == b.px) << "pass " << pass;
+            std::copy_n(clean.px.begin() + 3 * 64, 64, title.px.begin() + 3 * 64);
+            copyRunsRow(title, clean, 3);
+            ASSERT_TRUE(title.runs);
+            plainTitle.px = title.px;
+        }
+    }
+    // A picture drawn on loses its runs; a new key range makes them afresh.
+    Surface pic = columns(20, 20);
+    buildKeyRuns(pic);
+    setColorKey(pic, 0x400000, 0x400505);
+    ASSERT_TRUE(pic.runs);
+    EXPECT_EQ(pic.runs->keylo, 0x400000u);
+    fillRect(pic, RECT{0, 0, 3, 3}, 0);
+    EXPECT_FALSE(pic.runs);
+}
+
+TEST(Primitives, FillsEveryPixelOfTheRectangleAndNoOther) {
+    const RECT rects[] = {{0, 0, 37, 11}, {3, 2, 4, 3}, {-5, -5, 50, 50}, {5, 1, 31, 10}, {0, 4, 37, 5}};
+    for (uint32_t pixel : {0u, 0xABCDEFu}) {
+        for (const RECT& r : rects) {
+            Surface s = makeSurface(37, 11);
+            std::fill(s.px.begin(), s.px.end(), 0x111111u);
+            fillRect(s, r, pixel);
+            for (int y = 0; y < s.h; ++y)
+                for (int x = 0; x < s.w; ++x) {
+                    const bool in = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                    ASSERT_EQ(s.px[size_t(y) * s.w + x], in ? pixel : 0x111111u)
+                        << x << "," << y << " of " << r.Left << "," << r.Top;
+                }
+        }
+    }
+}
+
+TEST(Display, TheFrameFlipHandsItsPixelsToTheFrontSurface) {
+    auto g = display(40, 20);
+    fillRect(g->render.backbuffer, RECT{0, 0, 40, 20}, 0x102030);
+    fillRect(g->render.backbuffer, RECT{5, 5, 9, 9}, 0xFFFFFF);
+    const std::vector<uint32_t> frame = g->render.backbuffer.px;
+    flipFrame(*g);
+    EXPECT_TRUE(g->render.frontsurface.px == frame);
+    EXPECT_EQ(g->render.backbuffer.px.size(), frame.size());
+    // A view smaller than the back buffer: the part outside it stays, so the frame is copied.
+    g->world.viewwidth = 30;
+    fillRect(g->render.backbuffer, RECT{0, 0, 40, 20}, 0x405060);
+    flipFrame(*g);
+    EXPECT_EQ(g->render.frontsurface.px[0], 0x405060u);
+    EXPECT_EQ(g->render.backbuffer.px[0], 0x405060u);
 }

@@ -135,7 +135,9 @@ int run(int argc, char** argv) {
     lo.afterTick = [&](Game& gg) {
         long t = gg.shell.tickcount;
         if (o.headless) setPainting(gg, o.screenshotAt == t + 1);
-        if (o.screenshotAt == t && !writeScreenshotBmp(gg.render.backbuffer, o.screenshotFile)) {
+        // The tick's frame: shown (the front surface), or kept for its moment (smooth motion).
+        const Surface& frame = gg.render.held ? gg.render.heldframe : gg.render.frontsurface;
+        if (o.screenshotAt == t && !writeScreenshotBmp(frame, o.screenshotFile)) {
             std::fprintf(stderr, "korvat: cannot write the screenshot %s\n",
                          o.screenshotFile.c_str());
             status = 1;
