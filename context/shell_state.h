@@ -6,12 +6,33 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "context/input_state.h"
+#include "context/missions_state.h"
+#include "context/screen_state.h"
+#include "context/ui_state.h"
+#include "context/world_state.h"
+#include "core/random.h"
 #include "platform/platform.h"
 
 namespace korvat {
 
 // Shortest time from the start of one tick to the start of the next, in milliseconds.
 constexpr int kTickMs = 60;
+
+// What an in-between frame may write while it draws, kept aside and put back after it, and the
+// world of the tick before the last one, whose positions the in-between frames start from.
+struct InBetween {
+    World before;                       // the world before the last tick
+    bool haveBefore = false;            // `before` holds the world of the tick before the last
+    World world;                        // kept while an in-between frame draws
+    ScreenState screen;
+    UiState ui;
+    std::vector<sectorobj> sectorobjs;
+    Random rnd;
+    InputState input;
+};
 
 struct ShellState {
     int64_t lasttick = 0;                 // clock at the start of the last tick
@@ -30,6 +51,15 @@ struct ShellState {
     long passes = 0;                      // passes of the main loop during a game (saver hints)
     bool video = true;                    // frames are drawn (the windowed mode's "Video" key)
     int kipertick = 42;                   // computer opponent thinking runs between two ticks
+    // Smooth motion: between two ticks as many in-between frames as the display takes, every
+    // moving thing placed between its positions of the last two ticks (option "Flüssige
+    // Bewegung", --smooth on|off). Windowed runs only: a headless run draws one frame per tick.
+    bool smooth = true;
+    bool holdframe = false;               // the tick now running keeps its frame for later
+    int64_t nextframe = 0;                // clock when the next in-between frame is due
+    std::unique_ptr<InBetween> between;   // made on the first in-between frame
+    int shown = 0;                        // frames shown since `shownsince`
+    int64_t shownsince = 0;               // clock at the last "Bilder/s" line
 };
 
 }  // namespace korvat

@@ -70,7 +70,8 @@ constexpr int kActQuitNo = 39;
 constexpr int kActFirstMission = 40;  // 40..48: the missions of the new game page
 constexpr int kMissionButtons = 9;
 constexpr int kActKeyPage = kActFirstMission + kMissionButtons;  // the key page ("Tastenbelegung")
-constexpr int kActLastAction = kActKeyPage;  // the highest action of any widget
+constexpr int kActSmooth = kActKeyPage + 1;  // the video page's "Flüssige Bewegung" box
+constexpr int kActLastAction = kActSmooth;  // the highest action of any widget
 constexpr int kMainButtons = 6;       // "Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
@@ -96,6 +97,7 @@ struct UiState {
     widget volumeslider{};                // "SFX  "
     widget qualityslider{};               // "Qualität "
     widget sound3dbox{};                  // "3D-Sound:"
+    widget smoothbox{};                   // "Flüssige Bewegung:" (smooth motion)
     widget quadbox{};                     // "4 speaker:"
     widget controlleranchor{};            // where the controller picture stands
     std::array<widget, kKeyLabels> keylabels{};  // the bindings, actions 16..22 and 26..28

@@ -155,8 +155,8 @@ void drawShip(Game& g, int i) {
     guard([&] {
         if (s.target == i || s.target > w.shipmax) s.target = 0;
     });
-    // The beam weapons fire where the ship is drawn.
-    frameweapons(g, i);
+    // The beam weapons fire where the ship is drawn, in the tick's own frame.
+    if (!g.render.tween) frameweapons(g, i);
 }
 
 // A shot as a streak of lines (low detail) or a trail of lights (full detail).
@@ -411,6 +411,13 @@ void Draw(Game& g) {
             guard([&] { easeShownScore(g); });
             guard([&] { infdraw(g); });
             guard([&] { drawObjective(g); });
+            // The frames shown a second, measured by the main loop.
+            guard([&] {
+                if (g.shell.framerate.empty()) return;
+                setTextColor(bb, rgb(130, 130, 10));
+                ss.textbuf.assign("Bilder/s ").append(g.shell.framerate);
+                drawText(g, bb, long(w.viewwidth) - 200, 65, ss.textbuf);
+            });
         }
         guard([&] { radarscan(g); });
         guard([&] { drawshipstate(g, w.owni); });

@@ -1,7 +1,9 @@
 // The settings file "\conf.dat": nine lines, one value each, in a fixed order, then a line
-// "pad <action> <input>" for each gamepad binding the player changed and the line
-// "schwierigkeit leicht|schwer" when new games start at another difficulty than "normal". A file of nine lines (or
-// fewer) leaves the gamepad as it comes, and a game that reads only nine lines ignores the rest.
+// "pad <action> <input>" for each gamepad binding the player changed, the line
+// "schwierigkeit leicht|schwer" when new games start at another difficulty than "normal", and
+// "smooth 0" when smooth motion is switched off. A file of nine lines (or fewer) leaves the
+// gamepad as it comes and smooth motion on, and a game that reads only nine lines ignores the
+// rest.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -82,12 +84,19 @@ void loadsettings(Game& g) {
     next([&](double v) { w.grdivi = v; });
     next([&](double v) { w.fullscreen = v; });
     next([&](double v) { w.detail = v; });
-    // The gamepad bindings the player changed; a line that is not one is left alone.
+    // The gamepad bindings the player changed and the video switches; a line that is none of
+    // them is left alone.
     while (std::getline(in, line)) {
         // The difficulty the next new game starts at.
         if (trim(line).rfind("schwierigkeit ", 0) == 0) {
             const int d = difficultyOf(trim(line).substr(14));
             if (d >= 0) g.persist.difficultychoice = d;
+            continue;
+        }
+        int on = 0;
+        char rest = 0;
+        if (std::sscanf(trim(line).c_str(), "smooth %d %c", &on, &rest) == 1 && (on == 0 || on == 1)) {
+            g.shell.smooth = on == 1;
             continue;
         }
         int action = 0, input = 0;
@@ -114,6 +123,8 @@ void savesettings(Game& g) {
             text += currencyText(w.grdivi) + "\r\n";
             text += std::to_string(int64_t(w.fullscreen)) + "\r\n";
             text += std::to_string(int64_t(w.detail)) + "\r\n";
+            // Smooth motion is on unless the player switched it off.
+            if (!g.shell.smooth) text += "smooth 0\r\n";
             const auto pads = defaultPadLayout();
             for (int a = 0; a < 256; ++a)
                 if (g.input.padlayout[size_t(a)] != pads[size_t(a)])

@@ -68,6 +68,8 @@ public:
     virtual void messageBox(std::string_view title, std::string_view text);
     // The window's client size in pixels (headless: the back-buffer size).
     virtual void windowSize(int& w, int& h) { w = 1024; h = 768; }
+    // The display's refresh rate in frames a second (0: unknown, or no display).
+    virtual int refreshRate() { return 0; }
     // False for a back end that no player can type on (headless): nothing waits for a key there.
     virtual bool interactive() const { return true; }
 };

@@ -54,7 +54,10 @@ public:
             error = std::string("cannot open the window: ") + SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // Presenting waits for the display's refresh where the driver can.
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             error = std::string("cannot draw into the window: ") + SDL_GetError();
@@ -124,6 +127,13 @@ public:
     }
 
     void windowSize(int& w, int& h) override { SDL_GetWindowSize(window_, &w, &h); }
+
+    int refreshRate() override {
+        SDL_DisplayMode m{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &m) != 0) return 60;
+        return m.refresh_rate > 0 ? m.refresh_rate : 60;
+    }
 
 private:
     // Draws the last frame again, letterboxed into the window as it is now.

@@ -52,6 +52,8 @@ std::string usageText() {
            "                       (default: as chosen in the options)\n"
            "  --seed N             random sequence of a new game (0 to 2147483647), so that\n"
            "                       two runs can be compared (default: from the clock)\n"
+           "  --smooth on|off      frames between the ticks at the display's rate (default:\n"
+           "                       as set in the video options, on)\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
 }
@@ -103,6 +105,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             o.headless = true;
         } else if (a == "--fast") {
             o.fast = true;
+        } else if (a == "--smooth") {
+            const std::string_view v = value(1) ? value(1) : "";
+            if (v != "on" && v != "off") return missing("on or off");
+            o.smooth = v == "on" ? 1 : 0;
+            ++i;
         } else if (a == "--ticks") {
             if (!value(1) || !wholeNumber(value(1), 1, kMaxTicks, o.ticks))
                 return missing("a number of ticks (1 or more)");

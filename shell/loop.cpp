@@ -233,28 +233,57 @@ void drawLoop(Game& g) {
     if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
     w.demomode = vb(w.mo != kModeGame);
     if (w.mo == kModeLoadPage) guard([&] { gmenuedraw(g); });
-    // 5. The fade-info screen.
-    guard([&] { fadeinfo(g, " " + g.shell.infotext); });
-    // 6. Frame rate, measured every 30 frames.
-    if (++g.shell.framecount >= 30) {
-        int64_t now = g.platform ? g.platform->ticks() : 0;
-        int64_t span = now - g.shell.frametime;
-        if (span > 0) g.shell.framerate = formatFrameRate(30.0 * 1000.0 / double(span));
-        g.shell.frametime = now;
-        g.shell.framecount = 0;
-    }
-    // 7. The overview key ends the program.
+    // 5. The fade-info screen (its caption is made only while a fade runs).
+    if (g.render.screen.fadephase != 0) guard([&] { fadeinfo(g, " " + g.shell.infotext); });
+    // 6. The overview key ends the program.
     if (actionheld(g, kOverviewAction)) {
         guard([&] { shipsubrsicht(g); });
         g.shell.quit = true;
         return;
     }
-    // 8. Cursor and page flip.
+    // 7. Cursor and page flip; with smooth motion the main loop shows the tick's frame when the
+    //    tick's time is up, after the in-between frames.
     guard([&] { cur(g); });
-    flipPage(g);
+    if (g.shell.holdframe) {
+        holdFrame(g);
+        return;
+    }
+    flipFrame(g);
+    // 8. Frame rate, measured every 30 frames.
+    frameShown(g);
+}
+
+void frameShown(Game& g) {
+    ShellState& sh = g.shell;
+    // Headless, nobody sees the frames: no rate is shown, and the frames stay the pictures of
+    // the world alone.
+    if (!g.platform || !g.platform->interactive()) return;
+    const int64_t now = g.platform->ticks();
+    if (++sh.framecount >= 30) {
+        const int64_t span = now - sh.frametime;
+        if (span > 0) sh.framerate = formatFrameRate(30.0 * 1000.0 / double(span));
+        sh.frametime = now;
+        sh.framecount = 0;
+    }
+    // Once a second the frames shown go to the log.
+    ++sh.shown;
+    if (now - sh.shownsince >= 1000) {
+        if (sh.shownsince != 0) {
+            char line[48];
+            std::snprintf(line, sizeof line, "Bilder/s: %.0f",
+                          double(sh.shown) * 1000.0 / double(now - sh.shownsince));
+            WriteLn(g, line);
+        }
+        sh.shownsince = now;
+        sh.shown = 0;
+    }
 }
 
 void runTick(Game& g) {
+    // Only the tick's own frame is kept for smooth motion: pages the world tick shows on its
+    // way (story pages, the key capture) are shown at once.
+    const bool hold = g.shell.holdframe;
+    g.shell.holdframe = false;
     ReplayState& r = g.replay;
     InputState& in = g.input;
     // The tick's input frame: a replay feeds it (and holds while its viewer is in the menu);
@@ -284,7 +313,9 @@ void runTick(Game& g) {
     in.sampled = InputFrame{};
     if (!held) guard([&] { shipsnrup(g); });
     GameLoop(g);
+    g.shell.holdframe = hold;
     if (g.shell.video) drawLoop(g);
+    g.shell.holdframe = false;
     if (held) return;
     // A fed frame's mouse part reaches the world after the frame, where the cursor step would
     // have applied it.
@@ -332,6 +363,16 @@ void endTickReplay(Game& g) {
     if (n % kReplayHashEvery == 0) r.rec.hashes.push_back({n, worldhash(g)});
 }
 
+namespace {
+
+// Time between two frames of the display: its refresh rate, 60 Hz when it tells none.
+int64_t framePeriod(Platform& p) {
+    const int hz = p.refreshRate();
+    return hz > 0 ? std::max<int64_t>(1, 1000 / hz) : 16;
+}
+
+}  // namespace
+
 void runMainLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;
     g.shell.kipertick = lo.kiPerTick;
@@ -360,16 +401,35 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
                 thought = true;
                 continue;  // thinking took time: look at events and the clock again
             }
-            // Nothing to do until the tick is due or an event arrives.
+            // Smooth motion: an in-between frame when one is due.
+            int64_t wake = due;
+            if (g.render.held && smoothWanted(g)) {
+                if (now >= g.shell.nextframe) {
+                    drawBetween(g, double(now - g.shell.lasttick) / double(g.shell.tickms));
+                    g.shell.nextframe = std::max(g.shell.nextframe + framePeriod(p), now + 1);
+                    continue;
+                }
+                wake = std::min(due, g.shell.nextframe);
+            }
+            // Nothing to do until the tick or a frame is due or an event arrives.
             PlatformEvent ev;
-            if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(due - now, g.shell.tickms))))
+            if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(wake - now, g.shell.tickms))))
                 handleEvent(g, ev);
             continue;
+        }
+        // The last tick's frame, kept while the in-between frames ran, is shown at its moment.
+        if (g.render.held) {
+            showHeldFrame(g);
+            frameShown(g);
         }
         // A tick starts now; a late one is not made up.
         g.shell.lasttick = now;
         thought = false;
+        g.shell.holdframe = smoothWanted(g);
+        if (g.shell.holdframe) keepWorldBefore(g);
         runTick(g);
+        g.shell.holdframe = false;
+        g.shell.nextframe = now + framePeriod(p);
         ++g.shell.tickcount;
         if (g.shell.quit) break;
         if (lo.afterTick) lo.afterTick(g);

@@ -43,6 +43,7 @@ struct Options {
     int difficulty = -1;        // --difficulty leicht|normal|schwer (-1: from the settings)
     bool haveSeed = false;      // --seed N given
     long seed = 0;              // the random sequence of a new game
+    int smooth = -1;            // --smooth on|off: 1 on, 0 off (-1: as the settings say)
 };
 
 // How the main loop runs.
@@ -123,6 +124,25 @@ void switchtodd(Game& g);
 void flipPage(Game& g);
 // The frame rate as the HUD shows it: one decimal, no leading zero ("16.7", ".5").
 std::string formatFrameRate(double fps);
+
+// Counts a frame shown in a window: the frame rate of the HUD every 30 frames, and a line
+// "Bilder/s: N" in the log once a second. Headless runs show no rate.
+void frameShown(Game& g);
+
+// --- shell/smooth.cpp ---
+// In-between frames are drawn now: smooth motion is on, frames are drawn into a window, and
+// the game is in flight or in the main menu with no fade or wait under way.
+bool smoothWanted(const Game& g);
+// Keeps the world as it stands before a tick: the start of the in-between frames' motion.
+void keepWorldBefore(Game& g);
+// Every moving thing of w (ships, asteroids, shots, missiles, effects, fragments, the camera,
+// the star field) placed at fraction t (0..1) of its way from its place in `before`; what
+// jumped farther than any motion, or is new, stays where it is.
+void placeBetween(World& w, const World& before, double t);
+// Draws and shows one in-between frame at fraction t of the way from the tick before to the
+// last tick. It leaves the world, the screen state, the menus and the random numbers as they
+// were and plays no sound; beam weapons are left to the tick's frame.
+void drawBetween(Game& g, double t);
 
 // The side doors of the context: the modal wait helper and the sector jump (called by
 // start-up; a test that runs the main loop on its own context calls it too).

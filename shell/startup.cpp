@@ -195,6 +195,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     g.input.prevcurx = int16_t(roundeven(w.curx));
     g.input.prevcury = int16_t(roundeven(w.cury));
     if (o.autopilot) w.autopilot = kTrue;
+    if (o.smooth >= 0) g.shell.smooth = o.smooth == 1;
     // 24. The first sector, with the star gate beside the player's ship.
     step(g, [&] { jumptogal(g, "\\objs\\thetest\\"); });
     step(g, [&] {

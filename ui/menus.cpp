@@ -155,7 +155,8 @@ void eachWidget(UiState& ui, F&& f) {
         f(*wd);
     for (widget& m : ui.missionbuttons) f(m);
     for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
-                       &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider, &ui.sound3dbox,
+                       &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider,
+                       &ui.sound3dbox, &ui.smoothbox,
                        &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
                        &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
                        &ui.netjoin, &ui.netrefresh, &ui.netok})
@@ -256,6 +257,7 @@ void buildWidgets(Game& g) {
     label(ui.volumeslider, "SFX  ", kActVolume);
     label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
     label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
+    label(ui.smoothbox, "Fl\xfcssige Bewegung:", kActSmooth);
     label(ui.quadbox, "4 speaker:", kActQuad);
     label(ui.controlleranchor, "Controller", kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
@@ -458,9 +460,14 @@ void showVideoPage(Game& g) {
     ui.qualityslider.w = int64_t(ui.qualityslider.tw);
     ui.qualityslider.h = int64_t(ui.qualityslider.th);
     ui.qualityslider.state = 50 - 5 * g.world.detail;
+    target(g, ui.smoothbox, g.world.viewwidth / 2, 500, 400, 50);
+    ui.smoothbox.state = g.shell.smooth ? 1 : 0;
 }
 
-void hideVideoPage(Game& g) { target(g, g.ui.qualityslider, 4000, -2000, 400, 80); }
+void hideVideoPage(Game& g) {
+    target(g, g.ui.qualityslider, 4000, -2000, 400, 80);
+    target(g, g.ui.smoothbox, 350, -200);
+}
 
 void showControllerPage(Game& g) {
     UiState& ui = g.ui;
@@ -790,6 +797,10 @@ void dispatchAction(Game& g) {
                     break;
                 case kActSaveReplay:
                     saveRunningReplay(g);
+                    break;
+                case kActSmooth:
+                    g.shell.smooth = !g.shell.smooth;
+                    ui.smoothbox.state = g.shell.smooth ? 1 : 0;
                     break;
                 case kActNetStart:
                     // Network play is not offered: the session service is never set up.

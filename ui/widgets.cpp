@@ -324,6 +324,8 @@ void drawWidgets(Game& g) {
         updateWidget(g, ui.quadbox);
         drawCheckbox(g, ui.sound3dbox);
         drawCheckbox(g, ui.quadbox);
+        updateWidget(g, ui.smoothbox);
+        drawCheckbox(g, ui.smoothbox);
         updateWidget(g, ui.controlbutton);
         updateWidget(g, ui.controlleranchor);
         // The controls picture on its backing, enlarged with the page.

@@ -1,0 +1,142 @@
+// Smooth motion: the frames between two ticks. The world ticks every 60 ms as always; the tick's
+// own frame is drawn right after the tick (with everything a frame does to the world) and kept
+// until the tick's time is up, while in-between frames show every moving thing on its way from
+// its place of the tick before to its place of the last tick. An in-between frame is drawn on a
+// copy of the moment: whatever drawing writes is put back afterwards and it plays no sound, so
+// the world goes on exactly as with one frame per tick.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/errors.h"
+#include "frame/frame.h"
+#include "render/draw.h"
+#include "render/pictures.h"
+#include "shell/shell.h"
+
+namespace korvat {
+
+namespace {
+
+// Farther than this in one tick is a jump (the sector's edge, a slot taken by something new),
+// not a motion: such a thing is shown where it is now.
+constexpr int64_t kLongestStep = 600;
+
+void place(Long& now, const Long& before, double t) {
+    const int64_t a = before, b = now;
+    now = Long(static_cast<int64_t>(std::lround(static_cast<double>(a) + double(b - a) * t)));
+}
+
+bool closeBy(int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    return std::llabs(ax - bx) <= kLongestStep && std::llabs(ay - by) <= kLongestStep;
+}
+
+// Things of a table that were there at both ticks (same kind, same shooter, not younger).
+template <class Table>
+void placeParticles(Table& now, const Table& before, double t) {
+    for (size_t i = 0; i < now.size(); ++i) {
+        partrec& p = now[i];
+        const partrec& q = before[i];
+        if (!p.active || !q.active || p.shooter != q.shooter || p.kind != q.kind || p.age < q.age ||
+            !closeBy(p.x, p.y, q.x, q.y))
+            continue;
+        place(p.x, q.x, t);
+        place(p.y, q.y, t);
+    }
+}
+
+}  // namespace
+
+void placeBetween(World& w, const World& before, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    // The camera and the star field: a jump of the camera (a new sector) is no motion.
+    const bool camera = closeBy(w.shakex, w.shakey, before.shakex, before.shakey);
+    if (camera) {
+        place(w.shakex, before.shakex, t);
+        place(w.shakey, before.shakey, t);
+        for (size_t k = 0; k < w.starlayers.size(); ++k) {
+            starlayer& s = w.starlayers[k];
+            const starlayer& b = before.starlayers[k];
+            if (!closeBy(s.sx, s.sy, b.sx, b.sy)) continue;
+            place(s.sx, b.sx, t);
+            place(s.sy, b.sy, t);
+        }
+    }
+    for (size_t i = 0; i < w.ships.size(); ++i) {
+        objrec& s = w.ships[i];
+        const objrec& b = before.ships[i];
+        if (!s.active || !b.active || s.shipid != b.shipid || !closeBy(s.x, s.y, b.x, b.y))
+            continue;
+        place(s.x, b.x, t);
+        place(s.y, b.y, t);
+    }
+    for (size_t i = 0; i < w.asteroids.size(); ++i) {
+        objrec& a = w.asteroids[i];
+        const objrec& b = before.asteroids[i];
+        if (!a.active || !b.active || !closeBy(a.x, a.y, b.x, b.y)) continue;
+        place(a.x, b.x, t);
+        place(a.y, b.y, t);
+    }
+    placeParticles(w.shots, before.shots, t);
+    placeParticles(w.rockets, before.rockets, t);
+    placeParticles(w.flashes, before.flashes, t);
+    placeParticles(w.explosions, before.explosions, t);
+    placeParticles(w.smoke, before.smoke, t);
+    placeParticles(w.sparks, before.sparks, t);
+    placeParticles(w.fragments, before.fragments, t);
+    placeParticles(w.cinders, before.cinders, t);
+    placeParticles(w.hitflares, before.hitflares, t);
+}
+
+bool smoothWanted(const Game& g) {
+    const World& w = g.world;
+    return g.shell.smooth && g.shell.video && g.platform && g.platform->interactive() &&
+           g.render.paint && (w.mo == kModeMenu || w.mo == kModeGame) && w.waiting == 0 &&
+           g.render.screen.fadephase == 0;
+}
+
+void keepWorldBefore(Game& g) {
+    if (!g.shell.between) g.shell.between = std::make_unique<InBetween>();
+    g.shell.between->before = g.world;
+    g.shell.between->haveBefore = true;
+}
+
+void drawBetween(Game& g, double t) {
+    if (!g.shell.between || !g.shell.between->haveBefore) return;
+    InBetween& k = *g.shell.between;
+    World& w = g.world;
+    // Everything drawing may write is kept aside (the copies reuse their room: no allocation).
+    k.world = w;
+    k.screen = g.render.screen;
+    k.ui = g.ui;
+    k.sectorobjs = g.missions.sectorobjs;
+    k.rnd = g.rnd;
+    k.input = g.input;
+    auto device = std::move(g.audio.device);  // silent
+    g.render.tween = true;
+    // The cursor follows the mouse at the frame's moment.
+    const double curx = w.curx, cury = w.cury;
+    guard([&] {
+        placeBetween(w, k.before, t);
+        // Clicks are for the tick.
+        w.butt = 0;
+        w.butt2 = 0;
+        DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
+        Draw(g);
+        PictureTables& pt = g.render.pt;
+        DDblendframe(g, pt.pics[kPicCursor], pt.picrects[kPicCursor], curx - 25, cury - 25, 1, 50,
+                     false, true, false, 0, 0);
+        flipBetween(g);
+    });
+    g.render.tween = false;
+    g.audio.device = std::move(device);
+    w = k.world;
+    g.render.screen = k.screen;
+    g.ui = k.ui;
+    g.missions.sectorobjs = k.sectorobjs;
+    g.rnd = k.rnd;
+    g.input = k.input;
+    frameShown(g);
+}
+
+}  // namespace korvat

@@ -1,0 +1,262 @@
+// Smooth motion and the cost of a frame: in-between frames leave the world as it was, the
+// frames of the ticks stay the very pictures they were, things move between their places of
+// the last two ticks, and a tick with its frame allocates nothing once the battle runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "flight_fixture.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "shell/shell.h"
+#include "temp_folder.h"
+
+// Every allocation of the program is counted while `counting` is set. The replacements below
+// pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace korvat {
+namespace {
+
+using testing::TempFolder;
+
+// The demonstration battle as `korvat --headless --fast --load movie` starts it, painted.
+struct Battle {
+    TempFolder folder{TempFolder::GeneratedData};
+    std::unique_ptr<Game> g = std::make_unique<Game>();
+
+    Battle() {
+        std::string error;
+        if (!testing::startHeadless(*g, folder.path(), "movie", error)) ADD_FAILURE() << error;
+    }
+    // One pass of the main loop's tick, with smooth motion: the world before it kept, the
+    // frame held, `between` in-between frames, then the held frame shown.
+    void tick(int between) {
+        if (between > 0) {
+            keepWorldBefore(*g);
+            g->shell.holdframe = true;
+        }
+        runTick(*g);
+        g->shell.holdframe = false;
+        for (int k = 1; k <= between; ++k) drawBetween(*g, double(k) / (between + 1));
+        if (between > 0) showHeldFrame(*g);
+    }
+    std::string saved(const char* name, const char* file) {
+        savegame(*g, name);
+        return folder.read(std::string("saves/") + name + "/" + file);
+    }
+};
+
+// A checksum of a frame.
+uint64_t frameSum(const std::vector<uint32_t>& px) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t p : px) h = (h ^ p) * 1099511628211ull;
+    return h;
+}
+
+TEST(Smooth, InBetweenFramesLeaveTheWorldAndTheTickFramesAsTheyWere) {
+    Battle plain, smooth;
+    ASSERT_TRUE(smooth.g->platform);
+    for (int t = 1; t <= 200; ++t) {
+        plain.tick(0);
+        smooth.tick(3);
+        // The frame of every tick is the very picture it is with one frame per tick.
+        ASSERT_EQ(frameSum(plain.g->render.frontsurface.px),
+                  frameSum(smooth.g->render.frontsurface.px))
+            << "tick " << t;
+    }
+    for (const char* file : {"ships.dat", "shoot2.dat", "q.dat", "bigast.dat"}) {
+        const std::string a = plain.saved("plain", file);
+        const std::string b = smooth.saved("smooth", file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_TRUE(a == b) << file << " differs";
+    }
+    EXPECT_EQ(plain.g->rnd.state, smooth.g->rnd.state);
+}
+
+TEST(Smooth, InBetweenFramesShowMotionAndNoSound) {
+    Battle b;
+    for (int t = 0; t < 60; ++t) b.tick(0);
+    keepWorldBefore(*b.g);
+    b.g->shell.holdframe = true;
+    runTick(*b.g);
+    b.g->shell.holdframe = false;
+    ASSERT_TRUE(b.g->render.held);
+    const std::vector<uint32_t> tickFrame = b.g->render.heldframe.px;
+    drawBetween(*b.g, 0.5);
+    // Something moved: the in-between frame is not the tick's frame, and the tick's frame is
+    // still kept for its moment.
+    EXPECT_NE(frameSum(b.g->render.frontsurface.px), frameSum(tickFrame));
+    EXPECT_TRUE(b.g->render.held);
+    EXPECT_TRUE(b.g->render.heldframe.px == tickFrame);
+    showHeldFrame(*b.g);
+    EXPECT_FALSE(b.g->render.held);
+    EXPECT_TRUE(b.g->render.frontsurface.px == tickFrame);
+}
+
+TEST(Smooth, ThingsArePlacedBetweenTheirLastTwoPlaces) {
+    auto before = std::make_unique<World>();
+    auto now = std::make_unique<World>();
+    auto place = [&](objrec& a, objrec& b, int64_t x0, int64_t x1, int id0, int id1) {
+        a.active = b.active = kTrue;
+        a.x = x0;
+        b.x = x1;
+        a.y = b.y = 50;
+        a.shipid = id0;
+        b.shipid = id1;
+    };
+    place(before->ships[1], now->ships[1], 100, 200, 7, 7);    // flies: half way
+    place(before->ships[2], now->ships[2], 100, 200, 7, 8);    // another ship in the slot
+    place(before->ships[3], now->ships[3], 100, 5000, 9, 9);   // jumped
+    place(before->asteroids[1], now->asteroids[1], 300, 260, 0, 0);
+    now->ships[4].active = kTrue;  // new: shown where it is
+    now->ships[4].x = 700;
+    partrec& shot = now->shots[5];
+    const partrec old = [] {
+        partrec p;
+        p.active = kTrue;
+        p.x = 10;
+        p.y = 10;
+        p.age = 3;
+        p.shooter = 4;
+        return p;
+    }();
+    before->shots[5] = old;
+    shot = old;
+    shot.x = 50;
+    shot.age = 4;
+    before->shots[6] = old;  // its slot taken by a new shot of another ship
+    now->shots[6] = old;
+    now->shots[6].x = 90;
+    now->shots[6].shooter = 2;
+    before->shakex = 1000;
+    now->shakex = 1040;
+    before->starlayers[0].sx = 20;
+    now->starlayers[0].sx = 60;
+
+    placeBetween(*now, *before, 0.5);
+    EXPECT_EQ(int64_t(now->ships[1].x), 150);
+    EXPECT_EQ(int64_t(now->ships[2].x), 200);
+    EXPECT_EQ(int64_t(now->ships[3].x), 5000);
+    EXPECT_EQ(int64_t(now->ships[4].x), 700);
+    EXPECT_EQ(int64_t(now->asteroids[1].x), 280);
+    EXPECT_EQ(int64_t(now->shots[5].x), 30);
+    EXPECT_EQ(int64_t(now->shots[6].x), 90);
+    EXPECT_EQ(int64_t(now->shakex), 1020);
+    EXPECT_EQ(int64_t(now->starlayers[0].sx), 40);
+}
+
+TEST(Smooth, HeadlessRunsAndTheSwitchDecideWhetherThereAreInBetweenFrames) {
+    Battle b;
+    // Headless: nobody sees the frames, so there are none in between.
+    EXPECT_FALSE(smoothWanted(*b.g));
+    Options o;
+    std::string error;
+    const char* off[] = {"korvat", "--smooth", "off"};
+    ASSERT_TRUE(parseCommandLine(3, off, o, error)) << error;
+    EXPECT_EQ(o.smooth, 0);
+    const char* bad[] = {"korvat", "--smooth", "maybe"};
+    EXPECT_FALSE(parseCommandLine(3, bad, o, error));
+    EXPECT_NE(error.find("on or off"), std::string::npos) << error;
+}
+
+TEST(Smooth, TheSwitchIsKeptInTheSettings) {
+    Battle b;
+    b.g->shell.smooth = false;
+    savesettings(*b.g);
+    const std::string text = b.folder.read("conf.dat");
+    EXPECT_NE(text.find("smooth 0"), std::string::npos);
+    b.g->shell.smooth = true;
+    loadsettings(*b.g);
+    EXPECT_FALSE(b.g->shell.smooth);
+    // On is the default and writes nothing beyond the usual lines.
+    b.g->shell.smooth = true;
+    savesettings(*b.g);
+    EXPECT_EQ(b.folder.read("conf.dat").find("smooth"), std::string::npos);
+    b.g->shell.smooth = false;
+    loadsettings(*b.g);
+    EXPECT_FALSE(b.g->shell.smooth) << "a file without the line leaves the switch alone";
+}
+
+// Every picture's keyed copies go the straightforward way: no opaque runs.
+void dropRuns(Game& g) {
+    PictureTables& pt = g.render.pt;
+    auto drop = [](auto& table) {
+        for (Surface& s : table) s.runs.reset();
+    };
+    drop(pt.pics);
+    drop(pt.firepics);
+    drop(pt.weaponpics);
+    drop(pt.shipsprites);
+    drop(pt.shipextras);
+    drop(pt.objpics);
+    pt.titlepic.runs.reset();
+}
+
+TEST(FrameCost, FramesAreThePicturesOfTheStraightforwardWay) {
+    Battle fast, plain;
+    dropRuns(*plain.g);
+    size_t lit = 0;
+    for (int t = 1; t <= 200; ++t) {
+        fast.tick(0);
+        plain.tick(0);
+        ASSERT_EQ(frameSum(fast.g->render.frontsurface.px),
+                  frameSum(plain.g->render.frontsurface.px))
+            << "tick " << t;
+        // Through a gamma ramp the window gets what the tables give.
+        const Game& g = *fast.g;
+        if (g.render.gammaramp != RenderState::identityRamp()) {
+            ++lit;
+            std::vector<uint32_t> want(g.render.frontsurface.px.size());
+            applyGammaTables(g.render.gammaramp, g.render.frontsurface.px.data(), want.data(),
+                             want.size());
+            ASSERT_TRUE(want == g.render.presentbuf) << "tick " << t;
+        }
+    }
+    EXPECT_GT(lit, 10u) << "missiles light the screen in the battle";
+    size_t withRuns = 0;
+    for (const Surface& s : fast.g->render.pt.objpics) withRuns += s.runs ? 1 : 0;
+    EXPECT_GT(withRuns, 0u);
+}
+
+TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
+    Battle b;
+    for (int t = 0; t < 200; ++t) b.tick(3);
+    long total = 0;
+    for (int t = 0; t < 50; ++t) {
+        allocations = 0;
+        counting = true;
+        b.tick(0);
+        counting = false;
+        total += allocations;
+    }
+    EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
+    allocations = 0;
+    counting = true;
+    for (int t = 0; t < 20; ++t) b.tick(3);
+    counting = false;
+    EXPECT_EQ(allocations, 0) << "allocations in 20 ticks with in-between frames";
+}
+
+}  // namespace
+}  // namespace korvat
