@@ -62,6 +62,13 @@ click() {
   xdotool click 1; sleep 0.1
   xdotool mousemove --window "$WIN" 4 4
 }
+# A click on the screen point (x, y), for the pages laid out on the screen itself.
+clickscreen() {
+  xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.3
+  xdotool mousemove --window "$WIN" $(($1 + 2)) "$2"; sleep 0.3
+  xdotool click 1; sleep 0.1
+  xdotool mousemove --window "$WIN" 4 4
+}
 press() { xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"; }
 
 status=0
@@ -113,6 +120,8 @@ sleep 2
 press Escape
 shot ingame 2 "${OPTIONS[@]}" weiter
 click 250 555                         # Hauptmenü
+shot leave 2 "Mission verlassen" "Ja, verlassen" "Nein, weiter"
+clickscreen $((W / 2 - 130)) 405      # "Ja, verlassen"
 shot main-after-game 6 "${MAIN[@]}"
 stop
 exit $status

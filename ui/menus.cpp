@@ -332,14 +332,14 @@ void openOptions(Game& g) {
         }
         // In a game: save, load and the message log beside the options.
         if (w.mo == kModeGame) {
-            target(ui.savebutton, x + 230, 250 + dy, 200, 50);
-            target(ui.loadbutton, x + 230, 350 + dy, 200, 50);
-            target(ui.messagesbutton, x + 230, 450 + dy, 200, 50);
+            target(g, ui.savebutton, x + 230, 250 + dy, 200, 50);
+            target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
+            target(g, ui.messagesbutton, x + 230, 450 + dy, 200, 50);
         }
     } else {
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
-        target(ui.difficultybutton, x, 650 + dy, 300, 50);
+        target(g, ui.difficultybutton, x, 650 + dy, 300, 50);
     }
     const int64_t tx = small ? w.SWidth - 400 : pageW(g) / 2 - halfTitle(g, kPicTitleOptions);
     target(g, ui.optionstitle, tx, 10, 200, 50);
@@ -423,6 +423,7 @@ void askBeforeLeaving(Game& g) {
     target(ui.audiobutton, -100, 2000);
     target(ui.videobutton, -100, 2000);
     target(ui.controlbutton, -100, 2000);
+    target(ui.keysbutton, -100, 2000);
     target(ui.backbutton, -100, 2000);
     target(ui.resumebutton, 2000, ui.resumebutton.ty);
     target(ui.replaybutton, 2000, ui.replaybutton.ty);
@@ -436,9 +437,19 @@ void askBeforeLeaving(Game& g) {
     target(ui.quitno, w.SWidth / 2 + 30, 380, 200, 50);
 }
 
+// Save, load and the message log stand where the option pages open: they step aside for them
+// until the options are opened again.
+static void clearGameButtons(Game& g) {
+    UiState& ui = g.ui;
+    target(ui.savebutton, -400, 2000);
+    target(ui.loadbutton, -400, 2000);
+    target(ui.messagesbutton, -400, 2000);
+}
+
 void showAudioPage(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
+    clearGameButtons(g);
     target(g, ui.volumeslider, 400, 300, 400, 50);
     ui.volumeslider.state = roundeven((double(w.volume) + 2000) / 40);
     target(g, ui.sound3dbox, 400, 400, 400, 50);
@@ -456,6 +467,7 @@ void hideAudioPage(Game& g) {
 
 void showVideoPage(Game& g) {
     UiState& ui = g.ui;
+    clearGameButtons(g);
     target(g, ui.qualityslider, 400, 400, 400, 80);
     ui.qualityslider.w = int64_t(ui.qualityslider.tw);
     ui.qualityslider.h = int64_t(ui.qualityslider.th);
@@ -471,6 +483,7 @@ void hideVideoPage(Game& g) {
 
 void showControllerPage(Game& g) {
     UiState& ui = g.ui;
+    clearGameButtons(g);
     target(g, ui.controlleranchor, kControlsX, kControlsY, 200, 50);
     for (int i = 0; i < kKeyLabels; ++i) {
         const KeyLabelPlace& p = kKeyLabelPlaces[i];
@@ -491,6 +504,7 @@ void hideControllerPage(Game& g) {
 
 void showKeyPage(Game& g) {
     UiState& ui = g.ui;
+    clearGameButtons(g);
     for (int i = 0; i < kKeyRows; ++i) {
         widget& r = ui.keyrows[size_t(i)];
         r.action = 0;
