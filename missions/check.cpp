@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/textlines.h"
 #include "core/paths.h"
 #include "core/readfile.h"
 #include "core/textnumbers.h"
@@ -107,15 +108,8 @@ int checkScripts(Game& g) {
             std::printf("%s: %s\n", path.c_str(), why.c_str());
             continue;
         }
-        size_t pos = 0;
         int n = 0;
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            size_t stop = end;
-            if (stop > pos && text[stop - 1] == '\r') --stop;
-            const std::string line = text.substr(pos, stop - pos);
-            pos = end + 1;
+        for (const std::string& line : textLines(text)) {
             ++n;
             if (line.empty()) continue;
             const int k = matchCommand(g, line);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/durable.h"
+#include "core/textlines.h"
 #include "core/readfile.h"
 #include "persist/persist.h"
 #include "render/render.h"
@@ -30,14 +31,7 @@ bool readCampaign(const Game& g, std::string_view folder, Campaign& c) {
         }))
         return false;
     c.folder = folder;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > pos && text[stop - 1] == '\r') --stop;
-        const std::string line = text.substr(pos, stop - pos);
-        pos = end + 1;
+    for (const std::string& line : textLines(text)) {
         if (line.rfind("titel=", 0) == 0) c.title = line.substr(6);
         if (line.rfind("mission=", 0) == 0) {
             // "mission=<folder> [<sector folder>] <title>"
@@ -100,13 +94,7 @@ int missionsReached(const Game& g, std::string_view campaign) {
     std::string text;
     guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
     const std::string key = std::string(campaign) + "=";
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : textLines(text)) {
         if (line.rfind(key, 0) != 0) continue;
         int n = 0;
         auto [p, ec] = std::from_chars(line.data() + key.size(), line.data() + line.size(), n);
@@ -120,13 +108,7 @@ void markReached(Game& g, std::string_view campaign, int count) {
     std::string text, out;
     guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
     const std::string key = std::string(campaign) + "=";
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : textLines(text)) {
         if (line.empty() || line.rfind(key, 0) == 0) continue;
         out += line + "\r\n";
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textlines.h"
 #include "core/durable.h"
 #include "core/readfile.h"
 #include "core/textnumbers.h"
@@ -199,14 +200,7 @@ std::map<std::string, std::string> readIni(const fs::path& file) {
     std::map<std::string, std::string> kv;
     std::string text;
     if (!guard([&] { text = readWholeFile(file, kMaxTextFile); })) return kv;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > pos && text[stop - 1] == '\r') --stop;
-        const std::string line = text.substr(pos, stop - pos);
-        pos = end + 1;
+    for (const std::string& line : textLines(text)) {
         const size_t eq = line.find('=');
         if (line.empty() || line[0] == '#' || line[0] == '[' || eq == std::string::npos) continue;
         kv.emplace(line.substr(0, eq), line.substr(eq + 1));
