@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -58,6 +59,17 @@ public:
         renderer_ = SDL_CreateRenderer(window_, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        // OpenGL drawn by the processor (Mesa's llvmpipe on a display without graphics card, as
+        // a virtual X server) costs more per frame than all our drawing and waits a whole
+        // refresh in every present: the frame goes into the window through SDL's own software
+        // renderer and the X server's shared memory instead.
+        if (renderer_ && processorGl(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        }
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) {
             error = std::string("cannot draw into the window: ") + SDL_GetError();
@@ -136,6 +148,23 @@ public:
     }
 
 private:
+    // The renderer draws through OpenGL that a processor rasterises.
+    static bool processorGl(SDL_Renderer* r) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r, &info) != 0 || !info.name ||
+            std::string_view(info.name).substr(0, 6) != "opengl" || !SDL_GL_GetCurrentContext())
+            return false;
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned kGlRenderer = 0x1F01;
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        if (!name) return false;
+        const std::string_view n(reinterpret_cast<const char*>(name));
+        for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            if (n.find(soft) != std::string_view::npos) return true;
+        return false;
+    }
+
     // Draws the last frame again, letterboxed into the window as it is now.
     void redraw() {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
