@@ -19,6 +19,7 @@ struct ReplayState {
     Replay play;              // the replay being played back
     size_t next = 0;          // frames fed so far (= ticks run)
     size_t nexthash = 0;      // the next hash to compare
+    size_t nextsize = 0;      // the next size change to make
     bool over = false;        // every frame has been fed
     long overticks = 0;       // ticks the window has held the last picture since
     long mismatch = 0;        // the tick after which the world differed (0: none)

@@ -71,7 +71,9 @@ constexpr int kActFirstMission = 40;  // 40..48: the missions of the new game pa
 constexpr int kMissionButtons = 9;
 constexpr int kActKeyPage = kActFirstMission + kMissionButtons;  // the key page ("Tastenbelegung")
 constexpr int kActSmooth = kActKeyPage + 1;  // the video page's "Flüssige Bewegung" box
-constexpr int kActLastAction = kActSmooth;  // the highest action of any widget
+constexpr int kActScreenSize = kActSmooth + 1;   // the video page's screen size: the next one
+constexpr int kActFullscreen = kActSmooth + 2;   // the video page's "Vollbild" box
+constexpr int kActLastAction = kActFullscreen;  // the highest action of any widget
 constexpr int kMainButtons = 6;       // "Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
@@ -98,6 +100,8 @@ struct UiState {
     widget qualityslider{};               // "Qualität "
     widget sound3dbox{};                  // "3D-Sound:"
     widget smoothbox{};                   // "Flüssige Bewegung:" (smooth motion)
+    widget sizebutton{};                  // "Auflösung: 1024 x 768": the next screen size
+    widget fullbox{};                     // "Vollbild:" (full screen or window)
     widget quadbox{};                     // "4 speaker:"
     widget controlleranchor{};            // where the controller picture stands
     std::array<widget, kKeyLabels> keylabels{};  // the bindings, actions 16..22 and 26..28
@@ -130,6 +134,14 @@ struct UiState {
     bool failpageopen = false;  // the failed mission's buttons are laid out
     bool quitasked = false;     // the question before leaving a mission is shown
     bool messagelogopen = false;  // the message log page is shown
+    bool optionsopen = false;   // the options' column is laid out
+    bool videopageopen = false; // the video page is laid out
+    // The screen the player chose on the video page, made by the main loop before the next
+    // tick (the rules read the view's size, so it changes only between two ticks).
+    bool screenwanted = false;
+    int wantw = 1024;
+    int wanth = 768;
+    bool wantfull = false;
     std::array<RECT, 64> plates{}; // the backings shaded in this frame's widget pass
     int nplates = 0;               // how many of them
 };

@@ -10,6 +10,7 @@ namespace {
 constexpr char kMagic[4] = {'K', 'V', 'R', 'P'};
 constexpr char kTagFrame = 'F';
 constexpr char kTagHash = 'H';
+constexpr char kTagSize = 'S';
 constexpr char kTagEnd = 'Z';
 
 // FNV-1a over bytes, 32 bits: the check sums of the start and of the frames between two hashes.
@@ -98,9 +99,19 @@ std::string encodeReplay(const Replay& r) {
     }
     w.u32(fnv32(std::string_view(w.out).substr(8)));
     size_t h = 0;
+    size_t z = 0;
     uint32_t sum = fnv32({});
     uint8_t packed[kInputFrameSize];
     for (size_t t = 0; t <= r.frames.size(); ++t) {
+        // A size change before tick t + 1, counted in the check sum of the frames around it.
+        while (z < r.sizes.size() && r.sizes[z].tick == t && t < r.frames.size()) {
+            const ReplaySize& c = r.sizes[z++];
+            w.u8(kTagSize);
+            const size_t from = w.out.size();
+            w.u32(c.tick);
+            for (int32_t v : {c.swidth, c.sheight, c.viewwidth, c.viewheight}) w.u32(uint32_t(v));
+            sum = fnv32(std::string_view(w.out).substr(from), sum);
+        }
         // The hashes taken after tick t (none before the first tick).
         while (h < r.hashes.size() && r.hashes[h].tick == t) {
             w.u8(kTagHash);
@@ -200,6 +211,21 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
             rd.pos += kInputFrameSize;
             if (r.frames.size() >= kReplayMaxTicks) return bad("zu viele Ticks (Tick " + std::to_string(r.frames.size()) + ")");
             r.frames.push_back(f);
+        } else if (tag == kTagSize) {
+            const size_t from = rd.pos;
+            ReplaySize c;
+            c.tick = rd.u32();
+            c.swidth = int32_t(rd.u32());
+            c.sheight = int32_t(rd.u32());
+            c.viewwidth = int32_t(rd.u32());
+            c.viewheight = int32_t(rd.u32());
+            if (!rd.ok) return bad("unvollstaendige Bildgroesse vor Tick " + std::to_string(r.frames.size() + 1));
+            if (c.tick != r.frames.size() || (!r.sizes.empty() && r.sizes.back().tick >= c.tick))
+                return bad("Bildgroesse an falscher Stelle (Tick " + std::to_string(c.tick + 1) + ")");
+            if (!size(c.swidth, 320) || !size(c.sheight, 200) || !size(c.viewwidth, 1) || !size(c.viewheight, 1))
+                return bad("ungueltige Bildgroesse vor Tick " + std::to_string(c.tick + 1));
+            sum = fnv32(bytes.substr(from, rd.pos - from), sum);
+            r.sizes.push_back(c);
         } else if (tag == kTagHash) {
             ReplayHash h;
             h.tick = rd.u32();

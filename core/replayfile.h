@@ -12,8 +12,8 @@
 
 namespace korvat {
 
-// The format this game writes, and the newest it reads.
-constexpr uint16_t kReplayVersion = 1;
+// The format this game writes, and the newest it reads (1: without size changes).
+constexpr uint16_t kReplayVersion = 2;
 // Ticks between two world hashes.
 constexpr uint32_t kReplayHashEvery = 100;
 // Limits of a replay: one file of the start, all of them, the ticks.
@@ -49,11 +49,23 @@ struct ReplayHash {
     uint64_t hash = 0;
 };
 
+// The screen size changed in the game: the view the rules read took this size before tick
+// `tick` + 1 ran.
+struct ReplaySize {
+    uint32_t tick = 0;   // ticks run before the change
+    int32_t swidth = 1024;
+    int32_t sheight = 768;
+    int32_t viewwidth = 1024;
+    int32_t viewheight = 768;
+    friend bool operator==(const ReplaySize&, const ReplaySize&) = default;
+};
+
 struct Replay {
     uint16_t version = kReplayVersion;
     ReplayStart start;
     std::vector<InputFrame> frames;  // frame i is the input of tick i + 1
     std::vector<ReplayHash> hashes;  // ascending ticks
+    std::vector<ReplaySize> sizes;   // ascending ticks, at most one per tick
 };
 
 // How reading a replay ended.

@@ -70,6 +70,14 @@ public:
     virtual void windowSize(int& w, int& h) { w = 1024; h = 768; }
     // The display's refresh rate in frames a second (0: unknown, or no display).
     virtual int refreshRate() { return 0; }
+    // Switches between window and full screen and gives the window the back buffer's new size
+    // (a window larger than the desktop is shrunk with its aspect kept). Headless: nothing.
+    virtual void setMode(const WindowOptions&) {}
+    // The desktop's size in pixels; false when there is no display (headless).
+    virtual bool desktopSize(int& w, int& h) {
+        w = h = 0;
+        return false;
+    }
     // False for a back end that no player can type on (headless): nothing waits for a key there.
     virtual bool interactive() const { return true; }
 };

@@ -37,18 +37,10 @@ public:
         bufH_ = opt.height;
         int w = opt.width, h = opt.height;
         Uint32 flags = SDL_WINDOW_RESIZABLE;
-        if (opt.fullscreen) {
+        if (opt.fullscreen)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        } else {
-            // A window larger than the desktop is shrunk with its aspect kept.
-            SDL_Rect usable;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
-                (w > usable.w || h > usable.h)) {
-                Letterbox lb = letterbox(usable.w, usable.h, w, h);
-                w = lb.w;
-                h = lb.h;
-            }
-        }
+        else
+            fitDesktop(0, w, h);
         window_ = SDL_CreateWindow("Korvat", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    flags);
         if (!window_) {
@@ -140,6 +132,31 @@ public:
 
     void windowSize(int& w, int& h) override { SDL_GetWindowSize(window_, &w, &h); }
 
+    void setMode(const WindowOptions& opt) override {
+        bufW_ = opt.width;
+        bufH_ = opt.height;
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (opt.fullscreen) {
+            if (!full) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            if (full) SDL_SetWindowFullscreen(window_, 0);
+            int w = opt.width, h = opt.height;
+            fitDesktop(std::max(0, SDL_GetWindowDisplayIndex(window_)), w, h);
+            SDL_SetWindowSize(window_, w, h);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+        redraw();
+    }
+
+    bool desktopSize(int& w, int& h) override {
+        SDL_DisplayMode m{};
+        w = h = 0;
+        if (SDL_GetDesktopDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &m) != 0) return false;
+        w = m.w;
+        h = m.h;
+        return w > 0 && h > 0;
+    }
+
     int refreshRate() override {
         SDL_DisplayMode m{};
         const int display = SDL_GetWindowDisplayIndex(window_);
@@ -163,6 +180,17 @@ private:
         for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
             if (n.find(soft) != std::string_view::npos) return true;
         return false;
+    }
+
+    // A window larger than the display's usable part is shrunk with its aspect kept.
+    static void fitDesktop(int display, int& w, int& h) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+            (w > usable.w || h > usable.h)) {
+            Letterbox lb = letterbox(usable.w, usable.h, w, h);
+            w = lb.w;
+            h = lb.h;
+        }
     }
 
     // Draws the last frame again, letterboxed into the window as it is now.

@@ -571,6 +571,23 @@ bool DDinit(Game& g) {
     }
 }
 
+void resizeDisplay(Game& g) {
+    auto& r = g.render;
+    const int64_t w = g.world.SWidth, h = g.world.SHeight;
+    if (w <= 0 || h <= 0) return;
+    const TextState back = r.backbuffer.text, front = r.frontsurface.text;
+    r.backbuffer = makeSurface(static_cast<int>(w), static_cast<int>(h));
+    r.backbuffer.text = back;
+    r.frontsurface = makeSurface(static_cast<int>(w), static_cast<int>(h));
+    r.frontsurface.text = front;
+    r.backrect = RECT{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    r.presentbuf.assign(r.backbuffer.px.size(), 0);
+    r.heldframe = Surface{};
+    r.held = false;
+    setPainting(g, r.paint);
+    r.screenrect = RECT{0, 0, static_cast<int32_t>(g.world.viewwidth), static_cast<int32_t>(g.world.viewheight)};
+}
+
 void DDsetfont(Game& g, std::string_view name, uint32_t colour) {
     setFont(g.render.backbuffer, name, 12, false);
     setTextColor(g.render.backbuffer, colour);

@@ -29,6 +29,10 @@ struct Game;
 // font "Calligraphic 421 BT" 12 in white with transparent text, screenrect. On failure logs the
 // error, fills initmessage and returns false; the caller shows the message and ends the game.
 bool DDinit(Game& g);
+// The screen size changed (SWidth x SHeight, the view viewwidth x viewheight): the back buffer
+// and front surface are made anew at that size, black, with their text settings kept; a kept
+// frame is dropped.
+void resizeDisplay(Game& g);
 // Sets the back buffer's font to `name` at size 12 and its text colour.
 void DDsetfont(Game& g, std::string_view name, uint32_t colour);
 // Loads a bitmap file (a game path such as "\pics\ship.bmp") into `picture`, scaled by grdivi;

@@ -304,6 +304,8 @@ void runTick(Game& g) {
     // The end stays said on the upper message line while the window shows the last picture.
     if (r.playing && r.over && r.overticks++ % 100 == 0) newmessage(g, "Ende der Aufzeichnung", true);
     const bool held = r.playing && (g.world.menuopen != 0 || r.over);
+    // A new screen size reaches the world between two ticks (a replay's only while it runs).
+    guard([&] { applyScreenChange(g, r.playing && !held); });
     if (r.playing && !held) {
         in.frame = r.play.frames[r.next];
     } else {

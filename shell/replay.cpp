@@ -7,6 +7,8 @@
 namespace korvat {
 
 void beginReplay(Game& g, Replay&& r) {
+    // The view the recorded game started with (some rules read its size).
+    setViewSize(g, r.start.swidth, r.start.sheight, r.start.viewwidth, r.start.viewheight);
     loadReplayStart(g, r.start);
     g.world.mo = kModeGame;
     // The rest of the tick the game was started in.
@@ -17,6 +19,7 @@ void beginReplay(Game& g, Replay&& r) {
     rs.play = std::move(r);
     rs.next = 0;
     rs.nexthash = 0;
+    rs.nextsize = 0;
     rs.over = false;
     rs.overticks = 0;
     rs.mismatch = 0;

@@ -153,6 +153,18 @@ void installSideDoors(Game& g);
 // main loop stops at the end or where the world differs from the recorded hash).
 void beginReplay(Game& g, Replay&& r);
 
+// --- shell/screen.cpp ---
+// A screen size the game can show: 320 x 200 to 8192 x 8192.
+bool screenSizeOk(int width, int height);
+// The screen and the view take a new size: the world's sizes, the back buffer, the menu pages
+// laid out anew at once. Nothing when the size is the same or not one the game can show.
+void setViewSize(Game& g, int swidth, int sheight, int viewwidth, int viewheight);
+// Runs at the start of every tick: a replay's size change recorded before this tick (when the
+// tick is one of the replay's), then the screen the player chose on the video page (size and
+// full screen; a running game's recording keeps a new size, a replay keeps its own), written to
+// the settings.
+void applyScreenChange(Game& g, bool replayTick);
+
 // --- shell/checkdata.cpp ---
 // Loads and checks everything the game reads; prints each fault with its file. Returns the
 // number of faults.

@@ -41,6 +41,8 @@ Replay sampleReplay() {
         r.frames.push_back(f);
         if ((t + 1) % kReplayHashEvery == 0) r.hashes.push_back({t + 1, 0x9E3779B97F4A7C15ull * (t + 1)});
     }
+    // The screen made larger before tick 31 and smaller again before tick 201.
+    r.sizes = {{30, 1920, 1080, 1920, 1080}, {200, 800, 600, 800, 600}};
     return r;
 }
 
@@ -86,6 +88,7 @@ TEST(ReplayFile, RoundTripsAndRefusesNewerCutOrAlteredFiles) {
     ASSERT_EQ(back.hashes.size(), 2u);
     EXPECT_EQ(back.hashes[1].tick, 200u);
     EXPECT_EQ(back.hashes[1].hash, r.hashes[1].hash);
+    EXPECT_EQ(back.sizes, r.sizes);
 
     // A newer format is refused as such, with both versions named.
     std::string newer = bytes;
@@ -248,6 +251,66 @@ TEST(Replays, TheWorldTakesThePlayersInputOnlyThroughTheFrames) {
     EXPECT_EQ(b->replay.mismatch, 0) << "the world differed at tick " << b->replay.mismatch;
     EXPECT_EQ(b->replay.next, 300u);
     EXPECT_EQ(worldhash(*a), worldhash(*b));
+}
+
+// The screen size changed twice in a recorded game (the rules read the view's size): the replay
+// changes it at the same ticks and reaches the same world; without the changes it would not.
+TEST(Replays, ASizeChangeInTheGameIsReplayedAtItsTick) {
+    TempFolder fa{TempFolder::GeneratedData}, fb{TempFolder::GeneratedData}, fc{TempFolder::GeneratedData};
+    auto a = std::make_unique<Game>();
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(*a, fa.path(), "movie", error)) << error;
+    startRecording(*a, "movie", 42, false);
+    ASSERT_TRUE(a->replay.recording);
+    // Chosen on the video page during the game, as its buttons do.
+    auto want = [](Game& g, int w, int h) {
+        g.ui.wantw = w;
+        g.ui.wanth = h;
+        g.ui.wantfull = false;
+        g.ui.screenwanted = true;
+    };
+    LoopOptions lo;
+    lo.maxTicks = 400;
+    lo.afterTick = [&](Game& g) {
+        if (g.shell.tickcount == 120) want(g, 1920, 1080);
+        if (g.shell.tickcount == 260) want(g, 800, 600);
+    };
+    runMainLoop(*a, lo);
+    ASSERT_EQ(a->replay.rec.frames.size(), 400u);
+    ASSERT_EQ(a->replay.rec.sizes.size(), 2u);
+    EXPECT_EQ(a->replay.rec.sizes[0], (ReplaySize{120, 1920, 1080, 1920, 1080}));
+    EXPECT_EQ(a->replay.rec.sizes[1].tick, 260u);
+    EXPECT_EQ(a->world.viewwidth, 800);
+    EXPECT_EQ(a->render.backbuffer.w, 800);
+    EXPECT_EQ(a->render.backbuffer.h, 600);
+
+    // Through the file, into a game started at the standard size.
+    Replay r;
+    ASSERT_EQ(decodeReplay(encodeReplay(a->replay.rec), r, error), ReplayRead::Ok) << error;
+    auto play = [&](const fs::path& root, Replay rep) {
+        auto b = std::make_unique<Game>();
+        b->files.root = root;
+        Options o;
+        o.headless = true;
+        o.noLauncher = true;
+        o.fast = true;
+        EXPECT_TRUE(startup(*b, o, error)) << error;
+        beginReplay(*b, std::move(rep));
+        LoopOptions plo;
+        plo.maxTicks = 400;
+        runMainLoop(*b, plo);
+        return b;
+    };
+    auto b = play(fb.path(), r);
+    EXPECT_EQ(b->replay.mismatch, 0) << "the world differed after tick " << b->replay.mismatch;
+    EXPECT_EQ(b->replay.next, 400u);
+    EXPECT_EQ(b->world.viewwidth, 800);
+    EXPECT_EQ(worldhash(*a), worldhash(*b));
+
+    // The same frames without the size changes end in another world.
+    r.sizes.clear();
+    auto c = play(fc.path(), r);
+    EXPECT_NE(c->replay.mismatch, 0) << "the view's size changed nothing: the test shows nothing";
 }
 
 }  // namespace

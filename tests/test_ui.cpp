@@ -408,6 +408,69 @@ TEST_F(UiFixture, PagesFitTheScreenAndStandCentredOnLargerOnes) {
     }
 }
 
+// The video page in a game: the size button steps through the screen sizes and the box switches
+// full screen; the main loop makes the choice before the next tick, keeps it in the settings and
+// lays the shown pages out for the new screen at once, the in-game menu still open.
+TEST_F(UiFixture, VideoPageChangesTheScreenWithoutRestarting) {
+    World& w = g.world;
+    w.mo = kModeGame;
+    w.menuopen = kTrue;
+    g.ui.menuaction = kActOptions;
+    dispatchAction(g);
+    g.ui.menuaction = kActVideo;
+    dispatchAction(g);
+    settle();
+    EXPECT_EQ(g.ui.sizebutton.caption, "Aufl\xf6sung: 1024 x 768");
+    EXPECT_EQ(g.ui.fullbox.state, 0);
+    g.ui.menuaction = kActScreenSize;
+    dispatchAction(g);
+    g.ui.menuaction = kActFullscreen;
+    dispatchAction(g);
+    // Chosen, not yet made: the world keeps its view until the next tick.
+    EXPECT_EQ(g.ui.sizebutton.caption, "Aufl\xf6sung: 1280 x 720");
+    EXPECT_EQ(g.ui.fullbox.state, 1);
+    EXPECT_EQ(w.SWidth, 1024);
+    struct Step {
+        int w, h;
+    };
+    for (const Step& c : {Step{1280, 720}, Step{1920, 1080}}) {
+        if (c.w == 1920) {
+            g.ui.menuaction = kActScreenSize;
+            while (g.ui.sizebutton.caption != "Aufl\xf6sung: 1920 x 1080") dispatchAction(g);
+        }
+        applyScreenChange(g, false);
+        EXPECT_FALSE(g.ui.screenwanted);
+        EXPECT_EQ(w.SWidth, c.w);
+        EXPECT_EQ(w.viewheight, c.h);
+        EXPECT_EQ(g.render.backbuffer.w, c.w);
+        EXPECT_EQ(g.render.backbuffer.h, c.h);
+        EXPECT_EQ(w.fullscreen, 1);
+        EXPECT_TRUE(w.menuopen) << "the game stays held in its menu";
+        // conf.dat: the height, the width (lines 4 and 5) and full screen (line 8).
+        std::vector<std::string> lines;
+        const std::string conf = read(root / "conf.dat");
+        for (size_t at = 0, end; (end = conf.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(conf.substr(at, end - at));
+        ASSERT_GE(lines.size(), 9u) << conf;
+        EXPECT_EQ(lines[3], std::to_string(c.h));
+        EXPECT_EQ(lines[4], std::to_string(c.w));
+        EXPECT_EQ(lines[7], "1");
+        // The page stands at once where the new screen shows it, inside the screen.
+        const PageView v = pageView(g);
+        for (const widget* wd : {&g.ui.sizebutton, &g.ui.fullbox, &g.ui.qualityslider, &g.ui.videobutton,
+                                 &g.ui.resumebutton, &g.ui.optionstitle}) {
+            EXPECT_EQ(wd->x, wd->tx) << wd->caption;
+            EXPECT_GE(wd->x, 0) << wd->caption << " " << c.w;
+            EXPECT_LE(wd->x + wd->w, c.w) << wd->caption << " " << c.w;
+            EXPECT_LE(wd->y + wd->h, c.h) << wd->caption << " " << c.w;
+        }
+        EXPECT_EQ(g.ui.sizebutton.tx, roundeven(v.ox + v.s * 400)) << c.w;
+        // What is hidden stays off the larger screen.
+        for (const widget& r : g.ui.keyrows) EXPECT_GE(r.x, c.w) << c.w;
+        EXPECT_GE(g.ui.savebutton.y, c.h) << c.w;
+    }
+}
+
 // The key page, from the options and from the in-game menu, lists every key and mouse action
 // with its binding as it stands now.
 TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {

@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "input/input.h"
 #include "persist/persist.h"
+#include "platform/platform.h"
 #include "render/pictures.h"
 #include "render/render.h"
 #include "ui/ui.h"
@@ -156,7 +157,7 @@ void eachWidget(UiState& ui, F&& f) {
     for (widget& m : ui.missionbuttons) f(m);
     for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
                        &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider,
-                       &ui.sound3dbox, &ui.smoothbox,
+                       &ui.sound3dbox, &ui.smoothbox, &ui.sizebutton, &ui.fullbox,
                        &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
                        &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
                        &ui.netjoin, &ui.netrefresh, &ui.netok})
@@ -258,6 +259,8 @@ void buildWidgets(Game& g) {
     label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
     label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
     label(ui.smoothbox, "Fl\xfcssige Bewegung:", kActSmooth);
+    label(ui.sizebutton, "Aufl\xf6sung", kActScreenSize);
+    label(ui.fullbox, "Vollbild", kActFullscreen);
     label(ui.quadbox, "4 speaker:", kActQuad);
     label(ui.controlleranchor, "Controller", kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
@@ -316,6 +319,7 @@ void openOptions(Game& g) {
     const World& w = g.world;
     const bool small = smallScreen(g);
     const int64_t x = small ? 50 : 150, dy = small ? -150 : 0;
+    ui.optionsopen = true;
     target(g, ui.audiobutton, x, 250 + dy, 200, 50);
     target(g, ui.videobutton, x, 320 + dy, 200, 50);
     target(g, ui.controlbutton, x, 390 + dy, 200, 50);
@@ -347,6 +351,7 @@ void openOptions(Game& g) {
 
 void hideOptions(Game& g) {
     UiState& ui = g.ui;
+    ui.optionsopen = false;
     target(g, ui.audiobutton, -100, 2000);
     target(g, ui.videobutton, -100, 2000);
     ui.controlbutton.caption = "Steuerung";
@@ -419,6 +424,7 @@ void askBeforeLeaving(Game& g) {
     const World& w = g.world;
     ui.quitasked = true;
     ui.messagelogopen = false;
+    ui.optionsopen = false;
     // The options step aside for the question.
     target(ui.audiobutton, -100, 2000);
     target(ui.videobutton, -100, 2000);
@@ -467,18 +473,90 @@ void hideAudioPage(Game& g) {
 
 void showVideoPage(Game& g) {
     UiState& ui = g.ui;
+    const World& w = g.world;
     clearGameButtons(g);
+    ui.videopageopen = true;
+    // The screen as chosen (a choice not yet made shows already).
+    const bool wanted = ui.screenwanted;
+    ui.sizebutton.caption = screenSizeCaption(wanted ? ui.wantw : int(w.SWidth), wanted ? ui.wanth : int(w.SHeight));
+    target(g, ui.sizebutton, 400, 250, 300, 50);
+    ui.fullbox.state = (wanted ? ui.wantfull : w.fullscreen == 1) ? 1 : 0;
+    target(g, ui.fullbox, 400, 320, 400, 50);
     target(g, ui.qualityslider, 400, 400, 400, 80);
     ui.qualityslider.w = int64_t(ui.qualityslider.tw);
     ui.qualityslider.h = int64_t(ui.qualityslider.th);
-    ui.qualityslider.state = 50 - 5 * g.world.detail;
-    target(g, ui.smoothbox, g.world.viewwidth / 2, 500, 400, 50);
+    ui.qualityslider.state = 50 - 5 * w.detail;
+    target(g, ui.smoothbox, 400, 490, 400, 50);
     ui.smoothbox.state = g.shell.smooth ? 1 : 0;
 }
 
 void hideVideoPage(Game& g) {
-    target(g, g.ui.qualityslider, 4000, -2000, 400, 80);
-    target(g, g.ui.smoothbox, 350, -200);
+    UiState& ui = g.ui;
+    ui.videopageopen = false;
+    target(g, ui.qualityslider, 4000, -2000, 400, 80);
+    target(g, ui.smoothbox, 350, -200);
+    target(g, ui.sizebutton, 2400, 250, 300, 50);
+    target(g, ui.fullbox, 350, -300);
+}
+
+std::vector<ScreenSize> screenSizes(Game& g) {
+    // The usual sizes of screens and windows, as far as the desktop holds them.
+    static constexpr ScreenSize kSizes[] = {{800, 600},   {1024, 768},  {1280, 720},  {1280, 800},
+                                            {1280, 1024}, {1366, 768},  {1600, 900},  {1920, 1080},
+                                            {1920, 1200}, {2560, 1440}, {3840, 2160}};
+    int dw = 0, dh = 0;
+    const bool desk = g.platform && g.platform->desktopSize(dw, dh);
+    std::vector<ScreenSize> out;
+    for (const ScreenSize& z : kSizes)
+        if (!desk || (z.w <= dw && z.h <= dh)) out.push_back(z);
+    // The size in use is always offered, in its place.
+    const ScreenSize now{int(g.world.SWidth), int(g.world.SHeight)};
+    auto before = [](const ScreenSize& a, const ScreenSize& b) { return a.w != b.w ? a.w < b.w : a.h < b.h; };
+    auto at = std::lower_bound(out.begin(), out.end(), now, before);
+    if (at == out.end() || at->w != now.w || at->h != now.h) out.insert(at, now);
+    return out;
+}
+
+std::string screenSizeCaption(int width, int height) {
+    return "Aufl\xf6sung: " + std::to_string(width) + " x " + std::to_string(height);
+}
+
+void relayPages(Game& g) {
+    UiState& ui = g.ui;
+    World& w = g.world;
+    // What is shown now, laid out anew for the new screen; what is hidden goes where the new
+    // screen hides it.
+    const bool options = ui.optionsopen, video = ui.videopageopen, quit = ui.quitasked;
+    const bool fail = ui.failpageopen, log = ui.messagelogopen;
+    const Boolean menuopen = w.menuopen;
+    hideOptions(g);
+    hideAudioPage(g);
+    hideVideoPage(g);
+    hideControllerPage(g);
+    hideKeyPage(g);
+    hideCampaignPages(g);
+    closeIngameMenu(g);
+    mainMenuClose(g);
+    loadMenuClose(g);
+    w.menuopen = menuopen;
+    ui.messagelogopen = log;
+    if (quit) {
+        askBeforeLeaving(g);
+    } else if (options) {
+        openOptions(g);
+        if (video) showVideoPage(g);
+    } else if (w.mo == kModeMenu) {
+        mainMenuOpen(g);
+    }
+    if (w.mo == kModeLoadPage) loadMenuOpen(g);
+    if (fail) openFailPage(g);
+    // At once: nothing flies in from where the old screen had it.
+    eachWidget(ui, [](widget& wd) {
+        wd.x = int64_t(wd.tx);
+        wd.y = int64_t(wd.ty);
+        wd.w = int64_t(wd.tw);
+        wd.h = int64_t(wd.th);
+    });
 }
 
 void showControllerPage(Game& g) {
@@ -816,6 +894,29 @@ void dispatchAction(Game& g) {
                     g.shell.smooth = !g.shell.smooth;
                     ui.smoothbox.state = g.shell.smooth ? 1 : 0;
                     break;
+                case kActScreenSize:
+                case kActFullscreen: {
+                    // The main loop makes the choice before the next tick.
+                    if (!ui.screenwanted) {
+                        ui.wantw = int(w.SWidth);
+                        ui.wanth = int(w.SHeight);
+                        ui.wantfull = w.fullscreen == 1;
+                    }
+                    if (a == kActFullscreen) {
+                        ui.wantfull = !ui.wantfull;
+                    } else {
+                        const std::vector<ScreenSize> sizes = screenSizes(g);
+                        size_t i = 0;
+                        while (i < sizes.size() && !(sizes[i].w == ui.wantw && sizes[i].h == ui.wanth)) ++i;
+                        const ScreenSize& next = sizes[i < sizes.size() ? (i + 1) % sizes.size() : 0];
+                        ui.wantw = next.w;
+                        ui.wanth = next.h;
+                    }
+                    ui.screenwanted = true;
+                    ui.sizebutton.caption = screenSizeCaption(ui.wantw, ui.wanth);
+                    ui.fullbox.state = ui.wantfull ? 1 : 0;
+                    break;
+                }
                 case kActNetStart:
                     // Network play is not offered: the session service is never set up.
                     break;

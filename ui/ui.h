@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "context/game.h"
 
@@ -77,6 +78,18 @@ void showAudioPage(Game& g);
 void hideAudioPage(Game& g);
 void showVideoPage(Game& g);
 void hideVideoPage(Game& g);
+// The screen sizes the video page offers: the usual ones the desktop holds (any without a
+// display), and the size in use, ascending.
+struct ScreenSize {
+    int w = 0;
+    int h = 0;
+};
+std::vector<ScreenSize> screenSizes(Game& g);
+// The video page's caption of a size: "Auflösung: 1280 x 720".
+std::string screenSizeCaption(int width, int height);
+// After a change of the screen size: the pages shown are laid out for the new screen and stand
+// there at once; the hidden ones wait where the new screen hides them.
+void relayPages(Game& g);
 void showControllerPage(Game& g);
 void hideControllerPage(Game& g);
 // The key page: every key and mouse action of the game with what it is bound to now.

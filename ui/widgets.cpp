@@ -326,6 +326,10 @@ void drawWidgets(Game& g) {
         drawCheckbox(g, ui.quadbox);
         updateWidget(g, ui.smoothbox);
         drawCheckbox(g, ui.smoothbox);
+        updateWidget(g, ui.fullbox);
+        drawCheckbox(g, ui.fullbox);
+        updateWidget(g, ui.sizebutton);
+        drawButton(g, ui.sizebutton);
         updateWidget(g, ui.controlbutton);
         updateWidget(g, ui.controlleranchor);
         // The controls picture on its backing, enlarged with the page.
@@ -390,8 +394,12 @@ PageView pageView(const Game& g) {
     PageView v;
     const double sw = double(w.SWidth), sh = double(w.SHeight);
     if (sw < 1024 || sh < 768) {
-        v.w = int64_t(w.SWidth);
-        v.h = int64_t(w.SHeight);
+        // A screen smaller than the page in one direction: the page at its own size, centred
+        // in the other direction where there is room.
+        v.w = std::min<int64_t>(w.SWidth, 1024);
+        v.h = std::min<int64_t>(w.SHeight, 768);
+        v.ox = std::max(0.0, std::floor((sw - 1024) / 2));
+        v.oy = std::max(0.0, std::floor((sh - 768) / 2));
         return v;
     }
     v.s = std::min(sw / 1024, sh / 768);
