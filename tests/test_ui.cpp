@@ -323,12 +323,18 @@ TEST_F(UiFixture, InGameMenuResumes) {
     escape(g);
     EXPECT_TRUE(g.world.menuopen);
     EXPECT_EQ(g.ui.resumebutton.ty, 600);
+    g.ui.menuaction = kActVideo;
+    dispatchAction(g);
     g.ui.menuaction = kActResume;
     dispatchAction(g);
     EXPECT_FALSE(g.world.menuopen);
     EXPECT_EQ(g.render.screen.blendstep, 2);
     EXPECT_EQ(g.ui.resumebutton.ty, 3000);
     EXPECT_EQ(g.ui.audiobutton.ty, 2000);
+    // Opened again, the menu shows its column and the game's buttons, not the video page.
+    escape(g);
+    EXPECT_LT(g.ui.qualityslider.ty, 0);
+    EXPECT_LT(g.ui.savebutton.ty, 768);
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {
@@ -464,7 +470,7 @@ TEST_F(UiFixture, VideoPageChangesTheScreenWithoutRestarting) {
             EXPECT_LE(wd->x + wd->w, c.w) << wd->caption << " " << c.w;
             EXPECT_LE(wd->y + wd->h, c.h) << wd->caption << " " << c.w;
         }
-        EXPECT_EQ(g.ui.sizebutton.tx, roundeven(v.ox + v.s * 400)) << c.w;
+        EXPECT_EQ(g.ui.sizebutton.tx, korvat::roundeven(v.ox + v.s * 400)) << c.w;
         // What is hidden stays off the larger screen.
         for (const widget& r : g.ui.keyrows) EXPECT_GE(r.x, c.w) << c.w;
         EXPECT_GE(g.ui.savebutton.y, c.h) << c.w;

@@ -881,6 +881,11 @@ void dispatchAction(Game& g) {
                 case kActResume:
                     w.menuopen = kFalse;
                     hideOptions(g);
+                    // The menu opens anew next time, without the page shown last.
+                    hideAudioPage(g);
+                    hideVideoPage(g);
+                    hideControllerPage(g);
+                    hideKeyPage(g);
                     closeIngameMenu(g);
                     if (w.mo == kModeGame) g.render.screen.blendstep = 2;
                     break;
