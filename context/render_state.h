@@ -59,6 +59,7 @@ struct RenderState {
     Surface heldframe;        // a tick's frame waiting for its moment (smooth motion), when held
     bool held = false;
     bool tween = false;       // an in-between frame is being drawn: it leaves the world alone
+    bool backblack = false;   // an in-between frame left the back buffer black (takeBlackBack)
     bool paint = true;        // frames are painted (false: a headless run between its pictures)
     std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
 

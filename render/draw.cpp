@@ -155,6 +155,28 @@ bool runsFit(const Surface& src) {
            k->rowStart.size() == static_cast<size_t>(src.h) + 1;
 }
 
+// n pixels from s to d (apart; a run a blanked row emptied has none): a keyed picture's runs
+// are mostly a few pixels long, and those go without a call, as up to four overlapping groups
+// of four.
+inline void copyPixels(uint32_t* d, const uint32_t* s, int32_t n) {
+    if (n > 16) {
+        std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
+    } else if (n >= 4) {
+        const V4 a = load4(s), z = load4(s + n - 4);
+        if (n > 8) {
+            const V4 b = load4(s + 4), y = load4(s + n - 8);
+            store4(d + 4, b);
+            store4(d + n - 8, y);
+        }
+        store4(d, a);
+        store4(d + n - 4, z);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n - 1] = s[n - 1];
+        if (n == 3) d[1] = s[1];
+    }
+}
+
 // Keyed copy of source rectangle s (inside src) to (x, y) (inside dst) through the runs.
 void copyRuns(Surface& dst, int64_t x, int64_t y, const Surface& src, const RECT& s) {
     const KeyRuns& k = *src.runs;
@@ -171,7 +193,7 @@ void copyRuns(Surface& dst, int64_t x, int64_t y, const Surface& src, const RECT
             const int32_t a = std::max(starts[r], s.Left);
             if (a >= s.Right) break;
             const int32_t b = std::min(ends[r], s.Right);
-            std::memcpy(dp + a, sp + a, static_cast<size_t>(b - a) * sizeof(uint32_t));
+            copyPixels(dp + a, sp + a, b - a);
         }
     }
 }
@@ -293,8 +315,10 @@ void gammaPixel(uint32_t* out, const uint32_t* src, size_t k, const uint8_t (&t)
 
 // Sixteen pixels at a time through the byte look-ups; channels with equal tables share one.
 // The rest pixel by pixel.
+// With `clear` the source is left black behind the reading (it must not be `out`).
 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-void gammaByteLookup(uint32_t* out, const uint32_t* src, size_t n, const uint8_t (&t)[3][256]) {
+void gammaByteLookup(uint32_t* out, const uint32_t* src, size_t n, const uint8_t (&t)[3][256],
+                     uint32_t* clear = nullptr) {
     const __mmask64 channel[3] = {0x4444444444444444ull, 0x2222222222222222ull,
                                   0x1111111111111111ull};  // red, green, blue bytes
     ByteTables bt;
@@ -322,17 +346,26 @@ void gammaByteLookup(uint32_t* out, const uint32_t* src, size_t n, const uint8_t
     // A whole frame goes past the caches to the window's buffer: written without being read
     // first. Its start is brought to a cache line for that.
     const bool stream = n >= (size_t{1} << 18) && out != src;
+    const __m512i zero = _mm512_setzero_si512();
     if (stream) {
         for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i) gammaPixel(out, src, i, t);
-        for (; i + 16 <= n; i += 16)
+        if (clear) std::memset(clear, 0, i * sizeof(uint32_t));
+        for (; i + 16 <= n; i += 16) {
             _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i),
                                 lookBytes(bt, _mm512_loadu_si512(src + i)));
+            if (clear) _mm512_storeu_si512(clear + i, zero);
+        }
         _mm_sfence();
     } else {
-        for (; i + 16 <= n; i += 16)
+        for (; i + 16 <= n; i += 16) {
             _mm512_storeu_si512(out + i, lookBytes(bt, _mm512_loadu_si512(src + i)));
+            if (clear) _mm512_storeu_si512(clear + i, zero);
+        }
     }
-    for (; i < n; ++i) gammaPixel(out, src, i, t);
+    for (; i < n; ++i) {
+        gammaPixel(out, src, i, t);
+        if (clear) clear[i] = 0;
+    }
 }
 #endif
 
@@ -353,6 +386,29 @@ bool applyGamma(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint
 #endif
     applyGammaTables(ramp, src, out, n);
     return false;
+}
+
+void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, uint32_t* src,
+                        uint32_t* out, size_t n) {
+    uint8_t t[3][256];
+    if (!rampTables(ramp, t)) {
+#ifdef KORVAT_GAMMA_VBMI
+        if (haveByteLookup()) {
+            gammaByteLookup(out, src, n, t, src);
+            return;
+        }
+#endif
+        // A slice at a time, so that the slice is still in the cache when it is cleared.
+        constexpr size_t kSlice = 4096;
+        for (size_t i = 0; i < n; i += kSlice) {
+            const size_t k = std::min(kSlice, n - i);
+            applyGammaTables(ramp, src + i, out + i, k);
+            std::memset(src + i, 0, k * sizeof(uint32_t));
+        }
+        return;
+    }
+    std::memcpy(out, src, n * sizeof(uint32_t));
+    std::memset(src, 0, n * sizeof(uint32_t));
 }
 
 void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
@@ -384,6 +440,7 @@ bool identityRamp(const std::array<std::array<uint16_t, 256>, 3>& ramp) {
 // (the caller draws the surface afresh before showing it again).
 void present(Game& g, Surface& s, bool keep, bool swap = false) {
     auto& r = g.render;
+    r.backblack = false;
     if (!validSurface(s) || s.ghost) return;
     const size_t n = s.px.size();
     const bool sized = r.frontsurface.w == s.w && r.frontsurface.h == s.h &&
@@ -755,6 +812,7 @@ void flipFrame(Game& g) {
 
 void holdFrame(Game& g) {
     auto& r = g.render;
+    r.backblack = false;
     Surface& b = r.backbuffer;
     if (!validSurface(b) || b.ghost) return;
     if (r.heldframe.px.size() != b.px.size()) r.heldframe.px.assign(b.px.size(), 0);
@@ -767,6 +825,7 @@ void holdFrame(Game& g) {
 
 void showHeldFrame(Game& g) {
     auto& r = g.render;
+    r.backblack = false;
     if (!r.held) return;
     r.held = false;
     if (r.heldframe.px.size() != r.backbuffer.px.size()) return;
@@ -775,9 +834,35 @@ void showHeldFrame(Game& g) {
 }
 
 void flipBetween(Game& g) {
-    const bool held = g.render.held;
-    flipFrame(g);
-    g.render.held = held;
+    auto& r = g.render;
+    Surface& b = r.backbuffer;
+    const bool whole = validSurface(b) && !b.ghost && g.world.viewwidth >= b.w &&
+                       g.world.viewheight >= b.h;
+    if (!whole || identityRamp(r.gammaramp)) {
+        const bool held = r.held;
+        flipFrame(g);
+        r.held = held;
+        return;
+    }
+    // Through the gamma ramp straight to the window, the back buffer left black behind the
+    // reading for the next in-between frame: one pass over the frame instead of two. The front
+    // surface keeps the last frame of a tick.
+    try {
+        const size_t n = b.px.size();
+        if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
+        applyGammaClearing(r.gammaramp, b.px.data(), r.presentbuf.data(), n);
+        b.runs.reset();
+        r.backblack = true;
+        if (g.platform) g.platform->present(r.presentbuf.data(), b.w, b.h);
+    } catch (const std::exception& e) {
+        logError(g, "DDflip", e);
+    }
+}
+
+bool takeBlackBack(Game& g) {
+    const bool black = g.render.backblack;
+    g.render.backblack = false;
+    return black && validSurface(g.render.backbuffer);
 }
 
 void presentFront(Game& g) {

@@ -77,13 +77,21 @@ void holdFrame(Game& g);
 // Shows the kept frame (as flipFrame) and lets it go; nothing when none is kept.
 void showHeldFrame(Game& g);
 // flipFrame for an in-between frame: a kept frame stays kept (any other frame shown drops it).
+// Through an active gamma ramp the frame goes to the window straight from the back buffer,
+// which is left black (see takeBlackBack); the front surface keeps the frame shown before.
 void flipBetween(Game& g);
+// True when nothing has touched the back buffer since an in-between frame left it black; the
+// question clears the answer (whoever asks draws next).
+bool takeBlackBack(Game& g);
 // The gamma ramp applied to n pixels from src into out (they may be the same): each channel
 // through its 8-bit table (ramp * 255 + 32767) / 65535. True when it ran at about the speed of a
 // copy (the identity, or sixteen pixels at a time through byte look-ups of the processor), false
 // when it went pixel by pixel.
 bool applyGamma(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
                 uint32_t* out, size_t n);
+// applyGamma into out (apart from src), leaving src black behind the reading.
+void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, uint32_t* src,
+                        uint32_t* out, size_t n);
 // The same through the three tables, pixel by pixel.
 void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
                       uint32_t* out, size_t n);

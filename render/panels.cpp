@@ -2,6 +2,7 @@
 // display stand on, and pictures drawn darker and enlarged behind or beside the menu pages.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "render/draw.h"
 #include "render/render.h"
@@ -27,13 +28,30 @@ inline uint32_t shaded(uint32_t v) {
     return ((r / 6) << 16) | ((gr / 6 + 12) << 8) | (b / 6 + 9);
 }
 
+using V4 = uint32_t __attribute__((vector_size(16)));
+
+// A row of pixels shaded, four at a time: c / 6 is (c * 171) >> 10 for every channel value.
+void shadeRow(uint32_t* row, int32_t n) {
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        V4 v;
+        std::memcpy(&v, row + x, sizeof v);
+        const V4 r = (((v >> 16) & 0xFF) * 171) >> 10;
+        const V4 gr = ((((v >> 8) & 0xFF) * 171) >> 10) + 12;
+        const V4 b = (((v & 0xFF) * 171) >> 10) + 9;
+        v = (r << 16) | (gr << 8) | b;
+        std::memcpy(row + x, &v, sizeof v);
+    }
+    for (; x < n; ++x) row[x] = shaded(row[x]);
+}
+
 }  // namespace
 
 void shadeRect(Surface& s, RECT r) {
     if (s.ghost || !clipTo(s, r)) return;
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
         uint32_t* row = s.px.data() + int64_t(y) * s.w;
-        for (int32_t x = r.Left; x < r.Right; ++x) row[x] = shaded(row[x]);
+        shadeRow(row + r.Left, r.Right - r.Left);
     }
 }
 
@@ -61,7 +79,8 @@ void shadeRectOnce(Surface& s, RECT r, const RECT* done, int ndone) {
                 const RECT& d = done[i];
                 if (y >= d.Top && y < d.Bottom && d.Left > x && d.Left < end) end = d.Left;
             }
-            for (; x < end; ++x) row[x] = shaded(row[x]);
+            shadeRow(row + x, end - x);
+            x = end;
         }
     }
 }

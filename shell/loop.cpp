@@ -48,6 +48,8 @@ std::string formatFrameRate(double fps) {
 
 void handleEvent(Game& g, const PlatformEvent& ev) {
     World& w = g.world;
+    // What an event runs may draw: the next in-between frame clears the back buffer itself.
+    takeBlackBack(g);
     switch (ev.type) {
         case PlatformEvent::Quit:
             g.shell.quit = true;
@@ -284,6 +286,7 @@ void runTick(Game& g) {
     // way (story pages, the key capture) are shown at once.
     const bool hold = g.shell.holdframe;
     g.shell.holdframe = false;
+    takeBlackBack(g);  // the tick may draw before its frame clears
     ReplayState& r = g.replay;
     InputState& in = g.input;
     // The tick's input frame: a replay feeds it (and holds while its viewer is in the menu);

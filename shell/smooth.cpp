@@ -112,6 +112,7 @@ void drawBetween(Game& g, double t) {
     k.sectorobjs = g.missions.sectorobjs;
     k.rnd = g.rnd;
     k.input = g.input;
+    const bool black = takeBlackBack(g);
     auto device = std::move(g.audio.device);  // silent
     g.render.tween = true;
     // The cursor follows the mouse at the frame's moment.
@@ -121,7 +122,8 @@ void drawBetween(Game& g, double t) {
         // Clicks are for the tick.
         w.butt = 0;
         w.butt2 = 0;
-        DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
+        // The in-between frame before may have left the back buffer black already.
+        if (!black) DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
         Draw(g);
         PictureTables& pt = g.render.pt;
         DDblendframe(g, pt.pics[kPicCursor], pt.picrects[kPicCursor], curx - 25, cury - 25, 1, 50,

@@ -221,6 +221,19 @@ TEST(Primitives, BackingsShadeOnceAndScaledPicturesKeepTheirKey) {
     shadeRectOnce(s, a, nullptr, 0);
     shadeRectOnce(s, b, &a, 1);
     for (int x = 0; x < 20; ++x) EXPECT_EQ(s.px[size_t(20 + x)], x < 15 ? 0x2A3633u : 0xFFFFFFu) << x;
+    // Every channel value, in rows of every length the four-at-a-time loop and its tail take:
+    // a sixth of the light is left, green gains 12 and blue 9.
+    for (int32_t len : {1, 3, 4, 7, 8, 13, 256}) {
+        Surface all = makeSurface(len, 256);
+        for (uint32_t i = 0; i < all.px.size(); ++i)
+            all.px[i] = (i & 0xFF) << 16 | ((i * 7 + 3) & 0xFF) << 8 | ((i * 13 + 5) & 0xFF) | 0xFF000000u;
+        const std::vector<uint32_t> before = all.px;
+        shadeRect(all, RECT{0, 0, len, 256});
+        for (size_t i = 0; i < before.size(); ++i) {
+            const uint32_t v = before[i], r = (v >> 16) & 0xFF, gr = (v >> 8) & 0xFF, b = v & 0xFF;
+            ASSERT_EQ(all.px[i], (r / 6) << 16 | (gr / 6 + 12) << 8 | (b / 6 + 9)) << len << " " << i;
+        }
+    }
     // Off the surface, or while frames are only decided, nothing is shaded.
     shadeRect(s, RECT{30, 0, 40, 2});
     s.ghost = true;
@@ -395,6 +408,12 @@ TEST(Display, GammaAtCopySpeedGivesWhatTheTablesGive) {
             EXPECT_TRUE(quick || !byteLookup) << "level " << level << " went pixel by pixel";
             applyGammaTables(g->render.gammaramp, px.data(), tables.data(), px.size());
             ASSERT_TRUE(fast == tables) << "level " << level << " mix " << mix;
+            // The pass of an in-between frame also leaves its source black.
+            std::vector<uint32_t> src = px;
+            std::fill(fast.begin(), fast.end(), 0x5A5A5Au);
+            applyGammaClearing(g->render.gammaramp, src.data(), fast.data(), src.size());
+            ASSERT_TRUE(fast == tables) << "clearing, level " << level << " mix " << mix;
+            ASSERT_TRUE(std::all_of(src.begin(), src.end(), [](uint32_t v) { return v == 0; }));
         }
     }
     // A whole frame (written past the caches), from a start off the cache lines.
@@ -405,6 +424,10 @@ TEST(Display, GammaAtCopySpeedGivesWhatTheTablesGive) {
         applyGamma(g->render.gammaramp, big.data(), bigFast.data() + 3, big.size());
         applyGammaTables(g->render.gammaramp, big.data(), bigTables.data(), big.size());
         EXPECT_TRUE(std::equal(bigTables.begin(), bigTables.end(), bigFast.begin() + 3));
+        std::fill(bigFast.begin(), bigFast.end(), 0u);
+        applyGammaClearing(g->render.gammaramp, big.data(), bigFast.data() + 3, big.size());
+        EXPECT_TRUE(std::equal(bigTables.begin(), bigTables.end(), bigFast.begin() + 3));
+        EXPECT_TRUE(std::all_of(big.begin(), big.end(), [](uint32_t v) { return v == 0; }));
     }
     // Any ramp at all, also one that jumps about, and the pixels written over in place.
     for (int c = 0; c < 3; ++c)

@@ -3,6 +3,7 @@
 // the last two ticks, and a tick with its frame allocates nothing once the battle runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -237,6 +238,43 @@ TEST(FrameCost, FramesAreThePicturesOfTheStraightforwardWay) {
     size_t withRuns = 0;
     for (const Surface& s : fast.g->render.pt.objpics) withRuns += s.runs ? 1 : 0;
     EXPECT_GT(withRuns, 0u);
+}
+
+// In-between frames through the gamma ramp leave the back buffer black behind their pass to the
+// window, and the next one draws on it without a clear: the window gets the pictures it gets
+// when every in-between frame is drawn after a clear.
+TEST(FrameCost, InBetweenFramesOnTheBlackTheyLeaveAreThoseDrawnAfterAClear) {
+    Battle quick, plain;
+    size_t lit = 0;
+    for (int t = 1; t <= 150; ++t) {
+        for (Battle* b : {&quick, &plain}) {
+            keepWorldBefore(*b->g);
+            b->g->shell.holdframe = true;
+            runTick(*b->g);
+            b->g->shell.holdframe = false;
+        }
+        for (int k = 1; k <= 3; ++k) {
+            plain.g->render.backblack = false;  // cleared as any other frame
+            drawBetween(*quick.g, k / 4.0);
+            drawBetween(*plain.g, k / 4.0);
+            const RenderState& q = quick.g->render;
+            const RenderState& p = plain.g->render;
+            ASSERT_EQ(q.backblack, p.backblack);
+            if (q.backblack) {
+                ++lit;
+                ASSERT_EQ(frameSum(q.presentbuf), frameSum(p.presentbuf)) << "tick " << t;
+                ASSERT_TRUE(std::all_of(q.backbuffer.px.begin(), q.backbuffer.px.end(),
+                                        [](uint32_t v) { return v == 0; }));
+            } else {
+                ASSERT_EQ(frameSum(q.frontsurface.px), frameSum(p.frontsurface.px)) << "tick " << t;
+            }
+        }
+        showHeldFrame(*quick.g);
+        showHeldFrame(*plain.g);
+        ASSERT_EQ(frameSum(quick.g->render.frontsurface.px), frameSum(plain.g->render.frontsurface.px))
+            << "tick " << t;
+    }
+    EXPECT_GT(lit, 10u) << "missiles light the screen in the battle";
 }
 
 TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
