@@ -17,6 +17,7 @@
 #include "context/combat_state.h"
 #include "context/input_state.h"
 #include "context/missions_state.h"
+#include "context/net_state.h"
 #include "context/persist_state.h"
 #include "context/render_state.h"
 #include "context/replay_state.h"
@@ -70,6 +71,7 @@ struct Game {
     PersistState persist;     // save games, load page, highscores
     UiState ui;               // widgets and menu pages
     ReplayState replay;       // the running game's recording, the replay played back
+    NetState net;             // network play: the session, the Mehrspieler pages' requests
     SideDoors doors;          // installed by the shell
     Platform* platform = nullptr;  // window, events and clock (not owned)
 };

@@ -1,0 +1,93 @@
+// The packets of a network game: their layout on the wire and the reader that checks every byte
+// before anything of a packet is used. Little-endian throughout; every packet starts with the
+// protocol version and its type, and every type has an exact length (or an exact length for its
+// counts), so a packet that is a byte short or long is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/inputframe.h"
+
+namespace korvat::net {
+
+constexpr int kMaxPlayers = 4;
+// The version of the packets; a peer of another version is refused when it says hello.
+constexpr uint8_t kProtocolVersion = 1;
+// Limits of the fields.
+constexpr size_t kMaxNameBytes = 16;
+constexpr size_t kMaxChatBytes = 200;
+constexpr size_t kMaxStartBytes = 4096;
+constexpr size_t kMaxFramesPerPacket = 32;
+constexpr size_t kMaxBundlesPerPacket = 32;
+// The largest packet a peer sends or takes (a start record with its header).
+constexpr size_t kMaxPacketBytes = kMaxStartBytes + 16;
+// The input delay in ticks, at the start and its bounds.
+constexpr int kStartDelay = 2;
+constexpr int kMinDelay = 2;
+constexpr int kMaxDelay = 10;
+
+enum class Msg : uint8_t {
+    Hello = 1,     // client -> host: my name (reliable)
+    Welcome = 2,   // host -> client: your slot (reliable)
+    Lobby = 3,     // host -> client: the players (reliable)
+    Start = 4,     // host -> client: the start record and the slots without a player (reliable)
+    Frames = 5,    // client -> host: my frames from a tick on, acks (unreliable, repeated)
+    Bundles = 6,   // host -> client: the bundles from a tick on, acks (unreliable, repeated)
+    Hash = 7,      // client -> host: my world's hash at a tick (reliable)
+    Desync = 8,    // host -> client: the worlds differ from this tick on (reliable)
+    Chat = 9,      // client -> host: a chat line (reliable)
+    ChatLine = 10, // host -> client: a player's chat line (reliable)
+    Event = 11,    // host -> client: a player joined, left or timed out (reliable)
+};
+constexpr uint8_t kMsgLast = 11;
+
+// Whether a type travels reliably (lobby, start, chat, hashes, events) or repeated (frames).
+bool reliable(Msg m);
+// Whether a type goes from the host to the clients (else from a client to the host).
+bool fromHost(Msg m);
+
+enum class EventKind : uint8_t { Joined = 1, Left = 2, TimedOut = 3 };
+
+struct LobbyEntry {
+    uint8_t slot = 0;
+    bool connected = false;
+    std::string name;
+};
+
+// One tick's bundle: every slot's frame and which slots the computer flies.
+struct Bundle {
+    uint8_t computer = 0;  // bit per slot
+    InputFrame frames[kMaxPlayers];
+    friend bool operator==(const Bundle&, const Bundle&) = default;
+};
+
+struct Packet {
+    Msg type = Msg::Hello;
+    uint8_t slot = 0;         // Welcome, ChatLine, Event
+    uint8_t kind = 0;         // Event (EventKind)
+    uint8_t mask = 0;         // Start: slots without a player; Bundles: slots the host waits for
+    uint8_t delay = 0;        // Bundles: the input delay
+    uint16_t hold = 0;        // Frames: ms the echoed stamp was held by the client
+    uint32_t tick = 0;        // Hash, Desync; Frames and Bundles: the first tick
+    uint32_t ack = 0;         // Frames: bundles held up to; Bundles: frames held up to
+    uint32_t stamp = 0;       // Bundles: host time; Frames: the echoed host time
+    uint64_t hash = 0;        // Hash
+    std::string text;         // Hello: name; Chat, ChatLine: text; Start: the record
+    std::vector<LobbyEntry> lobby;     // Lobby
+    std::vector<InputFrame> frames;    // Frames
+    std::vector<Bundle> bundles;       // Bundles
+};
+
+// --- net/packet.cpp ---
+// The bytes of a packet (which must satisfy the reader's checks).
+std::string encode(const Packet& p);
+// Reads a packet; nullptr when it is whole and sound, else why it is refused (for the log).
+const char* decode(const uint8_t* data, size_t size, Packet& p);
+// A name or chat text as it may travel (the game's 8-bit text): control bytes dropped, at most
+// `max` bytes, spaces trimmed at both ends.
+std::string cleanText(const std::string& s, size_t max);
+
+}  // namespace korvat::net
