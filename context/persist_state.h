@@ -88,7 +88,7 @@ struct PersistState {
     std::array<scoreentry, kScoreEntries> scoretable{};     // 0..9 from the file, 10 = player
     std::array<std::string, kScoreEntries> scorenames{};    // names in rank order
     std::array<std::string, kScoreEntries> scorevalues{};   // scores in rank order, as text
-    std::array<long, kScoreEntries> scorerowx{};            // where each rank's row stands
+    std::array<long, kScoreEntries> scorerowx{};            // where each rank's row stands (page points)
     std::array<long, kScoreEntries> scorerowy{};
     int newrank = 0;           // rank at which the current player was placed
     Byte blinkcount;           // frame counter of the name entry

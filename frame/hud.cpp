@@ -298,19 +298,23 @@ void drawMessageLog(Game& g) {
 
 void drawFailure(Game& g) {
     // The failed mission's screen, and the closing screen of a won campaign.
+    // On the menus' page, centred and enlarged with it; its buttons stand below (ui/menus.cpp).
     Surface& bb = g.render.backbuffer;
     const World& w = g.world;
-    const long vw = long(w.viewwidth);
+    const PageView v = pageView(g);
+    const double cx = double(v.w) / 2;
     const bool won = w.mo == kModeWon;
-    DDfillrect(bb, vw / 2 - 280, 170, vw / 2 + 280, 330, rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
-    setFont(bb, "Arial", 36, true);
+    DDfillrect(bb, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330),
+               rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
+    setFont(bb, "Arial", 36 * v.s, true);
     setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
-    drawText(g, bb, vw / 2 - 230, 190, won ? "Kampagne gewonnen" : "Mission gescheitert");
-    setFont(bb, "Arial", 14, false);
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), won ? "Kampagne gewonnen" : "Mission gescheitert");
+    setFont(bb, "Arial", 16 * v.s, false);
     setTextColor(bb, rgb(255, 210, 200));
-    drawText(g, bb, vw / 2 - 230, 250,
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 250),
              won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot." : "Dein letztes Schiff ist verloren.");
-    drawText(g, bb, vw / 2 - 230, 275, "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 278),
+             "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
     setFont(bb, "Arial", 12, false);
 }
 

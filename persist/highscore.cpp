@@ -85,7 +85,6 @@ std::string semienkrypto(Game& g, std::string_view t) {
 
 void rankScores(Game& g) {
     PersistState& m = g.persist;
-    const World& w = g.world;
     for (scoreentry& e : m.scoretable) e.placed = false;
     for (int i = 0; i < kScoreEntries; ++i) {
         int best = -1;
@@ -103,8 +102,9 @@ void rankScores(Game& g) {
             if (i == 10) m.scorenames[10] = kNotPlaced;
         }
     }
+    // Page points (render.h's PageView): the table stands centred and enlarged with the page.
     for (int k = 0; k < kScoreEntries; ++k) {
-        m.scorerowx[size_t(k)] = long(w.SWidth) / 2 - 100;
+        m.scorerowx[size_t(k)] = long(pageView(g).w) / 2 - 100;
         m.scorerowy[size_t(k)] = 40L * k + 300;
     }
 }
@@ -150,7 +150,7 @@ void Scoreload(Game& g) {
     guard([&] { fillPlayerEntry(g); });
     rankScores(g);
     for (int i = 0; i < kScoreEntries; ++i) {
-        m.scorerowx[size_t(i)] = long(w.SWidth) / 2 - 140;
+        m.scorerowx[size_t(i)] = long(pageView(g).w) / 2 - 140;
         m.scorerowy[size_t(i)] = 40L * i + 300;
     }
     w.mo = kModeGameOver;
@@ -200,26 +200,34 @@ void gameoverdraw2(Game& g) {
     Surface& bb = g.render.backbuffer;
     guard([&] { showTypedName(g); });
     ss.hiddenfontsize = 8;
-    setFont(bb, "Arial", ss.hiddenfontsize, true);
-    setTextColor(bb, rgb(1, 120, 30));
+    // The table on a dark backing, centred and enlarged with the page.
+    const PageView v = pageView(g);
+    const double rowfont = 15 * v.s;
+    {
+        const long x0 = m.scorerowx[0], y0 = m.scorerowy[0], y9 = m.scorerowy[9];
+        backing(g, pageX(v, double(x0) - 40), pageY(v, double(y0) - 14), pageX(v, double(x0) + 480),
+                pageY(v, double(y9) + 40));
+    }
+    setFont(bb, "Arial", rowfont, true);
+    setTextColor(bb, rgb(60, 200, 100));
     for (int i = 0; i <= 9; ++i) {
         guard([&] {
-            const long x = m.scorerowx[static_cast<size_t>(i)];
-            const long y = m.scorerowy[static_cast<size_t>(i)];
+            const double x = double(m.scorerowx[static_cast<size_t>(i)]);
+            const long y = pageY(v, double(m.scorerowy[static_cast<size_t>(i)]));
             const std::string& name = m.scorenames[static_cast<size_t>(i)];
             const std::string value = m.scorevalues[static_cast<size_t>(i)] + " ";
             const std::string rank = std::to_string(i + 1) + ". ";
             if (i != m.newrank) {
-                drawText(g, bb, x, y, rank + name);
-                drawText(g, bb, x + 250, y, value);
+                drawText(g, bb, pageX(v, x), y, rank + name);
+                drawText(g, bb, pageX(v, x + 300), y, value);
                 return;
             }
-            setFont(bb, "Arial", 14, true);
-            setTextColor(bb, rgb(10, 200, 70));
-            drawText(g, bb, x - 20, y, rank + name + (m.blinkcount <= 20 ? "I" : ""));
-            drawText(g, bb, x + 380, y, value);
-            setFont(bb, "Arial", ss.hiddenfontsize, true);
-            setTextColor(bb, rgb(1, 120, 30));
+            setFont(bb, "Arial", 18 * v.s, true);
+            setTextColor(bb, rgb(120, 255, 150));
+            drawText(g, bb, pageX(v, x - 20), y, rank + name + (m.blinkcount <= 20 ? "I" : ""));
+            drawText(g, bb, pageX(v, x + 380), y, value);
+            setFont(bb, "Arial", rowfont, true);
+            setTextColor(bb, rgb(60, 200, 100));
         });
     }
 }

@@ -4,6 +4,7 @@
 // behind the page, pressing the button starts it.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 
@@ -118,6 +119,11 @@ void gmenuedraw(Game& g) {
     PersistState& m = g.persist;
     Surface& bb = g.render.backbuffer;
     const long x = m.listx, y = m.listy, wd = m.listw;
+    // The rows grow with the page; the list stands on a dark backing inside its frame.
+    const double s = pageView(g).s;
+    const long pitch = long(std::lround(20 * s)), indent = long(std::lround(10 * s));
+    backing(g, x, y, x + wd, y + m.listh);
+    setFont(bb, "Arial", 13 * s, true);
     setTextColor(bb, rgb(0, 100, 2));
     setFillMode(bb, false);
     bool any = false;
@@ -130,12 +136,12 @@ void gmenuedraw(Game& g) {
                                       ? " " + row.title + (row.time.empty() ? "" : "   " + row.time)
                                       : " " + name;
         any = any || !name.empty();
-        const long rowy = y + 20 * long(i);
-        setTextColor(bb, rgb(0, 100, 5));
-        drawText(g, bb, x + 10, rowy, shown);
-        if (!(x < w.curx && w.curx < x + wd && rowy < w.cury && w.cury < rowy + 20)) continue;
-        setTextColor(bb, rgb(0, 250, 70));
-        drawText(g, bb, x + 10, rowy, shown);
+        const long rowy = y + pitch * long(i);
+        setTextColor(bb, rgb(40, 190, 90));
+        drawText(g, bb, x + indent, rowy, shown);
+        if (!(x < w.curx && w.curx < x + wd && rowy < w.cury && w.cury < rowy + pitch)) continue;
+        setTextColor(bb, rgb(150, 255, 170));
+        drawText(g, bb, x + indent, rowy, shown);
         pointed = name;
         std::string& typed = g.input.typedtext;
         if (w.butt2 == 3 && name != typed) {
@@ -159,20 +165,21 @@ void gmenuedraw(Game& g) {
     }
     if (!any) {
         setTextColor(bb, rgb(120, 200, 120));
-        drawText(g, bb, x + 10, y, " Noch keine Spielst\xe4nde.");
+        drawText(g, bb, x + indent, y, " Noch keine Spielst\xe4nde.");
     }
     // The preview of the save under the cursor, beside the list.
     if (!pointed.empty()) guard([&] { showPreview(g, pointed); });
     if (!m.preview.px.empty() && !pointed.empty()) {
-        const long px = x + wd + 20, py = y;
-        copyStretch(bb, RECT{int32_t(px), int32_t(py), int32_t(px + kPreviewW), int32_t(py + kPreviewH)}, m.preview,
+        const long px = x + wd + long(std::lround(20 * s)), py = y;
+        const long pw = long(std::lround(kPreviewW * s)), ph = long(std::lround(kPreviewH * s));
+        copyStretch(bb, RECT{int32_t(px), int32_t(py), int32_t(px + pw), int32_t(py + ph)}, m.preview,
                     RECT{0, 0, int32_t(m.preview.w), int32_t(m.preview.h)}, false);
         setLineWidth(bb, 1);
         setTextColor(bb, rgb(0, 160, 60));
-        drawLine(bb, px - 1, py - 1, px + kPreviewW, py - 1);
-        drawLine(bb, px + kPreviewW, py - 1, px + kPreviewW, py + kPreviewH);
-        drawLine(bb, px + kPreviewW, py + kPreviewH, px - 1, py + kPreviewH);
-        drawLine(bb, px - 1, py + kPreviewH, px - 1, py - 1);
+        drawLine(bb, px - 1, py - 1, px + pw, py - 1);
+        drawLine(bb, px + pw, py - 1, px + pw, py + ph);
+        drawLine(bb, px + pw, py + ph, px - 1, py + ph);
+        drawLine(bb, px - 1, py + ph, px - 1, py - 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // Backings and dimmed pictures: the dark translucent panels that menu captions and the head-up
 // display stand on, and pictures drawn darker and enlarged behind or beside the menu pages.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -83,6 +84,36 @@ void shadeRectOnce(Surface& s, RECT r, const RECT* done, int ndone) {
             x = end;
         }
     }
+}
+
+PageView pageView(const Game& g) {
+    const World& w = g.world;
+    PageView v;
+    const double sw = double(w.SWidth), sh = double(w.SHeight);
+    if (sw < 1024 || sh < 768) {
+        // A screen smaller than the page in one direction: the page at its own size, centred
+        // in the other direction where there is room.
+        v.w = std::min<int64_t>(w.SWidth, 1024);
+        v.h = std::min<int64_t>(w.SHeight, 768);
+        v.ox = std::max(0.0, std::floor((sw - 1024) / 2));
+        v.oy = std::max(0.0, std::floor((sh - 768) / 2));
+        return v;
+    }
+    v.s = std::min(sw / 1024, sh / 768);
+    v.ox = std::floor((sw - 1024 * v.s) / 2);
+    v.oy = std::floor((sh - 768 * v.s) / 2);
+    return v;
+}
+
+double captionSize(const Game& g) { return 16 * pageView(g).s; }
+
+void backing(Game& g, long x1, long y1, long x2, long y2) {
+    UiState& ui = g.ui;
+    auto clampi = [](long v) { return int32_t(std::clamp<long>(v, -30000, 30000)); };
+    const RECT r{clampi(x1), clampi(y1), clampi(x2), clampi(y2)};
+    if (r.Right <= 0 || r.Bottom <= 0 || r.Left >= g.world.SWidth || r.Top >= g.world.SHeight) return;
+    shadeRectOnce(g.render.backbuffer, r, ui.plates.data(), ui.nplates);
+    if (ui.nplates < int(ui.plates.size())) ui.plates[size_t(ui.nplates++)] = r;
 }
 
 void drawPictureScaled(Surface& dst, RECT d, const Surface& src, RECT s, int dimshift) {

@@ -3,6 +3,7 @@
 // and sprites and glows drawn at world positions. Sits on audio/ (a message may ring).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -40,6 +41,25 @@ void infmsgverw(Game& g);
 void infmsgverw2(Game& g);
 
 // --- render/panels.cpp ---
+// The menu pages are laid out on a page of 1024 x 768 (or of the screen, when that is smaller);
+// a larger screen shows the page centred and enlarged by `s`.
+struct PageView {
+    double s = 1;       // enlargement
+    double ox = 0;      // screen position of the page's top-left corner
+    double oy = 0;
+    int64_t w = 1024;   // page size in layout pixels
+    int64_t h = 768;
+};
+PageView pageView(const Game& g);
+// Point size of the widget captions.
+double captionSize(const Game& g);
+// A dark translucent backing behind a widget or a text (screen pixels, right and bottom exclusive);
+// backings that overlap in one frame join into one of even darkness.
+void backing(Game& g, long x1, long y1, long x2, long y2);
+
+// A page point's screen position.
+inline long pageX(const PageView& v, double x) { return long(std::lround(v.ox + v.s * x)); }
+inline long pageY(const PageView& v, double y) { return long(std::lround(v.oy + v.s * y)); }
 // Darkens a rectangle to a dark translucent backing (a quarter of the light, tinted green).
 void shadeRect(Surface& s, RECT r);
 // As shadeRect, leaving out what the `ndone` backings already shaded this frame cover.

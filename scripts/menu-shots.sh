@@ -1,7 +1,9 @@
 #!/bin/bash
 # Takes window screenshots of the menus under Xvfb at 1024 x 768 and 1920 x 1080 and reads every
 # caption back with tesseract (German): the main menu (at start and after a game was played),
-# the options page with its audio and controls pages, the in-game menu and the key page.
+# the options page with its audio, video, controls and key pages, the new game, load and
+# highscore pages, the in-game menu, the question before leaving a mission and the failed
+# mission's screen.
 # Needs xvfb-run, xdotool, imagemagick and tesseract-ocr-deu (KORVAT_DEV_TOOLS=1 scripts/bootstrap.sh).
 #
 #   scripts/menu-shots.sh [BUILD] [OUT]      (defaults: build, /tmp/korvat-menu-shots)
@@ -31,6 +33,9 @@ ROOT="$(mktemp -d)"
 trap 'rm -rf "$ROOT"' EXIT
 cp -r "$BUILD/data/." "$ROOT/"
 rm -f "$ROOT/conf.dat"
+# One save of the first mission, for the load page.
+"$BUILD/korvat" --root "$ROOT" --headless --fast --load velmora --ticks 3 --save-at 2 spielstand1 > /dev/null 2>&1
+rm -f "$ROOT/conf.dat"
 
 # The menus are laid out on a 1024 x 768 page, centred and enlarged on larger screens: the
 # screen point of a page point.
@@ -59,13 +64,6 @@ click() {
   x=$(px "$1"); y=$(py "$2")
   xdotool mousemove --window "$WIN" "$x" "$y"; sleep 0.3
   xdotool mousemove --window "$WIN" $((x + 2)) "$y"; sleep 0.3
-  xdotool click 1; sleep 0.1
-  xdotool mousemove --window "$WIN" 4 4
-}
-# A click on the screen point (x, y), for the pages laid out on the screen itself.
-clickscreen() {
-  xdotool mousemove --window "$WIN" "$1" "$2"; sleep 0.3
-  xdotool mousemove --window "$WIN" $(($1 + 2)) "$2"; sleep 0.3
   xdotool click 1; sleep 0.1
   xdotool mousemove --window "$WIN" 4 4
 }
@@ -112,6 +110,20 @@ click 250 415                         # Steuerung
 shot controls 2 "${OPTIONS[@]}" Schub Bremsen Rechts Links Phaser Feuern Nachbrenner Raketen "Waffe vor" "Waffe zur"
 click 250 485                         # Tastenbelegung
 shot keys 2 "${KEYS[@]}"
+click 250 345                         # Video
+shot video 2 "${OPTIONS[@]}" "Aufl" "Vollbild" "Qualit" "Bewegung"
+click 250 555                         # Hauptmenü
+sleep 1
+click 482 275                         # Neues Spiel
+shot newgame 2 "Schwierigkeit" "Patrouille am Rand" "Hauptmen"
+click 512 729                         # Hauptmenü
+sleep 1
+click 482 435                         # Laden
+shot load 2 "Patrouille am Rand" "Hauptmen"
+click 482 675                         # Hauptmenü
+sleep 1
+click 482 515                         # Highscore
+shot scores 3 "Kommandantin Aril" "Jessa Vorn" "Rekrut Jansen" "Hauptmen"
 stop
 
 # A game: its in-game menu, then back to the main menu, over which the title has come back.
@@ -121,7 +133,21 @@ press Escape
 shot ingame 2 "${OPTIONS[@]}" weiter
 click 250 555                         # Hauptmenü
 shot leave 2 "Mission verlassen" "Ja, verlassen" "Nein, weiter"
-clickscreen $((W / 2 - 130)) 405      # "Ja, verlassen"
+click 382 405                         # "Ja, verlassen"
 shot main-after-game 6 "${MAIN[@]}"
+stop
+
+# The demonstration's own ship, left alone, is lost within a minute or so: the failed mission's
+# screen. Not counted when it does not come.
+start --load movie
+for _ in $(seq 1 180); do
+  grep -q 'Mission gescheitert' "$ROOT/log.log" 2>/dev/null && break
+  sleep 0.5
+done
+if grep -q 'Mission gescheitert' "$ROOT/log.log" 2>/dev/null; then
+  shot failed 3 "Mission gescheitert" "Nochmal" "Hauptmen"
+else
+  echo "failed-$SIZE: the mission did not fail within 90 s; not read"
+fi
 stop
 exit $status

@@ -1,5 +1,6 @@
 // Widgets, menu pages and their dispatcher: sliding, hover and keys, sliders and boxes, the
 // options, controls, highscore, in-game and load pages.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -474,6 +475,54 @@ TEST_F(UiFixture, VideoPageChangesTheScreenWithoutRestarting) {
         // What is hidden stays off the larger screen.
         for (const widget& r : g.ui.keyrows) EXPECT_GE(r.x, c.w) << c.w;
         EXPECT_GE(g.ui.savebutton.y, c.h) << c.w;
+    }
+}
+
+// The new game page, the failed mission's buttons, the question before leaving and the load
+// page stand on the page too: centred on every screen, enlarged on larger ones, inside it.
+TEST_F(UiFixture, CampaignQuestionAndLoadPagesStandCentredOnThePage) {
+    struct Case {
+        int w, h;
+    };
+    for (const Case& c : {Case{1024, 768}, Case{1920, 1080}, Case{1280, 720}, Case{800, 600}}) {
+        World& w = g.world;
+        w.SWidth = w.ScreenWidth = w.viewwidth = c.w;
+        w.SHeight = w.ScreenHeight = w.viewheight = c.h;
+        const double s = pageView(g).s;
+        struct Page {
+            const char* name;
+            int mode;
+            void (*open)(Game&);
+            std::vector<const widget*> shown;
+            bool centred;  // the page's widgets together stand in the middle of the screen
+        };
+        const Page pages[] = {
+            {"new game", kModeMenu, openNewGamePage, {&g.ui.difficultybutton, &g.ui.backbutton}, true},
+            {"failed", kModeFailed, openFailPage, {&g.ui.retrybutton, &g.ui.failmenubutton}, true},
+            {"leave", kModeGame, askBeforeLeaving, {&g.ui.quityes, &g.ui.quitno}, true},
+            {"load", kModeLoadPage, loadMenuOpen, {&g.ui.listbox, &g.ui.backbutton}, false},
+        };
+        for (const Page& p : pages) {
+            buildWidgets(g);
+            w.mo = p.mode;
+            w.menuopen = p.mode == kModeGame ? kTrue : kFalse;
+            p.open(g);
+            settle();
+            long left = c.w, right = 0;
+            for (const widget* wd : p.shown) {
+                EXPECT_GE(wd->x, 0) << p.name << " " << wd->caption << " " << c.w;
+                EXPECT_GE(wd->y, 0) << p.name << " " << wd->caption << " " << c.w;
+                EXPECT_LE(wd->x + wd->w, c.w) << p.name << " " << wd->caption << " " << c.w;
+                EXPECT_LE(wd->y + wd->h, c.h) << p.name << " " << wd->caption << " " << c.w;
+                left = std::min<long>(left, long(wd->x));
+                right = std::max<long>(right, long(wd->x + wd->w));
+            }
+            if (p.centred) {
+                // Widgets come to rest up to 6 pixels short of their targets.
+                EXPECT_NEAR((left + right) / 2.0, c.w / 2.0, 12 * s) << p.name << " " << c.w;
+            }
+            EXPECT_NEAR(double(p.shown.back()->w), 200 * s, 7) << p.name << " " << c.w;
+        }
     }
 }
 

@@ -381,13 +381,16 @@ void hideCampaignPages(Game& g) {
 
 void openNewGamePage(Game& g) {
     UiState& ui = g.ui;
-    const World& w = g.world;
     mainMenuClose(g);
     const std::vector<Campaign> all = campaigns(g);
-    const int64_t x = w.SWidth / 2 - 150;
-    const int64_t step = w.SHeight < 768 ? 42 : 50;
+    // On the page: the difficulty, the missions below it and the way back under them (a
+    // page lower than 768 has them closer).
+    const PageView v = pageView(g);
+    const bool low = v.h < 768;
+    const double x = double(v.w) / 2 - 150;
+    const double top = low ? 150 : 250, step = low ? 40 : 48;
     ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
-    target(ui.difficultybutton, x, w.SHeight < 768 ? 100 : 190, 300, 50);
+    target(g, ui.difficultybutton, x, low ? 90 : 180, 300, 50);
     const int reached = all.empty() ? 0 : missionsReached(g, all.front().folder);
     for (int i = 0; i < kMissionButtons; ++i) {
         widget& b = ui.missionbuttons[size_t(i)];
@@ -396,11 +399,11 @@ void openNewGamePage(Game& g) {
             continue;
         }
         b.caption = std::to_string(i + 1) + ". " + all.front().missions[size_t(i)].title;
-        target(b, x, (w.SHeight < 768 ? 160 : 260) + step * i, 300, 44);
+        target(g, b, x, top + step * i, 300, 44);
     }
     ui.backbutton.action = kActBack;
     ui.backbutton.caption = "Hauptmen\xfc";
-    target(ui.backbutton, w.SWidth / 2 - 100, w.SHeight - 70, 200, 50);
+    target(g, ui.backbutton, double(v.w) / 2 - 100, double(v.h) - 64, 200, 50);
 }
 
 void openFailPage(Game& g) {
@@ -408,20 +411,21 @@ void openFailPage(Game& g) {
     const World& w = g.world;
     ui.failpageopen = true;
     ui.messagelogopen = false;
+    // Under the screen's message (frame/hud.cpp), in the middle of the page.
+    const double cx = double(pageW(g)) / 2;
     if (w.mo == kModeWon) {
         // The campaign's end: only on to the highscores.
         ui.failmenubutton.caption = "Zur Bestenliste";
-        target(ui.failmenubutton, w.SWidth / 2 - 100, 360, 200, 50);
+        target(g, ui.failmenubutton, cx - 100, 360, 200, 50);
         return;
     }
     ui.failmenubutton.caption = "Hauptmen\xfc";
-    target(ui.retrybutton, w.SWidth / 2 - 230, 360, 200, 50);
-    target(ui.failmenubutton, w.SWidth / 2 + 30, 360, 200, 50);
+    target(g, ui.retrybutton, cx - 230, 360, 200, 50);
+    target(g, ui.failmenubutton, cx + 30, 360, 200, 50);
 }
 
 void askBeforeLeaving(Game& g) {
     UiState& ui = g.ui;
-    const World& w = g.world;
     ui.quitasked = true;
     ui.messagelogopen = false;
     ui.optionsopen = false;
@@ -439,8 +443,10 @@ void askBeforeLeaving(Game& g) {
     hideAudioPage(g);
     hideVideoPage(g);
     hideControllerPage(g);
-    target(ui.quityes, w.SWidth / 2 - 230, 380, 200, 50);
-    target(ui.quitno, w.SWidth / 2 + 30, 380, 200, 50);
+    // Under the question (ui/widgets.cpp), in the middle of the page.
+    const double cx = double(pageW(g)) / 2;
+    target(g, ui.quityes, cx - 230, 380, 200, 50);
+    target(g, ui.quitno, cx + 30, 380, 200, 50);
 }
 
 // Save, load and the message log stand where the option pages open: they step aside for them
@@ -628,15 +634,15 @@ void closeIngameMenu(Game& g) {
 
 void loadMenuOpen(Game& g) {
     UiState& ui = g.ui;
-    const World& w = g.world;
+    const PageView v = pageView(g);
     ui.menupage = 6;
     if (smallScreen(g)) {
-        target(g, ui.listbox, w.SWidth - 330, 50, 300, 370);
-        target(g, ui.backbutton, w.SWidth / 2 - 80, w.SHeight - 100, 200, 50);
+        target(g, ui.listbox, double(v.w) - 330, 50, 300, 370);
+        target(g, ui.backbutton, double(v.w) / 2 - 80, double(v.h) - 100, 200, 50);
     } else {
         // Wide enough for a mission's title and the time, with the preview picture beside it.
-        target(ui.listbox, w.SWidth / 2 - 380, 250, 480, 370);
-        target(ui.backbutton, w.SWidth / 2 - 80, 650, 200, 50);
+        target(g, ui.listbox, double(v.w) / 2 - 380, 250, 480, 370);
+        target(g, ui.backbutton, double(v.w) / 2 - 80, 650, 200, 50);
     }
     ui.backbutton.action = kActBack;
     target(g, ui.loadtitle, pageW(g) / 2 - halfTitle(g, kPicTitleLoad), 10, 200, 50);

@@ -7,26 +7,11 @@
 #include <vector>
 
 #include "context/game.h"
+#include "render/render.h"
 
 namespace korvat {
 
 // --- ui/widgets.cpp: the widget toolkit ---
-
-// The menu pages are laid out on a page of 1024 x 768 (or of the screen, when that is smaller);
-// a larger screen shows the page centred and enlarged by `s`.
-struct PageView {
-    double s = 1;       // enlargement
-    double ox = 0;      // screen position of the page's top-left corner
-    double oy = 0;
-    int64_t w = 1024;   // page size in layout pixels
-    int64_t h = 768;
-};
-PageView pageView(const Game& g);
-// Point size of the widget captions.
-double captionSize(const Game& g);
-// A dark translucent backing behind a widget (screen pixels, right and bottom exclusive);
-// backings that overlap in one frame join into one of even darkness.
-void backing(Game& g, long x1, long y1, long x2, long y2);
 
 // The hit test: hover, the selected action and its range.
 void hitWidget(Game& g, widget& wd);

@@ -376,47 +376,20 @@ void drawWidgets(Game& g) {
             drawButton(g, b);
         }
         if (ui.quitasked) {
+            // The question above its two buttons, on the page.
             Surface& bb2 = g.render.backbuffer;
-            const long cx = long(g.world.SWidth) / 2;
-            DDfillrect(bb2, cx - 260, 290, cx + 260, 360, rgbPixel(rgb(0, 0, 0)));
-            setFont(bb2, "Arial", 16, true);
+            const PageView v = pageView(g);
+            const double cx = double(v.w) / 2;
+            DDfillrect(bb2, pageX(v, cx - 260), pageY(v, 280), pageX(v, cx + 260), pageY(v, 356),
+                       rgbPixel(rgb(0, 0, 0)));
+            setFont(bb2, "Arial", 22 * v.s, true);
             setTextColor(bb2, rgb(255, 230, 150));
-            drawText(g, bb2, cx - 240, 300, "Mission verlassen?");
-            setFont(bb2, "Arial", 12, false);
+            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 288), "Mission verlassen?");
+            setFont(bb2, "Arial", 14 * v.s, false);
             setTextColor(bb2, rgb(230, 230, 230));
-            drawText(g, bb2, cx - 240, 328, "Was seit dem letzten Speichern geschah, geht verloren.");
+            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 322), "Was seit dem letzten Speichern geschah, geht verloren.");
         }
     });
-}
-
-PageView pageView(const Game& g) {
-    const World& w = g.world;
-    PageView v;
-    const double sw = double(w.SWidth), sh = double(w.SHeight);
-    if (sw < 1024 || sh < 768) {
-        // A screen smaller than the page in one direction: the page at its own size, centred
-        // in the other direction where there is room.
-        v.w = std::min<int64_t>(w.SWidth, 1024);
-        v.h = std::min<int64_t>(w.SHeight, 768);
-        v.ox = std::max(0.0, std::floor((sw - 1024) / 2));
-        v.oy = std::max(0.0, std::floor((sh - 768) / 2));
-        return v;
-    }
-    v.s = std::min(sw / 1024, sh / 768);
-    v.ox = std::floor((sw - 1024 * v.s) / 2);
-    v.oy = std::floor((sh - 768 * v.s) / 2);
-    return v;
-}
-
-double captionSize(const Game& g) { return 16 * pageView(g).s; }
-
-void backing(Game& g, long x1, long y1, long x2, long y2) {
-    UiState& ui = g.ui;
-    auto clampi = [](long v) { return int32_t(std::clamp<long>(v, -30000, 30000)); };
-    const RECT r{clampi(x1), clampi(y1), clampi(x2), clampi(y2)};
-    if (r.Right <= 0 || r.Bottom <= 0 || r.Left >= g.world.SWidth || r.Top >= g.world.SHeight) return;
-    shadeRectOnce(g.render.backbuffer, r, ui.plates.data(), ui.nplates);
-    if (ui.nplates < int(ui.plates.size())) ui.plates[size_t(ui.nplates++)] = r;
 }
 
 bool titleAnchor(const Game& g, int page, long& x, long& y) {
