@@ -36,7 +36,7 @@ void Ki(Game& g) {
     if (i < w.firstai || i > w.shipmax) return;
     guard([&] {
         const objrec& s = at(w.ships, i);
-        if (s.active && (i != w.owni || w.demomode || w.autopilot)) angriffs(g, static_cast<int>(i));
+        if (s.active && computerFlies(w, i)) angriffs(g, static_cast<int>(i));
     });
 }
 

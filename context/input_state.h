@@ -90,6 +90,9 @@ struct InputState {
     InputFrame frame{};
     InputFrame sampled{};
     bool fed = false;
+    // The frames of the other players of a game for several (slots 1..players-1), fed with the
+    // own one; nothing else fills them.
+    std::array<InputFrame, 4> others{};
 };
 
 }  // namespace korvat

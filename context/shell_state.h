@@ -34,6 +34,19 @@ struct InBetween {
     InputState input;
 };
 
+// The own view of a player who is not the game's own player (owni): a game for several plays
+// every rule with one view, the camera on slot 0's ship and the first player's screen size, on
+// every machine alike; each other player is shown its own ship with a camera of its own, drawn
+// on a copy of the moment as an in-between frame is.
+struct OwnView {
+    int slot = 0;                 // the local player's slot (0: the rules view is the own view)
+    bool placed = false;          // the camera has been placed on the ship once
+    int64_t camx = 0, camy = 0;   // the own camera after the last tick (world x, y at the top left)
+    int64_t prevx = 0, prevy = 0; // and after the tick before
+    int width = 1024, height = 768;  // the local screen size
+    int detail = 10;              // the local graphics detail
+};
+
 struct ShellState {
     int64_t lasttick = 0;                 // clock at the start of the last tick
     bool quit = false;                    // set to end the main loop (window closed, " Exit")
@@ -60,6 +73,7 @@ struct ShellState {
     std::unique_ptr<InBetween> between;   // made on the first in-between frame
     int shown = 0;                        // frames shown since `shownsince`
     int64_t shownsince = 0;               // clock at the last "Bilder/s" line
+    OwnView view;                         // the own view in a game for several
 };
 
 }  // namespace korvat

@@ -26,6 +26,8 @@ constexpr int kBolts = 6;
 constexpr int kPickups = 101;
 constexpr int kBgObjects = 51;
 constexpr int kTemplates = 11;
+// Players of one game: the own player and up to three more over the network.
+constexpr int kPlayerSlots = 4;
 
 // The game modes (World::mo).
 enum GameMode : int16_t {
@@ -140,9 +142,37 @@ struct World {
     Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
     // --- difficulty of the player's game: what the enemy fleets bring (world/spawn.cpp) ---
     int difficulty = 1;       // 0 "Leicht", 1 "Normal" (the fleets as the script says), 2 "Schwer"
+    // --- the players of a game for several (slot 0 is the player of owni; a game alone has 1) ---
+    int players = 1;                              // players flying ships of this game
+    std::array<int16_t, kPlayerSlots> playership{};  // ship each player flies (slot 0: owni; -1: none left)
+    std::array<int16_t, kPlayerSlots> playersel{};   // the ship each player has selected (slot 0: sel)
+    std::array<bool, kPlayerSlots> playerai{};       // the player is gone: computer control flies the ship
+    std::array<int16_t, kPlayerSlots> playerteam{};  // the team whose ships each player takes
 };
 
 // The highest ship slot a walk over the ships visits: shipmax, kept within the table.
 inline int lastShip(const World& w) { return std::min<int>(w.shipmax, kShips - 1); }
+
+// The player slot (1..players-1) whose ship is slot i, or -1: the other players of a game for
+// several, the own player (owni) not counted.
+inline int otherPlayerOf(const World& w, int64_t i) {
+    for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k)
+        if (w.playership[size_t(k)] == i && i >= 0) return k;
+    return -1;
+}
+
+// Ship i is flown by another player at the keys: one who has not left the game.
+inline bool flownByOther(const World& w, int64_t i) {
+    const int k = otherPlayerOf(w, i);
+    return k > 0 && !w.playerai[size_t(k)];
+}
+
+// Computer control flies ship i: every ship in the demonstration, the own ship on autopilot,
+// and every other ship no player flies.
+inline bool computerFlies(const World& w, int64_t i) {
+    if (w.demomode != 0) return true;
+    if (i == w.owni) return w.autopilot != 0;
+    return !flownByOther(w, i);
+}
 
 }  // namespace korvat

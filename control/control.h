@@ -29,6 +29,13 @@ void cheatloop(Game& g);
 // The typed code word of an input frame takes effect.
 void applyCode(Game& g, const InputFrame& f);
 
+// The parts of a tick's input frame, in the order the tick applies them.
+enum class FramePart { Code, Keys, Mouse };
+// The other players' frames of this tick (g.input.others) reach their ships: each applied as
+// the own frame is, with that player's ship and selection in place of the own ones; the camera
+// stays with the own ship and typed code words count only for the own player.
+void applyOtherFrames(Game& g, FramePart part);
+
 // --- control/cursor.cpp ---
 // The per-frame cursor step: aiming and buttons go into the tick's input frame (and reach the
 // world unless frames are fed), menu pointing, drawing the cursor.

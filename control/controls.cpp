@@ -286,3 +286,32 @@ void applyCode(Game& g, const InputFrame& f) {
 }
 
 }  // namespace korvat
+
+namespace korvat {
+
+void applyOtherFrames(Game& g, FramePart part) {
+    World& w = g.world;
+    const int n = std::min(w.players, kPlayerSlots);
+    for (int k = 1; k < n; ++k) {
+        const int64_t ship = w.playership[size_t(k)];
+        if (w.playerai[size_t(k)] || ship < 0 || ship > lastShip(w) || !w.ships[size_t(ship)].active) continue;
+        const InputFrame& f = g.input.others[size_t(k)];
+        // The player's ship and selection stand in for the own ones while its frame applies.
+        const Integer owni = w.owni, sel = w.sel, focus = w.focusship;
+        w.owni = ship;
+        w.sel = w.playersel[size_t(k)];
+        guard([&] {
+            switch (part) {
+                case FramePart::Code: break;  // code words are the own player's
+                case FramePart::Keys: applyKeys(g, f); break;
+                case FramePart::Mouse: applyMouse(g, f); break;
+            }
+        });
+        w.playersel[size_t(k)] = int16_t(int64_t(w.sel));
+        w.owni = owni;
+        w.sel = sel;
+        w.focusship = focus;
+    }
+}
+
+}  // namespace korvat

@@ -207,36 +207,43 @@ void GameLoop(Game& g) {
     }
     // 7. The world moves.
     if (running) guard([&] { updatePos(g); });
-    // 8. Computer control steers every active ship but the player's (unless demonstration or
+    // 8. Computer control steers every active ship but the players' (unless demonstration or
     //    autopilot).
     if (running) {
         for (int64_t i = w.firstai; i <= w.shipmax; ++i) {
             guard([&] {
                 const objrec& s = at(w.ships, i);
-                if (s.active != 0 && (i != w.owni || demo || w.autopilot != 0))
-                    kicrtl(g, static_cast<int>(i));
+                if (s.active != 0 && computerFlies(w, i)) kicrtl(g, static_cast<int>(i));
             });
         }
     }
     // 9. Held keys become the controls of the next tick.
     guard([&] { Steurung(g); });
     if (in.fed) guard([&] { applyKeys(g, in.frame); });
+    if (in.fed) applyOtherFrames(g, FramePart::Keys);
 }
 
 void drawLoop(Game& g) {
     World& w = g.world;
+    // Another player's own view: the rules view's frame is decided, not painted, then the own
+    // view is drawn over it.
+    const bool own = ownViewShown(g);
+    const bool paint = g.render.paint;
     // 1. Clear the view black.
     guard([&] { clearBack(g, w.viewwidth, w.viewheight); });
     // 2. Light levels decay and the gamma ramp is set (not while a fade is in progress).
     guard([&] { lightdecay(g); });
     // 3. The world, HUD and menus.
+    if (own && paint) setPainting(g, false);
     if (w.waiting == 0) guard([&] { Draw(g); });
+    if (own && paint) setPainting(g, true);
     // 4. The mode's own screen.
     if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
     w.demomode = vb(w.mo != kModeGame);
     if (w.mo == kModeLoadPage) guard([&] { gmenuedraw(g); });
     // 5. The fade-info screen (its caption is made only while a fade runs).
     if (g.render.screen.fadephase != 0) guard([&] { fadeinfo(g, " " + g.shell.infotext); });
+    if (own) drawOwnView(g);
     // 6. The overview key ends the program.
     if (actionheld(g, kOverviewAction)) {
         guard([&] { shipsubrsicht(g); });
@@ -245,7 +252,7 @@ void drawLoop(Game& g) {
     }
     // 7. Cursor and page flip; with smooth motion the main loop shows the tick's frame when the
     //    tick's time is up, after the in-between frames.
-    guard([&] { cur(g); });
+    if (!own) guard([&] { cur(g); });
     if (g.shell.holdframe) {
         holdFrame(g);
         return;

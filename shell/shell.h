@@ -148,6 +148,55 @@ void drawBetween(Game& g, double t);
 // start-up; a test that runs the main loop on its own context calls it too).
 void installSideDoors(Game& g);
 
+// --- shell/players.cpp ---
+// One tick of a game for several players: frames[k] is the input of player slot k (0: the own
+// player of owni), computer[k] marks the slots computer control flies from this tick on. The
+// devices fill g.input.sampled, the local player's frame for a later tick.
+void runPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]);
+// The local player is another than slot 0 and flies: its own view is drawn over the rules
+// view's frame.
+bool ownViewShown(const Game& g);
+// After a tick the own camera closes in on the own ship as the rules view's camera does.
+void moveOwnView(Game& g);
+// The own view put into the world for drawing: the own ship as the player's, the own camera
+// (at fraction t of its way from the tick before), the local screen size and detail.
+void placeOwnView(Game& g, double t);
+// Draws the own view over the tick's frame on a copy of the moment: the world, the menus, the
+// random numbers stay as they were; the mouse's aim and buttons are taken from this view.
+void drawOwnView(Game& g);
+
+// --- shell/netstart.cpp ---
+// The start record of a game for several, made by the first player's machine.
+struct NetStart {
+    std::string version;      // the game's version line: every machine runs the same rules
+    std::string save;         // the save every machine loads from its own disk
+    uint64_t sum = 0;         // check sum of the save's files
+    uint32_t rnd = 0;         // the random generator after loading
+    int kiPerTick = 42;       // opponent thinking runs between two ticks
+    int swidth = 1024, sheight = 768;      // the rules view: screen and view size, detail
+    int viewwidth = 1024, viewheight = 768;
+    int detail = 0;
+    int difficulty = 1;
+    int players = 2;          // 2..4
+    int mode = 0;             // 0 co-op in the save's mission, 1 team against team
+    bool autopilot = false;   // the computer flies the first player's ship
+};
+// The check sum of a save's files as the world reads them; 0 with a message in error when the
+// save cannot be read.
+uint64_t saveCheckSum(Game& g, const std::string& save, std::string& error);
+// The record's bytes (text, at most a few hundred bytes).
+std::string encodeNetStart(const NetStart& s);
+// Reads a record; false with a German message when it is no start record of this game or a
+// value is out of range.
+bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error);
+// The record of the game loaded now (on the first player's machine).
+NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int players, int mode);
+// Lays the game out as the record says, the local player in localSlot: the save loaded (unless
+// `loaded`: the first player's machine has it already) and compared by check sum, the random
+// generator, the rules view, the players' ships. False with a German message when this machine
+// cannot play it (another version, another save).
+bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::string& error);
+
 // --- shell/replay.cpp ---
 // Starts playing a replay back: its start laid out, then each tick fed its recorded frame (the
 // main loop stops at the end or where the world differs from the recorded hash).

@@ -119,6 +119,7 @@ void drawBetween(Game& g, double t) {
     const double curx = w.curx, cury = w.cury;
     guard([&] {
         placeBetween(w, k.before, t);
+        if (ownViewShown(g)) placeOwnView(g, t);
         // Clicks are for the tick.
         w.butt = 0;
         w.butt2 = 0;

@@ -77,6 +77,14 @@ uint64_t worldhash(const Game& g) {
                       int64_t(w.focusship), int64_t(w.sounddir), int64_t(w.arrivaltick), int64_t(w.friendcount),
                       int64_t(w.insertedslot), int64_t(w.gateopen), w.zoom.raw})
         f.num(v);
+    // The players of a game for several (a game alone hashes as it always did).
+    if (w.players > 1) {
+        f.num(w.players);
+        for (int k = 0; k < kPlayerSlots; ++k)
+            for (int64_t v : {int64_t(w.playership[size_t(k)]), int64_t(w.playersel[size_t(k)]),
+                              int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
+                f.num(v);
+    }
     f.str(w.armadaqueue);
     f.num(g.rnd.state);
     f.num(int64_t(g.missions.scriptpos));

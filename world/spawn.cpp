@@ -19,6 +19,8 @@ void shipsnrup(Game& g) {
     guard([&] {
         if (w.mo == kModeGame && !at(w.ships, w.owni).active) takenextship(g);
     });
+    for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k)
+        guard([&] { if (w.mo == kModeGame) takeplayership(g, k); });
     guard([&] {
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
@@ -95,7 +97,7 @@ void insertship(Game& g, int level) {
     int slot = -1;
     guard([&] {
         for (int64_t i = 0; i <= w.shipmax; ++i)
-            if (!at(w.ships, i).active && i != w.owni) {
+            if (!at(w.ships, i).active && i != w.owni && otherPlayerOf(w, i) < 0) {
                 slot = static_cast<int>(i);
                 break;
             }
@@ -180,12 +182,20 @@ void takenextship(Game& g) {
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
             const objrec& s = at(w.ships, i);
-            if (s.active && s.team == ownteam) {
+            if (s.active && s.team == ownteam && !flownByOther(w, i)) {
                 next = static_cast<int>(i);
                 break;
             }
         }
     });
+    // Another player of the team still flies: the player watches until a ship is free.
+    if (next < 0 && lost) {
+        for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k) {
+            const int64_t i = w.playership[size_t(k)];
+            if (i >= 0 && flownByOther(w, i) && at(w.ships, i).active && at(w.ships, i).team == at(w.ships, w.owni).team)
+                return;
+        }
+    }
     if (next < 0) {
         // The last ship of the team is lost: the mission has failed (the screen offers it again
         // or the main menu, then the highscores).
@@ -199,6 +209,8 @@ void takenextship(Game& g) {
         });
         return;
     }
+    // A ship another player left behind is the player's from now on.
+    if (const int k = otherPlayerOf(w, next); k > 0) w.playership[size_t(k)] = -1;
     guard([&] { std::swap(at(w.shipstats, w.owni), at(w.shipstats, next)); });
     w.owni = next;
     w.focusship = next;
@@ -247,6 +259,83 @@ void checkgate(Game& g, int slot) {
     const objrec& gate = w.gate[0];
     const bool inside = gate.x < s.x && s.x < gate.x + 150 && gate.y < s.y && s.y < gate.y + 200;
     if (inside && w.gateopen) enterSector(g, g.missions.gatepath);
+}
+
+}  // namespace korvat
+
+namespace korvat {
+
+void takeplayership(Game& g, int k) {
+    World& w = g.world;
+    if (k <= 0 || k >= kPlayerSlots || k >= w.players || w.playerai[size_t(k)]) return;
+    const int64_t now = w.playership[size_t(k)];
+    if (now >= 0 && now <= w.shipmax && at(w.ships, now).active) return;
+    // The first active ship of the player's team that nobody else flies.
+    for (int64_t i = 0; i <= lastShip(w); ++i) {
+        const objrec& s = w.ships[size_t(i)];
+        if (!s.active || s.team != w.playerteam[size_t(k)] || i == w.owni || otherPlayerOf(w, i) >= 0) continue;
+        w.playership[size_t(k)] = int16_t(i);
+        w.playersel[size_t(k)] = 0;
+        if (now >= 0) WriteLn(g, "Spieler " + std::to_string(k + 1) + ": Schiff verloren (Tick " +
+                                  std::to_string(g.shell.tickcount) + "), weiter in Platz " + std::to_string(i));
+        return;
+    }
+    if (now >= 0) WriteLn(g, "Spieler " + std::to_string(k + 1) + ": Schiff verloren (Tick " +
+                              std::to_string(g.shell.tickcount) + "), kein Schiff mehr frei");
+    w.playership[size_t(k)] = -1;
+}
+
+void seatplayers(Game& g, int players) {
+    World& w = g.world;
+    w.players = std::clamp(players, 1, kPlayerSlots);
+    w.playership.fill(-1);
+    w.playersel.fill(0);
+    w.playerai.fill(false);
+    w.playerteam.fill(0);
+    w.playership[0] = int16_t(int64_t(w.owni));
+    guard([&] { w.playerteam[0] = int16_t(int64_t(at(w.ships, w.owni).team)); });
+    // The next ships of the player's team, in slot order.
+    for (int k = 1; k < w.players; ++k) {
+        w.playerteam[size_t(k)] = w.playerteam[0];
+        takeplayership(g, k);
+    }
+    // A player the team has no ship for gets one like the own player's, beside it, in a free slot.
+    const int64_t own = w.owni;
+    if (own < 0 || own > lastShip(w)) return;
+    for (int k = 1; k < w.players; ++k) {
+        if (w.playership[size_t(k)] >= 0) continue;
+        for (int64_t i = 0; i <= lastShip(w); ++i) {
+            objrec& s = w.ships[size_t(i)];
+            if (s.active || i == own || otherPlayerOf(w, i) >= 0) continue;
+            s = w.ships[size_t(own)];
+            s.x = s.x + 150 * k;
+            s.y = s.y + 100;
+            s.vx = 0;
+            s.vy = 0;
+            s.target = 0;
+            s.shipid = i + 4;
+            w.shipctl[size_t(i)] = ctlrec{};
+            w.shipstats[size_t(i)] = statrec{};
+            w.playership[size_t(k)] = int16_t(i);
+            WriteLn(g, "Spieler " + std::to_string(k + 1) + " fliegt ein Schiff wie das eigene in Platz " +
+                           std::to_string(i));
+            break;
+        }
+    }
+}
+
+void splitTeams(Game& g) {
+    World& w = g.world;
+    // The other team: the first active ship of another team than the own player's.
+    int64_t other = -1;
+    for (int64_t i = 0; i <= lastShip(w) && other < 0; ++i)
+        if (w.ships[size_t(i)].active && w.ships[size_t(i)].team != w.playerteam[0]) other = w.ships[size_t(i)].team;
+    if (other < 0) return;
+    for (int k = 1; k < std::min(w.players, kPlayerSlots); k += 2) {
+        w.playership[size_t(k)] = -1;
+        w.playerteam[size_t(k)] = int16_t(other);
+    }
+    for (int k = 1; k < std::min(w.players, kPlayerSlots); k += 2) takeplayership(g, k);
 }
 
 }  // namespace korvat

@@ -203,7 +203,7 @@ void shipupkeep(Game& g, int i) {
     guard([&] { enginesound(g, i); });
 
     releaseSteering(c);
-    if (i == w.owni && !w.autopilot) {
+    if ((i == w.owni && !w.autopilot) || flownByOther(w, i)) {
         c.fireegun = kFalse;
         c.firephaser = kFalse;
     }

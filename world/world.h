@@ -55,8 +55,17 @@ std::string shipTypeName(int64_t type);
 // Shield and hull an enemy ship arrives with on "Leicht" (else 1000 each).
 constexpr int kEasyShield = 300;
 constexpr int kEasyHull = 600;
-// The player takes over the first active ship of the own team.
+// The player takes over the first active ship of the own team (one no other player flies).
 void takenextship(Game& g);
+// The players of a game for several take their ships: slot 0 the own ship (owni), each further
+// player the next active ship of the own team nobody flies yet, or, with none, a ship like the
+// own one beside it in a free slot (no free slot: it waits for a ship of the team).
+void seatplayers(Game& g, int players);
+// Player k (1..players-1) whose ship is lost takes the first active ship of its team nobody
+// else flies; with none free it waits for one (its ship -1).
+void takeplayership(Game& g, int k);
+// Team against team: the players of odd slots take ships of the other team of the sector.
+void splitTeams(Game& g);
 // Gate area test of the player's ship.
 void checkgate(Game& g, int slot);
 

@@ -1,0 +1,234 @@
+// The start record of a game for several: made by the first player's machine once the game is
+// loaded, read by every other with checks, and laid out the same way on every machine (the save
+// loaded from the machine's own disk and compared by its check sum, the random generator, the
+// settings the world depends on, the players' ships).
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/readfile.h"
+#include "core/replayfile.h"
+#include "core/textlines.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+namespace korvat {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNetStartHead = "korvat-mehrspieler 1";
+
+// The file of a save folder the world reads (its preview pictures are not).
+bool worldFile(const std::string& name) {
+    return name != "lsg.bmp" && name != "vorschau.bmp" && replayFileNameOk(name);
+}
+
+uint64_t fnv(uint64_t h, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+bool number(std::string_view s, long lo, long hi, long& out) {
+    long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+uint64_t saveCheckSum(Game& g, const std::string& save, std::string& error) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    bool ok = guardProc(
+        [&] {
+            if (!replayFileNameOk(save)) raiseError(kErrBadFileName, save);
+            const fs::path dir = gameFile(g, "\\saves\\" + save);
+            std::vector<std::string> names;
+            std::error_code ec;
+            for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+                if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+            if (names.empty()) raiseError(kErrPathNotFound, save);
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names) {
+                if (!worldFile(n)) continue;
+                h = fnv(h, n);
+                h = fnv(h, std::string_view("\0", 1));
+                h = fnv(h, readWholeFile(dir / n, kReplayMaxFile));
+            }
+        },
+        [&](const GameError& e) { error = "Spielstand " + save + " nicht lesbar (" + e.description() + ")"; });
+    return ok ? h : 0;
+}
+
+std::string encodeNetStart(const NetStart& s) {
+    std::string t = std::string(kNetStartHead) + "\n";
+    auto put = [&](const char* key, const std::string& value) { t += std::string(key) + "=" + value + "\n"; };
+    put("version", s.version);
+    put("spielstand", s.save);
+    put("pruefsumme", std::to_string(s.sum));
+    put("zufall", std::to_string(s.rnd));
+    put("ki", std::to_string(s.kiPerTick));
+    put("bild", std::to_string(s.swidth) + "x" + std::to_string(s.sheight));
+    put("sicht", std::to_string(s.viewwidth) + "x" + std::to_string(s.viewheight));
+    put("detail", std::to_string(s.detail));
+    put("schwierigkeit", std::to_string(s.difficulty));
+    put("spieler", std::to_string(s.players));
+    put("art", s.mode == 1 ? "team" : "koop");
+    put("autopilot", s.autopilot ? "1" : "0");
+    return t;
+}
+
+bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error) {
+    if (bytes.size() > 4096) {
+        error = "Startdaten zu gross";
+        return false;
+    }
+    NetStart s;
+    bool head = false;
+    int seen = 0;
+    std::string bad;
+    auto size = [&](std::string_view v, long lo, long hi, int& a, int& b) {
+        const size_t x = v.find('x');
+        long p = 0, q = 0;
+        if (x == std::string_view::npos || !number(v.substr(0, x), lo, hi, p) || !number(v.substr(x + 1), lo, hi, q))
+            return false;
+        a = int(p);
+        b = int(q);
+        return true;
+    };
+    for (std::string_view line : textLines(bytes)) {
+        if (!head) {
+            if (line != kNetStartHead) {
+                error = "keine Startdaten dieses Spiels";
+                return false;
+            }
+            head = true;
+            continue;
+        }
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            bad = std::string(line.substr(0, 40));
+            break;
+        }
+        const std::string_view key = line.substr(0, eq), v = line.substr(eq + 1);
+        long n = 0;
+        bool ok = true;
+        if (key == "version") s.version = std::string(v.substr(0, 64));
+        else if (key == "spielstand") { s.save = std::string(v); ok = replayFileNameOk(s.save); }
+        else if (key == "pruefsumme") {
+            uint64_t u = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), u);
+            ok = !v.empty() && ec == std::errc() && end == v.data() + v.size();
+            s.sum = u;
+        }
+        else if (key == "zufall") { ok = number(v, 0, 0xFFFFFF, n); s.rnd = uint32_t(n); }
+        else if (key == "ki") { ok = number(v, 0, 100000, n); s.kiPerTick = int(n); }
+        else if (key == "bild") ok = size(v, 200, 8192, s.swidth, s.sheight) && s.swidth >= 320;
+        else if (key == "sicht") ok = size(v, 1, 8192, s.viewwidth, s.viewheight);
+        else if (key == "detail") { ok = number(v, 0, 10, n); s.detail = int(n); }
+        else if (key == "schwierigkeit") { ok = number(v, 0, 2, n); s.difficulty = int(n); }
+        else if (key == "spieler") { ok = number(v, 2, kPlayerSlots, n); s.players = int(n); }
+        else if (key == "art") { ok = v == "koop" || v == "team"; s.mode = v == "team" ? 1 : 0; }
+        else if (key == "autopilot") { ok = v == "0" || v == "1"; s.autopilot = v == "1"; }
+        else continue;  // a newer game's addition
+        if (!ok) {
+            bad = std::string(key) + "=" + std::string(v.substr(0, 40));
+            break;
+        }
+        ++seen;
+    }
+    if (!head) {
+        error = "keine Startdaten dieses Spiels";
+        return false;
+    }
+    if (!bad.empty()) {
+        error = "Startdaten fehlerhaft: " + bad;
+        return false;
+    }
+    if (s.save.empty() || seen < 12) {
+        error = "Startdaten unvollstaendig";
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int players, int mode) {
+    const World& w = g.world;
+    NetStart s;
+    s.version = versionLine(" ");
+    s.save = save;
+    std::string error;
+    s.sum = saveCheckSum(g, save, error);
+    s.rnd = g.rnd.state & 0xFFFFFF;
+    s.kiPerTick = kiPerTick;
+    s.swidth = int(w.SWidth);
+    s.sheight = int(w.SHeight);
+    s.viewwidth = int(w.viewwidth);
+    s.viewheight = int(w.viewheight);
+    s.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
+    s.difficulty = w.difficulty;
+    s.players = std::clamp(players, 2, kPlayerSlots);
+    s.mode = mode;
+    s.autopilot = w.autopilot != 0;
+    return s;
+}
+
+bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::string& error) {
+    if (s.version != versionLine(" ")) {
+        error = "Der Gastgeber spielt " + s.version + ", hier laeuft " + versionLine(" ");
+        return false;
+    }
+    if (localSlot < 0 || localSlot >= s.players) {
+        error = "Kein Platz " + std::to_string(localSlot + 1) + " in diesem Spiel";
+        return false;
+    }
+    std::string why;
+    const uint64_t sum = saveCheckSum(g, s.save, why);
+    if (sum == 0 || sum != s.sum) {
+        error = why.empty() ? "Spielstand " + s.save + " weicht von dem des Gastgebers ab" : why;
+        return false;
+    }
+    World& w = g.world;
+    OwnView& v = g.shell.view;
+    // The local screen is the own view's; the world's rules see the first player's.
+    v = OwnView{};
+    v.width = int(w.SWidth);
+    v.height = int(w.SHeight);
+    v.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
+    v.slot = localSlot;
+    if (!loaded) {
+        loadgame(g, s.save);
+        w.mo = kModeGame;
+    }
+    if (g.persist.cursave != s.save) {
+        error = "Spielstand " + s.save + " nicht geladen";
+        return false;
+    }
+    g.rnd.state = s.rnd;
+    w.SWidth = s.swidth;
+    w.SHeight = s.sheight;
+    w.viewwidth = s.viewwidth;
+    w.viewheight = s.viewheight;
+    w.detail = s.detail;
+    w.difficulty = s.difficulty;
+    w.autopilot = vb(s.autopilot);
+    g.shell.kipertick = s.kiPerTick;
+    seatplayers(g, s.players);
+    if (s.mode == 1) splitTeams(g);
+    // The own view is the rules view on the first player's machine.
+    if (localSlot == 0) v.slot = 0;
+    return true;
+}
+
+}  // namespace korvat

@@ -1,0 +1,157 @@
+// A game for several players: one tick fed the frames of every player's slot, and the own view
+// of a player other than the game's own one. Every machine of the game runs every rule with the
+// same view (the camera on slot 0's ship, the first player's screen size and detail), so that
+// the worlds stay alike whoever looks at them; a player in another slot is shown its own ship
+// on a copy of the moment, drawn as an in-between frame is, firing no beams and playing no
+// sound, while the rules view's frame is decided without being painted.
+#include <algorithm>
+#include <cmath>
+
+#include "control/control.h"
+#include "core/errors.h"
+#include "core/geometry.h"
+#include "frame/frame.h"
+#include "missions/missions.h"
+#include "render/draw.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+namespace korvat {
+
+namespace {
+
+// The ship the own view follows: the player's own, else (none left) where the rules view looks.
+int64_t viewShip(const Game& g) {
+    const World& w = g.world;
+    const OwnView& v = g.shell.view;
+    if (v.slot <= 0 || v.slot >= std::min(w.players, kPlayerSlots)) return -1;
+    const int64_t s = w.playership[size_t(v.slot)];
+    return s >= 0 && s <= lastShip(w) ? s : -1;
+}
+
+// The rules view's camera formula, for the own camera: a third of the gap to the ship each tick.
+void follow(const World& w, const objrec& s, int width, int height, int64_t& x, int64_t& y) {
+    const dirstep& d = at(dirtab, s.heading);
+    const double zoom = w.zoom.toDouble() > 0 ? w.zoom.toDouble() : 1;
+    x = roundeven(double(x) + ((double(s.x) - double(d.dx)) - (double(x) + width / 2.0 / zoom)) / 3);
+    y = roundeven(double(y) + ((double(s.y) - double(d.dy)) - (double(y) + height / 2.0 / zoom)) / 3);
+}
+
+}  // namespace
+
+bool ownViewShown(const Game& g) { return g.shell.view.slot > 0 && g.world.mo == kModeGame; }
+
+void moveOwnView(Game& g) {
+    OwnView& v = g.shell.view;
+    if (v.slot <= 0) return;
+    const World& w = g.world;
+    v.prevx = v.camx;
+    v.prevy = v.camy;
+    const int64_t ship = viewShip(g);
+    if (ship < 0) {
+        // No ship of the own: the player watches what the rules view shows.
+        v.camx = w.shakex;
+        v.camy = w.shakey;
+        return;
+    }
+    const objrec& s = w.ships[size_t(ship)];
+    if (!v.placed) {
+        // The first time straight onto the ship.
+        v.camx = int64_t(s.x) + 50 - v.width / 2;
+        v.camy = int64_t(s.y) + 50 - v.height / 2;
+        v.prevx = v.camx;
+        v.prevy = v.camy;
+        v.placed = true;
+    }
+    guard([&] { follow(w, s, v.width, v.height, v.camx, v.camy); });
+}
+
+void placeOwnView(Game& g, double t) {
+    World& w = g.world;
+    const OwnView& v = g.shell.view;
+    const int64_t ship = viewShip(g);
+    if (ship >= 0) {
+        w.owni = ship;
+        w.focusship = ship;
+        w.sel = w.playersel[size_t(v.slot)];
+    }
+    t = std::clamp(t, 0.0, 1.0);
+    const bool jump = std::llabs(v.camx - v.prevx) > 600 || std::llabs(v.camy - v.prevy) > 600;
+    w.shakex = jump ? v.camx : int64_t(std::llround(double(v.prevx) + double(v.camx - v.prevx) * t));
+    w.shakey = jump ? v.camy : int64_t(std::llround(double(v.prevy) + double(v.camy - v.prevy) * t));
+    w.SWidth = v.width;
+    w.SHeight = v.height;
+    w.viewwidth = v.width;
+    w.viewheight = v.height;
+    w.detail = v.detail;
+}
+
+void drawOwnView(Game& g) {
+    if (!g.shell.between) g.shell.between = std::make_unique<InBetween>();
+    InBetween& k = *g.shell.between;
+    World& w = g.world;
+    InputState& in = g.input;
+    // Everything drawing may write is kept aside (the copies reuse their room).
+    k.world = w;
+    k.screen = g.render.screen;
+    k.ui = g.ui;
+    k.sectorobjs = g.missions.sectorobjs;
+    k.rnd = g.rnd;
+    k.input = in;
+    auto device = std::move(g.audio.device);  // the rules view's frame made the sounds
+    g.render.tween = true;
+    guard([&] {
+        placeOwnView(g, 1);
+        DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
+        Draw(g);
+        // The mouse aims from the own ship as this view shows it.
+        cur(g);
+    });
+    // What the devices did in this view is the player's own: kept.
+    const InputFrame sampled = in.sampled;
+    const double curx = w.curx, cury = w.cury;
+    const Integer butt = w.butt, butt2 = w.butt2;
+    const int16_t prevx = in.prevcurx, prevy = in.prevcury, aimtimer = in.aimtimer;
+    g.render.tween = false;
+    g.audio.device = std::move(device);
+    w = k.world;
+    g.render.screen = k.screen;
+    g.ui = k.ui;
+    g.missions.sectorobjs = k.sectorobjs;
+    g.rnd = k.rnd;
+    in = k.input;
+    in.sampled = sampled;
+    w.curx = curx;
+    w.cury = cury;
+    w.butt = butt;
+    w.butt2 = butt2;
+    in.prevcurx = prevx;
+    in.prevcury = prevy;
+    in.aimtimer = aimtimer;
+}
+
+void runPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]) {
+    const bool hold = g.shell.holdframe;
+    g.shell.holdframe = false;
+    World& w = g.world;
+    InputState& in = g.input;
+    in.fed = true;
+    in.frame = frames[0];
+    in.frame.set(kInPaused, false);  // the in-game menu holds nobody's world
+    for (int k = 1; k < kPlayerSlots; ++k) {
+        in.others[size_t(k)] = frames[k];
+        in.others[size_t(k)].set(kInPaused, false);
+        if (k < w.players) w.playerai[size_t(k)] = computer[k];
+    }
+    in.sampled = InputFrame{};
+    guard([&] { shipsnrup(g); });
+    GameLoop(g);
+    moveOwnView(g);
+    g.shell.holdframe = hold;
+    if (g.shell.video) drawLoop(g);
+    g.shell.holdframe = false;
+    applyMouse(g, in.frame);
+    applyOtherFrames(g, FramePart::Mouse);
+}
+
+}  // namespace korvat

@@ -1,0 +1,237 @@
+// Games for several players: each player flies a ship of the own team through its own input
+// frames, computer control takes over a player who left, and every machine of the game computes
+// the same world whichever player sits at it and whatever its own view shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ai/ai.h"
+#include "control/control.h"
+#include "persist/persist.h"
+#include "shell/shell.h"
+#include "world/world.h"
+#include "flight_fixture.h"
+#include "temp_folder.h"
+
+namespace korvat {
+namespace {
+
+using testing::TempFolder;
+
+// The frames of tick t for every slot: flight, fire and aim that change now and then, different
+// for every slot.
+void framesOf(long t, InputFrame (&f)[kPlayerSlots]) {
+    for (int k = 0; k < kPlayerSlots; ++k) {
+        const uint32_t h = uint32_t((t / 9 + 1) * 2654435761u) ^ uint32_t(k * 40503u);
+        InputFrame& x = f[k];
+        x = InputFrame{};
+        x.set(kInAccel, (h & 3) != 0);
+        x.set(kInLeft, (h & 12) == 4);
+        x.set(kInRight, (h & 12) == 8);
+        x.set(kInFire, (h & 0x30) != 0);
+        x.set(kInPhaser, (h & 0x1C0) == 0x40);
+        x.set(kInNextTarget, t % 97 == 0);
+        x.set(kInAimSet, (h & 0x600) == 0x200);
+        x.aim = x.has(kInAimSet) ? uint8_t(h % 61) : 0;
+        x.sel = uint8_t(1 + (t / 150 + k) % 6);
+    }
+}
+
+// One machine of a game for three: the campaign's first mission, its local player in `slot`.
+struct Machine {
+    TempFolder folder{TempFolder::GeneratedData};
+    std::unique_ptr<Game> g = std::make_unique<Game>();
+    bool start(int slot, std::string& error) {
+        if (!testing::startHeadless(*g, folder.path(), "velmora", error)) return false;
+        seatplayers(*g, 3);
+        g->shell.view.slot = slot;
+        return true;
+    }
+    // The opponents' thinking runs between ticks, then the tick with its frames.
+    void tick(const InputFrame (&f)[kPlayerSlots], const bool (&computer)[kPlayerSlots]) {
+        for (int k = 0; k < 8; ++k) Ki(*g);
+        runPlayersTick(*g, f, computer);
+    }
+};
+
+TEST(Players, EveryMachineComputesTheSameWorldWhateverItsOwnViewShows) {
+    Machine host, client, gone;
+    std::string error;
+    ASSERT_TRUE(host.start(0, error)) << error;
+    ASSERT_TRUE(client.start(2, error)) << error;
+    ASSERT_TRUE(gone.start(0, error)) << error;
+    const World& w = host.g->world;
+    ASSERT_EQ(w.players, 3);
+    for (int k = 1; k < 3; ++k) {
+        const int64_t s = w.playership[size_t(k)];
+        ASSERT_GE(s, 0) << "player " << k << " has a ship of the team";
+        EXPECT_NE(s, int64_t(w.owni));
+        EXPECT_EQ(w.ships[size_t(s)].team, w.ships[size_t(int64_t(w.owni))].team);
+    }
+    EXPECT_NE(w.playership[1], w.playership[2]);
+    // The client's own view: another screen size and detail, smooth motion between the ticks,
+    // and devices of its own that must not reach the world.
+    Game& c = *client.g;
+    c.shell.view.width = 800;
+    c.shell.view.height = 600;
+    c.shell.view.detail = 3;
+    bool computer[kPlayerSlots] = {};
+    bool left[kPlayerSlots] = {false, false, true, false};
+    const int64_t clientShip = w.playership[2];
+    int64_t apart = 0;
+    for (long t = 1; t <= 600; ++t) {
+        InputFrame f[kPlayerSlots];
+        framesOf(t, f);
+        host.tick(f, computer);
+        keepWorldBefore(c);
+        if (t % 5 == 0) {
+            PlatformEvent e;
+            e.type = PlatformEvent::KeyDown;
+            e.key = t % 10 == 0 ? kVkRight : kVkControl;
+            handleEvent(c, e);
+        }
+        client.tick(f, computer);
+        drawBetween(c, 0.5);
+        // The third machine's player 2 has left from tick 100 on: the computer flies its ship.
+        gone.tick(f, t >= 100 ? left : computer);
+        const World& cw = c.world;
+        apart = std::max<int64_t>(apart, std::llabs(int64_t(cw.ships[size_t(clientShip)].x) -
+                                                    int64_t(cw.ships[size_t(int64_t(cw.owni))].x)));
+    }
+    EXPECT_EQ(worldhash(*host.g), worldhash(c));
+    EXPECT_NE(worldhash(*host.g), worldhash(*gone.g)) << "a ship the computer flies flies otherwise";
+    EXPECT_GT(apart, 300) << "the players' ships went their own ways";
+    // The own view looked at the own ship, the rules view stayed with slot 0's.
+    EXPECT_EQ(c.world.focusship, host.g->world.focusship);
+    EXPECT_LT(std::llabs(c.shell.view.camx + 400 - int64_t(c.world.ships[size_t(clientShip)].x)), 400);
+    savegame(*host.g, "a");
+    savegame(c, "b");
+    for (const char* file : {"ships.dat", "bigast.dat", "shoot2.dat", "q.dat"}) {
+        const std::string a = host.folder.read(std::string("saves/a/") + file);
+        EXPECT_FALSE(a.empty()) << file;
+        EXPECT_TRUE(a == client.folder.read(std::string("saves/b/") + file)) << file << " differs";
+    }
+}
+
+// Who flies which ship: the seats, a lost ship replaced by a free one of the team, a ship of
+// another player never taken by the own player nor by an arriving fleet.
+TEST(Players, LostShipsAreReplacedByFreeShipsOfTheTeam) {
+    TempFolder root;
+    auto g = std::make_unique<Game>();
+    testing::layOutFlight(*g, root.path(), 6);
+    World& w = g->world;
+    w.ships[3].team = 2;  // an enemy between the friends
+    seatplayers(*g, 3);
+    EXPECT_EQ(w.playership[0], 0);
+    EXPECT_EQ(w.playership[1], 1);
+    EXPECT_EQ(w.playership[2], 2);
+    EXPECT_TRUE(computerFlies(w, 4));
+    EXPECT_FALSE(computerFlies(w, 1));
+    // Player 1 loses its ship: the next free ship of the team, not the enemy's, not player 2's.
+    w.ships[1].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(w.playership[1], 4);
+    // The own player loses its ship: the first free one, never another player's.
+    w.ships[0].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(int64_t(w.owni), 5);
+    EXPECT_EQ(w.mo, kModeGame);
+    // Player 2 leaves: the computer flies its ship, which the own player may take when lost.
+    w.playerai[2] = true;
+    EXPECT_TRUE(computerFlies(w, 2));
+    w.ships[5].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(int64_t(w.owni), 2);
+    EXPECT_EQ(w.playership[2], -1);
+    // Player 1 loses its ship again: the last free one; then none is left and it waits.
+    w.ships[4].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(w.playership[1], 6);
+    w.ships[6].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(w.playership[1], -1);
+    EXPECT_EQ(w.mo, kModeGame) << "the own player still flies";
+    // A friend arrives: the waiting player takes it.
+    w.ships[6].active = kTrue;
+    shipsnrup(*g);
+    EXPECT_EQ(w.playership[1], 6);
+    // The own ship lost with only another player's left: the own player watches, nothing fails.
+    w.ships[2].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(w.mo, kModeGame);
+    EXPECT_EQ(int64_t(w.owni), 2);
+    EXPECT_EQ(w.playership[1], 6);
+    // And when that one is lost too, the mission has failed.
+    w.ships[6].active = kFalse;
+    shipsnrup(*g);
+    EXPECT_EQ(w.mo, kModeFailed);
+}
+
+// The start record: read back as written; what is no record of this game, or holds a value out of
+// range, is refused with a message.
+TEST(Players, TheStartRecordReadsBackAndABadOneIsRefused) {
+    NetStart s;
+    s.version = versionLine(" ");
+    s.save = "velmora";
+    s.sum = 0xFEDCBA9876543210ull;
+    s.rnd = 0xABCDEF;
+    s.kiPerTick = 17;
+    s.swidth = 1280;
+    s.sheight = 720;
+    s.viewwidth = 1000;
+    s.viewheight = 700;
+    s.detail = 4;
+    s.difficulty = 2;
+    s.players = 3;
+    s.mode = 1;
+    s.autopilot = true;
+    const std::string bytes = encodeNetStart(s);
+    EXPECT_LT(bytes.size(), 1000u);
+    NetStart back;
+    std::string error;
+    ASSERT_TRUE(decodeNetStart(bytes, back, error)) << error;
+    EXPECT_EQ(encodeNetStart(back), bytes);
+    struct Case {
+        const char* what;
+        std::string from, to;
+    } cases[] = {{"another game", "korvat-mehrspieler 1", "korvat-mehrspieler 2"},
+                 {"a save outside its folder", "spielstand=velmora", "spielstand=../velmora"},
+                 {"five players", "spieler=3", "spieler=5"},
+                 {"one player", "spieler=3", "spieler=1"},
+                 {"a screen too small", "bild=1280x720", "bild=12x720"},
+                 {"detail 11", "detail=4", "detail=11"},
+                 {"a random state too large", "zufall=11259375", "zufall=99999999"},
+                 {"a broken number", "ki=17", "ki=1x7"},
+                 {"a missing value", "art=team\n", ""},
+                 {"no record at all", bytes, std::string(5000, 'x')}};
+    for (const Case& c : cases) {
+        std::string bad = bytes;
+        const std::string& from = c.from;
+        const size_t at = bad.find(from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        bad.replace(at, from.size(), c.to);
+        NetStart out;
+        std::string why;
+        EXPECT_FALSE(decodeNetStart(bad, out, why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+    }
+    // A machine whose save differs from the host's does not start.
+    TempFolder root{TempFolder::GeneratedData};
+    auto g = std::make_unique<Game>();
+    ASSERT_TRUE(testing::startHeadless(*g, root.path(), "movie", error)) << error;
+    NetStart mine = makeNetStart(*g, "velmora", 42, 2, 0);
+    EXPECT_NE(mine.sum, 0u);
+    EXPECT_TRUE(beginNetGame(*g, mine, 1, false, error)) << error;
+    EXPECT_EQ(g->persist.cursave, "velmora");
+    EXPECT_EQ(g->shell.view.slot, 1);
+    mine.sum ^= 1;
+    EXPECT_FALSE(beginNetGame(*g, mine, 1, false, error));
+    EXPECT_NE(error.find("velmora"), std::string::npos) << error;
+    mine.sum ^= 1;
+    mine.version = "Korvat 9.99";
+    EXPECT_FALSE(beginNetGame(*g, mine, 1, false, error));
+}
+
+}  // namespace
+}  // namespace korvat
