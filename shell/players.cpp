@@ -88,16 +88,10 @@ void placeOwnView(Game& g, double t) {
 
 void drawOwnView(Game& g) {
     if (!g.shell.between) g.shell.between = std::make_unique<InBetween>();
-    InBetween& k = *g.shell.between;
     World& w = g.world;
     InputState& in = g.input;
-    // Everything drawing may write is kept aside (the copies reuse their room).
-    k.world = w;
-    k.screen = g.render.screen;
-    k.ui = g.ui;
-    k.sectorobjs = g.missions.sectorobjs;
-    k.rnd = g.rnd;
-    k.input = in;
+    // Everything drawing may write is kept aside.
+    keepDrawnState(g);
     auto device = std::move(g.audio.device);  // the rules view's frame made the sounds
     g.render.tween = true;
     guard([&] {
@@ -114,12 +108,7 @@ void drawOwnView(Game& g) {
     const int16_t prevx = in.prevcurx, prevy = in.prevcury, aimtimer = in.aimtimer;
     g.render.tween = false;
     g.audio.device = std::move(device);
-    w = k.world;
-    g.render.screen = k.screen;
-    g.ui = k.ui;
-    g.missions.sectorobjs = k.sectorobjs;
-    g.rnd = k.rnd;
-    in = k.input;
+    putBackDrawnState(g);
     in.sampled = sampled;
     w.curx = curx;
     w.cury = cury;

@@ -143,6 +143,10 @@ void placeBetween(World& w, const World& before, double t);
 // last tick. It leaves the world, the screen state, the menus and the random numbers as they
 // were and plays no sound; beam weapons are left to the tick's frame.
 void drawBetween(Game& g, double t);
+// Keeps aside everything drawing may write (world, screen, pages, sector objects, random state,
+// input) in the in-between store, and puts it back after a frame drawn on the copy.
+void keepDrawnState(Game& g);
+void putBackDrawnState(Game& g);
 
 // The side doors of the context: the modal wait helper and the sector jump (called by
 // start-up; a test that runs the main loop on its own context calls it too).

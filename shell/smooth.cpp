@@ -101,17 +101,32 @@ void keepWorldBefore(Game& g) {
     g.shell.between->haveBefore = true;
 }
 
-void drawBetween(Game& g, double t) {
-    if (!g.shell.between || !g.shell.between->haveBefore) return;
+void keepDrawnState(Game& g) {
     InBetween& k = *g.shell.between;
-    World& w = g.world;
-    // Everything drawing may write is kept aside (the copies reuse their room: no allocation).
-    k.world = w;
+    // The copies reuse their room: no allocation.
+    k.world = g.world;
     k.screen = g.render.screen;
     k.ui = g.ui;
     k.sectorobjs = g.missions.sectorobjs;
     k.rnd = g.rnd;
     k.input = g.input;
+}
+
+void putBackDrawnState(Game& g) {
+    const InBetween& k = *g.shell.between;
+    g.world = k.world;
+    g.render.screen = k.screen;
+    g.ui = k.ui;
+    g.missions.sectorobjs = k.sectorobjs;
+    g.rnd = k.rnd;
+    g.input = k.input;
+}
+
+void drawBetween(Game& g, double t) {
+    if (!g.shell.between || !g.shell.between->haveBefore) return;
+    InBetween& k = *g.shell.between;
+    World& w = g.world;
+    keepDrawnState(g);
     const bool black = takeBlackBack(g);
     auto device = std::move(g.audio.device);  // silent
     g.render.tween = true;
@@ -133,12 +148,7 @@ void drawBetween(Game& g, double t) {
     });
     g.render.tween = false;
     g.audio.device = std::move(device);
-    w = k.world;
-    g.render.screen = k.screen;
-    g.ui = k.ui;
-    g.missions.sectorobjs = k.sectorobjs;
-    g.rnd = k.rnd;
-    g.input = k.input;
+    putBackDrawnState(g);
     frameShown(g);
 }
 
