@@ -52,8 +52,9 @@ struct Surface {
     // screen, whether a copy fits) but write no pixels. Set on the back buffer and the visible
     // page by `setPainting`.
     bool ghost = false;
-    // The opaque runs of a loaded picture (none for the back buffer and pictures drawn on).
-    // Whoever writes pixels of a picture that has them drops them (`runs.reset()`).
+    // The opaque runs of a loaded picture (none for pictures drawn on); a buffer left black by
+    // the pass that shows a frame carries empty runs as that mark. Whoever writes pixels of a
+    // surface that has runs drops them (`runs.reset()`).
     std::shared_ptr<KeyRuns> runs;
 };
 

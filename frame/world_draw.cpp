@@ -2,6 +2,8 @@
 // the head-up display and the overlays. Every statement that fails is skipped.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -224,6 +226,52 @@ uint32_t starHash(uint32_t v) {
     return v;
 }
 
+// The stars of the three layers for a field of W x H, at a layer's place 0, 0: they depend on
+// the size alone and are worked out once for it.
+struct Star {
+    int32_t x, y;  // 0 <= x < W, 0 <= y < H
+    uint32_t c;
+    bool cross;    // the brightest of the near layer get a small cross
+};
+
+struct StarTable {
+    int64_t W = 0, H = 0;
+    std::vector<Star> layers[3];
+};
+
+const StarTable& starTable(int64_t W, int64_t H) {
+    thread_local StarTable t;
+    if (t.W == W && t.H == H) return t;
+    t.W = W;
+    t.H = H;
+    // About one star per 4000 pixels and layer; the far layer dim, the near one bright.
+    const int64_t count = W * H / 4000;
+    static constexpr uint32_t tint[4] = {0xFFFFFF, 0xDDE6FF, 0xFFF2DD, 0xE6FFFF};
+    for (int layer = 0; layer < 3; ++layer) {
+        std::vector<Star>& stars = t.layers[layer];
+        stars.clear();
+        stars.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
+        const int brightness = 90 + 70 * layer;
+        for (int64_t k = 0; k < count; ++k) {
+            const uint32_t h = starHash(static_cast<uint32_t>(k * 3 + layer) * 2654435761U + 17);
+            const int level = brightness - int((h >> 8) & 0x3F);
+            const uint32_t c0 = tint[(h >> 4) & 3];
+            const uint32_t c = ((((c0 >> 16) & 0xFF) * level / 255) << 16) |
+                               ((((c0 >> 8) & 0xFF) * level / 255) << 8) | ((c0 & 0xFF) * level / 255);
+            stars.push_back(Star{static_cast<int32_t>(int64_t(h & 0xFFFF) * W >> 16),
+                                 static_cast<int32_t>(int64_t(h >> 16) * H >> 16), c,
+                                 layer == 2 && (h & 0x1F) == 0});
+        }
+    }
+    return t;
+}
+
+// a mod m in 0 .. m-1.
+int64_t wrapped(int64_t a, int64_t m) {
+    const int64_t r = a % m;
+    return r < 0 ? r + m : r;
+}
+
 }  // namespace
 
 void drawStarfield(Game& g) {
@@ -232,37 +280,29 @@ void drawStarfield(Game& g) {
     const int64_t W = std::min<int64_t>(w.SWidth, bb.w);
     const int64_t H = std::min<int64_t>(w.SHeight, bb.h);
     if (W <= 0 || H <= 0 || bb.ghost) return;
+    bb.runs.reset();
     const double gd = cur2d(w.grdivi) > 0 ? cur2d(w.grdivi) : 1;
-    // About one star per 4000 pixels and layer; the far layer dim, the near one bright.
-    const int64_t count = W * H / 4000;
-    static constexpr uint32_t tint[4] = {0xFFFFFF, 0xDDE6FF, 0xFFF2DD, 0xE6FFFF};
+    const StarTable& table = starTable(W, H);
+    uint32_t* px = bb.px.data();
+    const int64_t stride = bb.w;
     for (int layer = 0; layer < 3; ++layer) {
         const starlayer& s = w.starlayers[static_cast<size_t>(layer)];
         if (!s.layerflag) continue;
         // The layer's place, and its drift against the camera: the nearer, the faster.
         const double drift = 0.04 * (layer + 1);
-        const int64_t ax = roundeven(double(s.sx) / 10 / gd - double(w.shakex) * drift);
-        const int64_t ay = roundeven(double(s.sy) / 10 / gd - double(w.shakey) * drift);
-        const int brightness = 90 + 70 * layer;
-        for (int64_t k = 0; k < count; ++k) {
-            const uint32_t h = starHash(static_cast<uint32_t>(k * 3 + layer) * 2654435761U + 17);
-            const int64_t x = ((int64_t(h & 0xFFFF) * W >> 16) + ax) % W;
-            const int64_t y = ((int64_t(h >> 16) * H >> 16) + ay) % H;
-            const int64_t px = x < 0 ? x + W : x;
-            const int64_t py = y < 0 ? y + H : y;
-            const int level = brightness - int((h >> 8) & 0x3F);
-            const uint32_t t = tint[(h >> 4) & 3];
-            const uint32_t c = ((((t >> 16) & 0xFF) * level / 255) << 16) |
-                               ((((t >> 8) & 0xFF) * level / 255) << 8) | ((t & 0xFF) * level / 255);
-            uint32_t& dst = bb.px[static_cast<size_t>(py * bb.w + px)];
-            dst |= c;
-            // The brightest stars of the near layer get a small cross.
-            if (layer == 2 && (h & 0x1F) == 0) {
-                const uint32_t half = (c >> 1) & 0x7F7F7F;
-                if (px + 1 < W) bb.px[static_cast<size_t>(py * bb.w + px + 1)] |= half;
-                if (px > 0) bb.px[static_cast<size_t>(py * bb.w + px - 1)] |= half;
-                if (py + 1 < H) bb.px[static_cast<size_t>((py + 1) * bb.w + px)] |= half;
-                if (py > 0) bb.px[static_cast<size_t>((py - 1) * bb.w + px)] |= half;
+        const int64_t ax = wrapped(roundeven(double(s.sx) / 10 / gd - double(w.shakex) * drift), W);
+        const int64_t ay = wrapped(roundeven(double(s.sy) / 10 / gd - double(w.shakey) * drift), H);
+        for (const Star& st : table.layers[layer]) {
+            int64_t x = st.x + ax, y = st.y + ay;
+            if (x >= W) x -= W;
+            if (y >= H) y -= H;
+            px[y * stride + x] |= st.c;
+            if (st.cross) {
+                const uint32_t half = (st.c >> 1) & 0x7F7F7F;
+                if (x + 1 < W) px[y * stride + x + 1] |= half;
+                if (x > 0) px[y * stride + x - 1] |= half;
+                if (y + 1 < H) px[(y + 1) * stride + x] |= half;
+                if (y > 0) px[(y - 1) * stride + x] |= half;
             }
         }
     }

@@ -155,6 +155,30 @@ bool runsFit(const Surface& src) {
            k->rowStart.size() == static_cast<size_t>(src.h) + 1;
 }
 
+// The mark of a surface whose every pixel is 0: runs of the key 0..0 without one opaque run
+// (what its runs would be, so a keyed copy from it stays right). The passes that blank a whole
+// buffer set it; it goes with the first pixel written, as any runs do.
+std::shared_ptr<KeyRuns>& blackMark() {
+    thread_local std::shared_ptr<KeyRuns> mark;
+    return mark;
+}
+
+void markBlack(Surface& s) {
+    std::shared_ptr<KeyRuns>& m = blackMark();
+    if (!m || m->rowStart.size() != static_cast<size_t>(s.h) + 1) {
+        m = std::make_shared<KeyRuns>();
+        m->keylo = 0;
+        m->keyhi = 0;
+        m->rowStart.assign(static_cast<size_t>(s.h) + 1, 0);
+    }
+    s.runs = m;
+}
+
+bool markedBlack(const Surface& s) {
+    const std::shared_ptr<KeyRuns>& m = blackMark();
+    return m && s.runs == m && m->rowStart.size() == static_cast<size_t>(s.h) + 1;
+}
+
 // n pixels from s to d (apart; a run a blanked row emptied has none): a keyed picture's runs
 // are mostly a few pixels long, and those go without a call, as up to four overlapping groups
 // of four.
@@ -388,13 +412,17 @@ bool applyGamma(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint
     return false;
 }
 
-void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, uint32_t* src,
-                        uint32_t* out, size_t n) {
+namespace {
+
+// applyGamma from src into out, and blank black in the same pass (blank may be src; out is
+// apart from both).
+void gammaBlanking(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                   uint32_t* out, uint32_t* blank, size_t n) {
     uint8_t t[3][256];
     if (!rampTables(ramp, t)) {
 #ifdef KORVAT_GAMMA_VBMI
         if (haveByteLookup()) {
-            gammaByteLookup(out, src, n, t, src);
+            gammaByteLookup(out, src, n, t, blank);
             return;
         }
 #endif
@@ -403,12 +431,19 @@ void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, ui
         for (size_t i = 0; i < n; i += kSlice) {
             const size_t k = std::min(kSlice, n - i);
             applyGammaTables(ramp, src + i, out + i, k);
-            std::memset(src + i, 0, k * sizeof(uint32_t));
+            std::memset(blank + i, 0, k * sizeof(uint32_t));
         }
         return;
     }
     std::memcpy(out, src, n * sizeof(uint32_t));
-    std::memset(src, 0, n * sizeof(uint32_t));
+    std::memset(blank, 0, n * sizeof(uint32_t));
+}
+
+}  // namespace
+
+void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, uint32_t* src,
+                        uint32_t* out, size_t n) {
+    gammaBlanking(ramp, src, out, src, n);
 }
 
 void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
@@ -452,15 +487,26 @@ void present(Game& g, Surface& s, bool keep, bool swap = false) {
             r.frontsurface.text = t;
         }
         r.frontsurface.runs.reset();
-        if (swap) r.frontsurface.px.swap(s.px);
-        else std::memcpy(r.frontsurface.px.data(), s.px.data(), n * sizeof(uint32_t));
+        if (swap) {
+            r.frontsurface.px.swap(s.px);
+            s.runs.reset();
+        } else {
+            std::memcpy(r.frontsurface.px.data(), s.px.data(), n * sizeof(uint32_t));
+        }
     }
     // What is shown now sits in the front surface (or in s when it is not kept).
     const uint32_t* shown = (keep ? r.frontsurface : s).px.data();
     const uint32_t* out = shown;
     if (!identityRamp(r.gammaramp)) {
         if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
-        applyGamma(r.gammaramp, shown, r.presentbuf.data(), n);
+        if (keep && swap && &s != &r.frontsurface) {
+            // s holds an older frame now, to be cleared before it is drawn on: it is left black
+            // by the pass through the ramp, and the clear finds nothing to do.
+            gammaBlanking(r.gammaramp, shown, r.presentbuf.data(), s.px.data(), n);
+            markBlack(s);
+        } else {
+            applyGamma(r.gammaramp, shown, r.presentbuf.data(), n);
+        }
         out = r.presentbuf.data();
     }
     if (g.platform) g.platform->present(out, s.w, s.h);
@@ -815,11 +861,15 @@ void holdFrame(Game& g) {
     r.backblack = false;
     Surface& b = r.backbuffer;
     if (!validSurface(b) || b.ghost) return;
-    if (r.heldframe.px.size() != b.px.size()) r.heldframe.px.assign(b.px.size(), 0);
+    if (r.heldframe.px.size() != b.px.size()) {
+        r.heldframe.px.assign(b.px.size(), 0);
+        r.heldframe.runs.reset();
+    }
     r.heldframe.w = b.w;
     r.heldframe.h = b.h;
     r.heldframe.set = true;
     r.heldframe.px.swap(b.px);
+    r.heldframe.runs.swap(b.runs);
     r.held = true;
 }
 
@@ -830,6 +880,7 @@ void showHeldFrame(Game& g) {
     r.held = false;
     if (r.heldframe.px.size() != r.backbuffer.px.size()) return;
     r.heldframe.px.swap(r.backbuffer.px);
+    r.heldframe.runs.swap(r.backbuffer.runs);
     flipFrame(g);
 }
 
@@ -851,7 +902,7 @@ void flipBetween(Game& g) {
         const size_t n = b.px.size();
         if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
         applyGammaClearing(r.gammaramp, b.px.data(), r.presentbuf.data(), n);
-        b.runs.reset();
+        markBlack(b);
         r.backblack = true;
         if (g.platform) g.platform->present(r.presentbuf.data(), b.w, b.h);
     } catch (const std::exception& e) {
@@ -871,6 +922,7 @@ void presentFront(Game& g) {
 
 void setPainting(Game& g, bool on) {
     g.render.paint = on;
+    g.render.backbuffer.runs.reset();
     g.render.backbuffer.ghost = !on;
     g.render.frontsurface.ghost = !on;
 }
@@ -1032,6 +1084,7 @@ void fillRect(Surface& s, RECT r, uint32_t pixel) {
     const int l = std::max(0, r.Left), t = std::max(0, r.Top);
     const int rr = std::min(s.w, r.Right), b = std::min(s.h, r.Bottom);
     if (rr <= l || b <= t) return;
+    if (pixel == 0 && markedBlack(s)) return;
     s.runs.reset();
     if (l == 0 && rr == s.w) {
         fillRow(s.px.data() + static_cast<size_t>(t) * s.w, static_cast<size_t>(b - t) * s.w, pixel);

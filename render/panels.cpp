@@ -50,6 +50,7 @@ void shadeRow(uint32_t* row, int32_t n) {
 
 void shadeRect(Surface& s, RECT r) {
     if (s.ghost || !clipTo(s, r)) return;
+    s.runs.reset();
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
         uint32_t* row = s.px.data() + int64_t(y) * s.w;
         shadeRow(row + r.Left, r.Right - r.Left);
@@ -58,6 +59,7 @@ void shadeRect(Surface& s, RECT r) {
 
 void shadeRectOnce(Surface& s, RECT r, const RECT* done, int ndone) {
     if (s.ghost || !clipTo(s, r)) return;
+    s.runs.reset();
     // Per row, the spans already shaded are left out, so that overlapping panels join into one
     // backing of even darkness.
     for (int32_t y = r.Top; y < r.Bottom; ++y) {
@@ -128,6 +130,7 @@ void drawPictureScaled(Surface& dst, RECT d, const Surface& src, RECT s, int dim
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
     RECT c = d;
     if (!clipTo(dst, c)) return;
+    dst.runs.reset();
     const uint32_t mask = dimshift <= 0 ? 0xFFFFFFu : (0xFFu >> dimshift) * 0x010101u;
     for (int32_t y = c.Top; y < c.Bottom; ++y) {
         const int64_t sy = s.Top + ((2 * (y - d.Top) + 1) * sh) / (2 * dh);
