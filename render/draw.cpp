@@ -206,9 +206,18 @@ void copyRuns(Surface& dst, int64_t x, int64_t y, const Surface& src, const RECT
     const KeyRuns& k = *src.runs;
     const int32_t* starts = k.runStart.data();
     const int32_t* ends = k.runEnd.data();
+    // The picture's whole width: every run of a row, none cut.
+    const bool whole = s.Left == 0 && s.Right == src.w;
     for (int64_t row = s.Top; row < s.Bottom; ++row) {
         const uint32_t first = k.rowStart[static_cast<size_t>(row)];
         const uint32_t last = k.rowStart[static_cast<size_t>(row) + 1];
+        if (whole) {
+            const uint32_t* sp = src.px.data() + row * src.w;
+            uint32_t* dp = dst.px.data() + (y + row - s.Top) * dst.w + x;
+            for (uint32_t r = first; r < last; ++r)
+                copyPixels(dp + starts[r], sp + starts[r], ends[r] - starts[r]);
+            continue;
+        }
         // The first run that ends right of the rectangle's left edge.
         const int32_t* e = std::upper_bound(ends + first, ends + last, s.Left);
         const uint32_t* sp = src.px.data() + row * src.w;

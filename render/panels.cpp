@@ -30,6 +30,11 @@ inline uint32_t shaded(uint32_t v) {
 }
 
 using V4 = uint32_t __attribute__((vector_size(16)));
+using H8 = uint16_t __attribute__((vector_size(16)));
+
+// c / 6 for the two bytes 0 and 2 of each pixel of v (the others 0): c * 171 stays below
+// 65536, so the product fits a 16-bit lane.
+inline V4 sixthLow(V4 v) { return V4((H8(v) * 171) >> 10); }
 
 // A row of pixels shaded, four at a time: c / 6 is (c * 171) >> 10 for every channel value.
 void shadeRow(uint32_t* row, int32_t n) {
@@ -37,10 +42,9 @@ void shadeRow(uint32_t* row, int32_t n) {
     for (; x + 4 <= n; x += 4) {
         V4 v;
         std::memcpy(&v, row + x, sizeof v);
-        const V4 r = (((v >> 16) & 0xFF) * 171) >> 10;
-        const V4 gr = ((((v >> 8) & 0xFF) * 171) >> 10) + 12;
-        const V4 b = (((v & 0xFF) * 171) >> 10) + 9;
-        v = (r << 16) | (gr << 8) | b;
+        const V4 rb = sixthLow(v & 0x00FF00FFu);         // red and blue
+        const V4 g = sixthLow((v >> 8) & 0x000000FFu);  // green
+        v = (rb | (g << 8)) + 0x000C09u;
         std::memcpy(row + x, &v, sizeof v);
     }
     for (; x < n; ++x) row[x] = shaded(row[x]);
