@@ -327,17 +327,52 @@ struct ByteTables {
 };
 
 // Every byte through the table of its channel (bytes 0, 1, 2 of a pixel are blue, green, red:
-// tables 2, 1, 0), byte 3 becomes 0.
+// tables 2, 1, 0), byte 3 becomes 0. K tables, held in registers by the caller.
+template <int K>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i
-lookBytes(const ByteTables& bt, __m512i v) {
+lookBytes(const __m512i (&tab)[3][4], const __mmask64 (&where)[3], __mmask64 same, __m512i v) {
     const __mmask64 top = _mm512_movepi8_mask(v);  // entries 128..255
-    __m512i o = _mm512_maskz_mov_epi8(bt.same, v);
-    for (int k = 0; k < bt.count; ++k) {
-        const __m512i a = _mm512_permutex2var_epi8(bt.tab[k][0], v, bt.tab[k][1]);
-        const __m512i b = _mm512_permutex2var_epi8(bt.tab[k][2], v, bt.tab[k][3]);
-        o = _mm512_mask_mov_epi8(o, bt.where[k], _mm512_mask_blend_epi8(top, a, b));
+    __m512i o = _mm512_maskz_mov_epi8(same, v);
+    for (int k = 0; k < K; ++k) {
+        const __m512i a = _mm512_permutex2var_epi8(tab[k][0], v, tab[k][1]);
+        const __m512i b = _mm512_permutex2var_epi8(tab[k][2], v, tab[k][3]);
+        o = _mm512_mask_mov_epi8(o, where[k], _mm512_mask_blend_epi8(top, a, b));
     }
     return o;
+}
+
+// Pixels i .. (a multiple of sixteen) of n through K tables; with Stream out + i must start a
+// cache line. With Blank, blank is written black alongside. Returns where it stopped.
+template <int K, bool Stream, bool Blank>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) size_t
+lookRun(const ByteTables& bt, uint32_t* out, const uint32_t* src, uint32_t* blank, size_t i,
+        size_t n) {
+    __m512i tab[3][4];
+    __mmask64 where[3];
+    for (int k = 0; k < K; ++k) {
+        for (int q = 0; q < 4; ++q) tab[k][q] = bt.tab[k][q];
+        where[k] = bt.where[k];
+    }
+    const __mmask64 same = bt.same;
+    const __m512i zero = _mm512_setzero_si512();
+    for (; i + 16 <= n; i += 16) {
+        const __m512i o = lookBytes<K>(tab, where, same, _mm512_loadu_si512(src + i));
+        if (Stream) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i), o);
+        else _mm512_storeu_si512(out + i, o);
+        if (Blank) _mm512_storeu_si512(blank + i, zero);
+    }
+    return i;
+}
+
+template <bool Stream, bool Blank>
+size_t lookRun(const ByteTables& bt, uint32_t* out, const uint32_t* src, uint32_t* blank,
+               size_t i, size_t n) {
+    switch (bt.count) {
+        case 0: return lookRun<0, Stream, Blank>(bt, out, src, blank, i, n);
+        case 1: return lookRun<1, Stream, Blank>(bt, out, src, blank, i, n);
+        case 2: return lookRun<2, Stream, Blank>(bt, out, src, blank, i, n);
+        default: return lookRun<3, Stream, Blank>(bt, out, src, blank, i, n);
+    }
 }
 
 void gammaPixel(uint32_t* out, const uint32_t* src, size_t k, const uint8_t (&t)[3][256]) {
@@ -379,21 +414,18 @@ void gammaByteLookup(uint32_t* out, const uint32_t* src, size_t n, const uint8_t
     // A whole frame goes past the caches to the window's buffer: written without being read
     // first. Its start is brought to a cache line for that.
     const bool stream = n >= (size_t{1} << 18) && out != src;
-    const __m512i zero = _mm512_setzero_si512();
     if (stream) {
         for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 63) != 0; ++i) gammaPixel(out, src, i, t);
-        if (clear) std::memset(clear, 0, i * sizeof(uint32_t));
-        for (; i + 16 <= n; i += 16) {
-            _mm512_stream_si512(reinterpret_cast<__m512i*>(out + i),
-                                lookBytes(bt, _mm512_loadu_si512(src + i)));
-            if (clear) _mm512_storeu_si512(clear + i, zero);
+        if (clear) {
+            std::memset(clear, 0, i * sizeof(uint32_t));
+            i = lookRun<true, true>(bt, out, src, clear, i, n);
+        } else {
+            i = lookRun<true, false>(bt, out, src, clear, i, n);
         }
         _mm_sfence();
     } else {
-        for (; i + 16 <= n; i += 16) {
-            _mm512_storeu_si512(out + i, lookBytes(bt, _mm512_loadu_si512(src + i)));
-            if (clear) _mm512_storeu_si512(clear + i, zero);
-        }
+        i = clear ? lookRun<false, true>(bt, out, src, clear, i, n)
+                  : lookRun<false, false>(bt, out, src, clear, i, n);
     }
     for (; i < n; ++i) {
         gammaPixel(out, src, i, t);
