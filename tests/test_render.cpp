@@ -460,8 +460,10 @@ TEST(Primitives, KeyedCopiesThroughOpaqueRunsMatchThePixelByPixelCopy) {
         buildKeyRuns(pic);
         ASSERT_TRUE(pic.runs);
         for (int n = 0; n < 60; ++n) {
-            const int32_t l = int32_t(rnd(200)), t = int32_t(rnd(80));
-            const RECT s{l, t, l + 1 + int32_t(rnd(uint32_t(pic.w - l))),
+            // Every fourth rectangle takes the picture's whole width.
+            const bool whole = n % 4 == 0;
+            const int32_t l = whole ? 0 : int32_t(rnd(200)), t = int32_t(rnd(80));
+            const RECT s{l, t, whole ? pic.w : l + 1 + int32_t(rnd(uint32_t(pic.w - l))),
                          t + 1 + int32_t(rnd(uint32_t(pic.h - t)))};
             Surface a = makeSurface(300, 120), b = makeSurface(300, 120);
             std::fill(a.px.begin(), a.px.end(), 0x123456u);
