@@ -64,10 +64,22 @@ constexpr std::array<int8_t, 256> defaultPadLayout() {
     return p;
 }
 
+// A line of typed text (a field of the Mehrspieler pages, the chat line of a network game):
+// while it is open the typed characters go here instead of `typedtext`, and keys going down
+// count as no presses (they neither steer the ship nor work the menus).
+struct TextField {
+    bool open = false;
+    std::string text;
+    size_t max = 20;          // bytes at most
+    int done = 0;             // 1: ended by Enter, 2: by Escape (the owner takes it and closes)
+    bool enterOpens = false;  // Enter opens an empty field (set while a network game flies)
+};
+
 // State of the player's input.
 struct InputState {
     std::array<keybinding, 256> keylayout{};  // action code -> bound key (initkeylayout)
     std::string typedtext;   // the one text-entry buffer (player name, save name, code words)
+    TextField field;         // a text field being typed, or the chat line
     int16_t selweapon = 0;   // selected weapon slot of the player (1 gun, 3 E-gun, 4 packs, ...)
     int16_t aimtimer = 0;    // mouse aiming is in charge while above 10
     int16_t prevcurx = 0;    // cursor at the end of the previous cursor step, rounded

@@ -38,7 +38,7 @@ constexpr int kActExit = 4;
 constexpr int kActBack = 5;
 constexpr int kActNetCreate = 6;
 constexpr int kActNetJoin = 7;
-constexpr int kActNetRefresh = 8;
+constexpr int kActNetMode = 8;      // the Mehrspieler page: what the host offers
 constexpr int kActAudio = 9;
 constexpr int kActVideo = 10;
 constexpr int kActControls = 11;
@@ -73,8 +73,16 @@ constexpr int kActKeyPage = kActFirstMission + kMissionButtons;  // the key page
 constexpr int kActSmooth = kActKeyPage + 1;  // the video page's "Flüssige Bewegung" box
 constexpr int kActScreenSize = kActSmooth + 1;   // the video page's screen size: the next one
 constexpr int kActFullscreen = kActSmooth + 2;   // the video page's "Vollbild" box
-constexpr int kActLastAction = kActFullscreen;  // the highest action of any widget
-constexpr int kMainButtons = 6;       // "Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"
+// Network play's pages: the main menu's "Mehrspieler", the text fields, "Zurück".
+constexpr int kActMultiplayer = kActFullscreen + 1;
+constexpr int kActNetName = kActFullscreen + 2;
+constexpr int kActNetPort = kActFullscreen + 3;
+constexpr int kActNetAddress = kActFullscreen + 4;
+constexpr int kActNetLeave = kActFullscreen + 5;
+constexpr int kActLastAction = kActNetLeave;  // the highest action of any widget
+// "Neues Spiel", "Fortsetzen", "Laden", "Mehrspieler", "Highscore", "Optionen", "Beenden"
+constexpr int kMainButtons = 7;
+constexpr int kNetRows = 4;        // player rows of the lobby
 constexpr int kKeyLabels = 10;     // key labels of the controller page (7 keys, 3 pad-only)
 constexpr int kScoreWidgets = 11;  // highscore name and row widgets, ranks 0..10
 constexpr int kKeyRows = 31;       // rows of the key page: its heading and one per action
@@ -111,10 +119,19 @@ struct UiState {
     widget loadtitle{};
     widget listbox{};                     // frame of the load page's list
     widget panelanchor{};                 // anchor of the in-game panel
-    widget netcreate{};                   // network play: kept off screen
-    widget netjoin{};
-    widget netrefresh{};
-    widget netok{};                       // updated, never drawn
+    // The Mehrspieler pages: the choice of opening or joining a game, the lobby.
+    widget nettitle{};                    // "Mehrspieler"
+    widget netname{};                     // the player's name (a text field)
+    widget netport{};                     // the port a game is opened on (a text field)
+    widget netmode{};                     // what the host offers: campaign or team battle
+    widget netcreate{};                   // "Spiel eröffnen"
+    widget netaddress{};                  // the address to join (a text field)
+    widget netjoin{};                     // "Beitreten"
+    widget netinfo{};                     // the lobby's line about the game
+    widget netstatus{};                   // what happens, or went wrong
+    widget netok{};                       // "Start" (the host's lobby)
+    widget netleave{};                    // "Zurück"
+    std::array<widget, kNetRows> netrows{};  // the lobby's players
     widget savebutton{};                  // "Speichern" of the in-game menu
     widget loadbutton{};                  // "Laden" of the in-game menu
     widget messagesbutton{};              // "Nachrichten" of the in-game menu

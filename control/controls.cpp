@@ -35,6 +35,8 @@ InputFrame& sampleTarget(Game& g) { return g.input.fed ? g.input.sampled : g.inp
 void Steurung(Game& g) {
     World& w = g.world;
     InputState& in = g.input;
+    // The chat line of a network game takes the keys while it is open.
+    guard([&] { netChatStep(g); });
     // A command acts once per press; the flight keys act every tick they are held.
     takekeypresses(g);
     auto held = [&g](int action) { return actionheld(g, action); };

@@ -34,8 +34,13 @@ bool padheld(const Game& g, int input);
 bool padpressed(const Game& g, int input);
 // The name shown for a gamepad input ("Pad A", "Pad RT", ...; "" for none).
 std::string padInputName(int input);
-// Text entry: one typed 8-bit character (8 = backspace).
+// Text entry: one typed 8-bit character (8 = backspace, 13 = Enter, 27 = Escape). An open text
+// field takes it; otherwise it goes to the typed text (Enter opens the field where it may).
 void ttt(Game& g, int ch);
+// Opens the text field with a text and a length limit; the keys held now stop counting.
+void openTextField(Game& g, const std::string& text, size_t max);
+// Closes the text field.
+void closeTextField(Game& g);
 // Key-up hook of the fallback window; there is nothing to do.
 void steurung2(Game& g);
 

@@ -33,6 +33,8 @@ void initkeylayout(Game& g) {
 void keyevent(Game& g, int code, bool down) {
     if (code <= 0 || code > 255) return;
     InputState& in = g.input;
+    // Keys typed into a text field are no presses; releasing one still counts.
+    if (down && in.field.open) return;
     if (down && in.keystate[size_t(code)] != 1) in.keydown[size_t(code)] = 1;
     in.keystate[size_t(code)] = down ? 1 : 2;
 }
@@ -103,12 +105,48 @@ bool actionpressed(const Game& g, int action) {
 }
 
 void ttt(Game& g, int ch) {
+    TextField& field = g.input.field;
+    if (field.open) {
+        if (field.done != 0) return;  // ended, not yet taken
+        if (ch == 8) {
+            if (!field.text.empty()) field.text.pop_back();
+        } else if (ch == 13) {
+            field.done = 1;
+        } else if (ch == 27) {
+            field.done = 2;
+        } else if (ch >= 32 && ch <= 255 && ch != 127 && field.text.size() < field.max) {
+            field.text.push_back(static_cast<char>(static_cast<unsigned char>(ch)));
+        }
+        return;
+    }
+    if (ch == 13 && field.enterOpens) {
+        openTextField(g, "", 200);
+        return;
+    }
     std::string& t = g.input.typedtext;
     if (ch == 8) {
         if (!t.empty()) t.pop_back();
     } else if (ch >= 32 && ch <= 255) {
         if (t.size() < 20) t.push_back(static_cast<char>(static_cast<unsigned char>(ch)));
     }
+}
+
+void openTextField(Game& g, const std::string& text, size_t max) {
+    InputState& in = g.input;
+    in.field.open = true;
+    in.field.text = text.substr(0, max);
+    in.field.max = max;
+    in.field.done = 0;
+    // The keys held now let go: the ship does not fly on while the player types.
+    for (uint8_t& k : in.keystate)
+        if (k == 1) k = 2;
+    in.keydown.fill(0);
+    in.keypressed.fill(0);
+}
+
+void closeTextField(Game& g) {
+    g.input.field.open = false;
+    g.input.field.done = 0;
 }
 
 void steurung2(Game&) {}

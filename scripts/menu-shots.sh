@@ -94,7 +94,7 @@ shot() {
   [ -z "$missed" ] || status=1
 }
 
-MAIN=("Neues Spiel" Fortsetzen Laden Highscore Optionen Beenden)
+MAIN=("Neues Spiel" Fortsetzen Laden Mehrspieler Highscore Optionen Beenden)
 OPTIONS=(Audio Video Steuerung Tastenbelegung "Hauptmen")
 KEYS=(Tastenbelegung Schub Bremsen Feuern Phaser Nachbrenner Waffe Ziel Schnellspeichern Bildschirmfoto Maus)
 

@@ -102,20 +102,21 @@ TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
 TEST_F(UiFixture, HoverSelectsTheWidgetsAction) {
     mainMenuOpen(g);
     settle();
-    pointAt(g.ui.mainbuttons[4]);
+    pointAt(g.ui.mainbuttons[5]);
     drawWidgets(g);
     EXPECT_EQ(g.ui.menuaction, kActOptions);
-    EXPECT_TRUE(g.ui.mainbuttons[4].hover);
-    EXPECT_EQ(g.ui.mainbuttons[4].glow, 1);
-    EXPECT_FALSE(g.ui.mainbuttons[3].hover);
+    EXPECT_TRUE(g.ui.mainbuttons[5].hover);
+    EXPECT_EQ(g.ui.mainbuttons[5].glow, 1);
+    EXPECT_FALSE(g.ui.mainbuttons[4].hover);
     // The main buttons stand in a column at the centre.
     for (int i = 0; i < kMainButtons; ++i) {
         EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].x), 1024 / 2 - 80, 6);
-        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].y), 80 * i + 250, 6);
+        EXPECT_NEAR(double(g.ui.mainbuttons[size_t(i)].y), 70 * i + 250, 6);
     }
     EXPECT_EQ(g.ui.mainbuttons[0].caption, "Neues Spiel");
     EXPECT_EQ(g.ui.mainbuttons[1].caption, "Fortsetzen");
-    EXPECT_EQ(g.ui.mainbuttons[5].caption, "Beenden");
+    EXPECT_EQ(g.ui.mainbuttons[3].caption, "Mehrspieler");
+    EXPECT_EQ(g.ui.mainbuttons[6].caption, "Beenden");
 }
 
 TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
@@ -349,6 +350,126 @@ TEST_F(UiFixture, LoadPageFrameSlidesIn) {
     EXPECT_EQ(g.ui.backbutton.ty, 650);
     loadMenuClose(g);
     EXPECT_LT(g.ui.listbox.tx, 0);
+}
+
+// --- the Mehrspieler pages and the chat line ---
+
+// Types a text as the window's character events bring it (8 Backspace, 13 Enter, 27 Escape).
+void typeText(Game& g, const std::string& text) {
+    for (unsigned char c : text) ttt(g, c);
+}
+
+bool clickOn(Game& g, const widget& wd) { return clickWidget(g, double(wd.x) + 5, double(wd.y) + 5); }
+
+TEST_F(UiFixture, TheMultiplayerPageFillsTheRequestsFromItsFields) {
+    mainMenuOpen(g);
+    settle();
+    EXPECT_EQ(g.ui.mainbuttons[3].caption, "Mehrspieler");
+    ASSERT_TRUE(clickOn(g, g.ui.mainbuttons[3]));
+    EXPECT_EQ(g.net.page, NetPage::Choice);
+    settle();
+    // A field takes what is typed; Enter takes it over, and keys meanwhile are no presses.
+    ASSERT_TRUE(clickOn(g, g.ui.netname));
+    keyevent(g, kVkUp, true);
+    EXPECT_EQ(keystatus(g, kVkUp), 0);
+    typeText(g, std::string(7, '\b') + "Anna\r");
+    drawWidgets(g);
+    EXPECT_EQ(g.net.name, "Anna");
+    EXPECT_FALSE(g.input.field.open);
+    EXPECT_EQ(g.input.typedtext, "");
+    struct Case {
+        const char* typed;
+        uint16_t port;
+        bool error;
+    };
+    for (const Case& c : {Case{"4711\r", 4711, false}, Case{"99999\r", 4711, true},
+                          Case{"12\x1b", 4711, false}, Case{"x1\r", 4711, true}}) {
+        g.net.error.clear();
+        ASSERT_TRUE(clickOn(g, g.ui.netport));
+        typeText(g, std::string(5, '\b') + c.typed);
+        drawWidgets(g);
+        EXPECT_EQ(g.net.port, c.port) << c.typed;
+        EXPECT_EQ(!g.net.error.empty(), c.error) << c.typed;
+    }
+    // A click elsewhere takes the field too.
+    ASSERT_TRUE(clickOn(g, g.ui.netaddress));
+    typeText(g, std::string(15, '\b') + "localhost:4711");
+    ASSERT_TRUE(clickOn(g, g.ui.netmode));
+    EXPECT_EQ(g.net.address, "localhost:4711");
+    EXPECT_EQ(g.net.mode, NetMode::Teams);
+    EXPECT_EQ(g.ui.netmode.caption, "Gefecht Team gegen Team");
+    ASSERT_TRUE(clickOn(g, g.ui.netjoin));
+    EXPECT_TRUE(g.net.joinRequest);
+    EXPECT_FALSE(g.net.hostRequest);
+    // "Zurück" goes back to the main menu.
+    ASSERT_TRUE(clickOn(g, g.ui.netleave));
+    EXPECT_EQ(g.net.page, NetPage::None);
+}
+
+TEST_F(UiFixture, TheLobbyListsThePlayersAndOnlyTheHostStarts) {
+    std::string error;
+    g.net.session = net::Session::host(0, "Anna", {}, error);
+    ASSERT_TRUE(g.net.session) << error;
+    auto guest = net::Session::join("127.0.0.1:" + std::to_string(g.net.session->port()), "Bert", {}, error);
+    ASSERT_TRUE(guest) << error;
+    for (int i = 0; i < 5000 && (g.net.session->players().size() < 2 || guest->localSlot() < 0); ++i) {
+        g.net.session->service(1);
+        guest->service(0);
+    }
+    ASSERT_EQ(g.net.session->players().size(), 2u);
+    openNetPage(g);
+    drawWidgets(g);
+    EXPECT_EQ(g.net.page, NetPage::Lobby);
+    settle();
+    EXPECT_EQ(g.ui.netrows[0].caption, "1   Anna  (Gastgeber, du)");
+    EXPECT_EQ(g.ui.netrows[1].caption, "2   Bert");
+    EXPECT_EQ(g.ui.netrows[2].caption, "3   frei");
+    ASSERT_TRUE(clickOn(g, g.ui.netok));
+    EXPECT_TRUE(g.net.startRequest);
+    ASSERT_TRUE(clickOn(g, g.ui.netleave));
+    EXPECT_TRUE(g.net.leaveRequest);
+    // The shell closed the session: the choice again.
+    g.net.session.reset();
+    drawWidgets(g);
+    EXPECT_EQ(g.net.page, NetPage::Choice);
+}
+
+TEST_F(UiFixture, InANetworkGameEnterOpensTheChatLineAndTheKeysStopSteering) {
+    std::string error;
+    g.net.session = net::Session::host(0, "Anna", {}, error);
+    ASSERT_TRUE(g.net.session) << error;
+    g.net.session->start("start");
+    g.world.mo = kModeGame;
+    keyevent(g, kVkUp, true);
+    netChatStep(g);
+    keyevent(g, kVkReturn, true);
+    ttt(g, 13);
+    netChatStep(g);
+    EXPECT_TRUE(g.net.chatOpen);
+    // The thrust held before lets go; keys now type.
+    EXPECT_FALSE(actionheld(g, kActUp));
+    keyevent(g, 'A', true);
+    EXPECT_FALSE(keyheld(g, 'A'));
+    typeText(g, "gut so");
+    netChatStep(g);
+    EXPECT_EQ(g.net.chatLine, "gut so");
+    ttt(g, 13);
+    netChatStep(g);
+    EXPECT_EQ(g.net.chatOut, std::vector<std::string>{"gut so"});
+    EXPECT_FALSE(g.net.chatOpen);
+    EXPECT_FALSE(g.input.field.open);
+    // Escape drops the line.
+    ttt(g, 13);
+    netChatStep(g);
+    typeText(g, "doch nicht\x1b");
+    netChatStep(g);
+    EXPECT_EQ(g.net.chatOut.size(), 1u);
+    EXPECT_FALSE(g.net.chatOpen);
+    // With the in-game menu open, Enter is the menu's.
+    g.world.menuopen = kTrue;
+    netChatStep(g);
+    ttt(g, 13);
+    EXPECT_FALSE(g.input.field.open);
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ namespace {
 
 // Main button captions of each menupage.
 const char* const kMainCaptions[3][kMainButtons] = {
-    {"Neues Spiel", "Fortsetzen", "Laden", "Highscore", "Optionen", "Beenden"},
-    {"Next >>", "  [>   ", "  <]   ", "<< Back", "", ""},
-    {"  OK  ", "  [>   ", "  <]   ", "<< Back ", "", ""},
+    {"Neues Spiel", "Fortsetzen", "Laden", "Mehrspieler", "Highscore", "Optionen", "Beenden"},
+    {"Next >>", "  [>   ", "  <]   ", "", "<< Back", "", ""},
+    {"  OK  ", "  [>   ", "  <]   ", "", "<< Back ", "", ""},
 };
 
 // The actions of the main menu's entries.
-constexpr int kMainActions[kMainButtons] = {kActNewGamePage, kActContinue, kActLoadPage,
+constexpr int kMainActions[kMainButtons] = {kActNewGamePage, kActContinue, kActLoadPage, kActMultiplayer,
                                             kActHighscore,   kActOptions,  kActExit};
 
-// The main menu's rows: 80 pixels apart from y 250 (60 from y 130 on a screen below 768).
-int64_t mainRowY(const Game& g, int i) { return g.world.SHeight < 768 ? 60 * i + 130 : 80 * i + 250; }
+// The main menu's rows: 70 pixels apart from y 250 (60 from y 130 on a screen below 768).
+int64_t mainRowY(const Game& g, int i) { return g.world.SHeight < 768 ? 60 * i + 130 : 70 * i + 250; }
 
 // The captions of the difficulty button.
 const char* const kDifficultyCaptions[3] = {"Schwierigkeit: Leicht", "Schwierigkeit: Normal",
@@ -159,30 +159,17 @@ void eachWidget(UiState& ui, F&& f) {
                        &ui.resumebutton, &ui.replaybutton, &ui.volumeslider, &ui.qualityslider,
                        &ui.sound3dbox, &ui.smoothbox, &ui.sizebutton, &ui.fullbox,
                        &ui.quadbox, &ui.controlleranchor, &ui.maintitle, &ui.optionstitle,
-                       &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor, &ui.netcreate,
-                       &ui.netjoin, &ui.netrefresh, &ui.netok})
+                       &ui.scoretitle, &ui.loadtitle, &ui.listbox, &ui.panelanchor})
         f(*wd);
+    for (widget* wd : {&ui.nettitle, &ui.netname, &ui.netport, &ui.netmode, &ui.netcreate, &ui.netaddress,
+                       &ui.netjoin, &ui.netinfo, &ui.netstatus, &ui.netok, &ui.netleave})
+        f(*wd);
+    for (widget& r : ui.netrows) f(r);
     f(ui.keysbutton);
     for (widget& k : ui.keylabels) f(k);
     for (widget& r : ui.keyrows) f(r);
     for (widget& s : ui.scorenamewidgets) f(s);
     for (widget& r : ui.scorerows) f(r);
-}
-
-// The network name page: moves the network buttons to the left edge and offers a way back.
-void netNamePage(Game& g) {
-    UiState& ui = g.ui;
-    const int64_t vw = g.world.viewwidth;
-    target(g, ui.netcreate, -200, 200, 200, 50);
-    target(g, ui.netjoin, -200, 300, 200, 50);
-    target(g, ui.netrefresh, -200, 400, 200, 50);
-    ui.backbutton.caption = "abbrechen ";
-    ui.backbutton.x = vw / 2 - 180;
-    ui.backbutton.y = 500;
-    target(g, ui.backbutton, 100, 400, 200, 50);
-    ui.netok.x = vw / 2;
-    ui.netok.y = 500;
-    target(g, ui.netok, 100, 200, 200, 50);
 }
 
 }  // namespace
@@ -268,15 +255,7 @@ void buildWidgets(Game& g) {
         k.action = keyLabelAction(i);
         k.state = kKeyLabelPlaces[i].binding;
     }
-    label(ui.netcreate, "  create", kActNetCreate);
-    label(ui.netjoin, "  join", kActNetJoin);
-    label(ui.netrefresh, "  refresh", kActNetRefresh);
-    label(ui.netok, " Ok", kActNetStart);
-    // The network buttons wait off screen for good.
-    target(g, ui.netcreate, -1000, 200, 200, 50);
-    target(g, ui.netjoin, -1000, 300, 200, 50);
-    target(g, ui.netrefresh, -1000, 400, 200, 50);
-    target(g, ui.netok, -1000, 500, 200, 50);
+    buildNetWidgets(g);
     target(g, ui.panelanchor, -1000, -1000, 200, 50);
     // Everything starts where its page hides it; the main buttons rise from below the screen.
     eachWidget(ui, [](widget& wd) {
@@ -299,6 +278,7 @@ void mainMenuOpen(Game& g) {
     UiState& ui = g.ui;
     const int page = ui.menupage >= 0 && ui.menupage <= 2 ? int(ui.menupage) : -1;
     hideCampaignPages(g);
+    hideNetPages(g);
     for (int i = 0; i < kMainButtons; ++i) {
         widget& b = ui.mainbuttons[size_t(i)];
         target(g, b, pageW(g) / 2 - 80, double(mainRowY(g, i)), 200, 50);
@@ -721,6 +701,7 @@ void dispatchAction(Game& g) {
                 return;
             }
             const int64_t a = ui.menuaction;
+            if (netAction(g, a)) return;
             if (a >= kActFirstMission && a < kActFirstMission + kMissionButtons) {
                 const std::vector<Campaign> all = campaigns(g);
                 // Only a mission reached (the arrow keys also walk onto the hidden ones).
@@ -826,16 +807,6 @@ void dispatchAction(Game& g) {
                     savesettings(g);
                     mainMenuOpen(g);
                     break;
-                case kActNetCreate:
-                    w.nethost = kTrue;
-                    netNamePage(g);
-                    hideAudioPage(g);
-                    hideControllerPage(g);
-                    break;
-                case kActNetJoin:
-                    w.nethost = kFalse;
-                    netNamePage(g);
-                    break;
                 case kActAudio:
                     showAudioPage(g);
                     hideVideoPage(g);
@@ -928,9 +899,6 @@ void dispatchAction(Game& g) {
                     ui.fullbox.state = ui.wantfull ? 1 : 0;
                     break;
                 }
-                case kActNetStart:
-                    // Network play is not offered: the session service is never set up.
-                    break;
                 default:
                     if ((a >= kActFirstKey && a <= kActLastKey) ||
                         (a >= kActFirstPadLabel && a <= kActLastPadLabel)) {

@@ -95,6 +95,24 @@ void askBeforeLeaving(Game& g);
 void leaveToMainMenu(Game& g);
 // Closes the in-game menu.
 void closeIngameMenu(Game& g);
+// --- ui/multiplayer.cpp: the Mehrspieler pages and the chat line ---
+
+// Captions and actions of the pages' widgets, every one hidden.
+void buildNetWidgets(Game& g);
+// The page with "Spiel eröffnen" and "Beitreten"; hides the pages.
+void openNetPage(Game& g);
+void hideNetPages(Game& g);
+// Runs a Mehrspieler action (they only fill the requests of g.net); false for any other.
+bool netAction(Game& g, int64_t action);
+// Per frame: the pages follow the session (the lobby once it is open, the choice again once it
+// is gone, none once the game began), the text fields, the lobby's rows; drawn.
+void drawNetPages(Game& g);
+// Per tick in a network game: Enter opens the chat line (keys then type instead of steering),
+// Enter puts it into g.net.chatOut, Escape drops it.
+void netChatStep(Game& g);
+// The chat line being typed, at the bottom of the screen.
+void drawChatLine(Game& g);
+
 // The name shown for a key binding.
 std::string bindingName(const Game& g, int binding);
 // The caption of key label 0..6 of the controls page: its action and its key ("Feuern :X").

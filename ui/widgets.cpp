@@ -296,7 +296,6 @@ void drawWidgets(Game& g) {
             ui.failpageopen = false;
         }
 
-        updateWidget(g, ui.netok);
         updateWidget(g, ui.qualityslider);
         updateWidget(g, ui.panelanchor);
         drawSlider(g, ui.qualityslider);
@@ -312,9 +311,6 @@ void drawWidgets(Game& g) {
         g.persist.listh = long(ui.listbox.h);
         drawFrame(g, ui.listbox);
         updateWidget(g, ui.backbutton);
-        updateWidget(g, ui.netcreate);
-        updateWidget(g, ui.netjoin);
-        updateWidget(g, ui.netrefresh);
         updateWidget(g, ui.maintitle);
         updateWidget(g, ui.optionstitle);
         updateWidget(g, ui.scoretitle);
@@ -375,6 +371,7 @@ void drawWidgets(Game& g) {
             updateWidget(g, b);
             drawButton(g, b);
         }
+        drawNetPages(g);
         if (ui.quitasked) {
             // The question above its two buttons, on the page.
             Surface& bb2 = g.render.backbuffer;
