@@ -218,7 +218,7 @@ TEST_F(ControlsFixture, ClickActsOnTheWidgetUnderIt) {
         double x, y;
         bool optionsOpen;
     };
-    const widget& options = g.ui.mainbuttons[4];
+    const widget& options = g.ui.mainbuttons[5];  // "Optionen"
     for (const Case& k : {Case{"beside", 20, 20, false},
                           Case{"on Optionen", double(options.x) + 20, double(options.y) + 20, true}}) {
         g.ui.menuaction = kActHighscore;  // selected by the last frame, elsewhere
