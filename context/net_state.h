@@ -45,6 +45,14 @@ struct NetState {
     std::string chatLine;
     std::vector<std::string> chatOut;
 
+    // The game under way (the shell's): its next tick, why it ended, and the local screen the
+    // player had before the first player's rules view took over the world.
+    bool running = false;
+    uint32_t nexttick = 1;
+    std::string ended;
+    std::string waiting;          // "Warte auf NAME" while another player's input is late
+    int localwidth = 1024, localheight = 768, localdetail = 10;
+
     // The pages (ui/).
     NetPage page = NetPage::None;
     int editing = 0;             // the text field being typed (0: none)

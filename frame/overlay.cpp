@@ -115,6 +115,9 @@ void drawOverlays(Game& g) {
     if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
     if (w.mo == kModeFailed || w.mo == kModeWon) guard([&] { drawFailure(g); });
     if (g.ui.messagelogopen && (w.mo == kModeGame || w.mo == kModeFailed)) guard([&] { drawMessageLog(g); });
+    // The chat line being typed in a game for several.
+    guard([&] { drawChatLine(g); });
+    guard([&] { drawNetWait(g); });
     if (w.loading) DDfillrect(bb, 0, 0, w.SWidth, w.SHeight, 0);
     setTextColor(bb, rgb(255, 255, 255));
     setFont(bb, "Arial", ss.hiddenfontsize, true);

@@ -146,8 +146,6 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
     return next;
 }
 
-namespace {
-
 // A new game begins in an empty sector: nothing of the game before (the demonstration behind
 // the menu, or a lost mission) flies on into the mission's world.
 void clearBattle(World& w) {
@@ -170,8 +168,6 @@ void clearBattle(World& w) {
     w.insertedslot = 0;
     w.sel = 0;
 }
-
-}  // namespace
 
 void newGame(Game& g, const Campaign& c, int index) {
     World& w = g.world;

@@ -64,6 +64,9 @@ void markReached(Game& g, std::string_view campaign, int count);
 bool missionStarted(Game& g, std::string_view name, bool chained);
 // A new game of the campaign from its mission index (0: the first), at the chosen difficulty.
 void newGame(Game& g, const Campaign& c, int index);
+// The battle's tables emptied (ships, shots, effects, pickups, the arriving fleets): what flew
+// before a new game does not fly on into it.
+void clearBattle(World& w);
 // A new game from the first mission of the first campaign; false when there is none.
 bool newGameFirst(Game& g);
 // "Neues Spiel": the random sequence from the seed (the clock's when negative), the difficulty

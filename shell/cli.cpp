@@ -1,5 +1,6 @@
 // The command line of the game.
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,13 @@ std::string usageText() {
            "                       two runs can be compared (default: from the clock)\n"
            "  --smooth on|off      frames between the ticks at the display's rate (default:\n"
            "                       as set in the video options, on)\n"
+           "  --host PORT          open a game for several players on UDP port PORT\n"
+           "  --join HOST:PORT     join the game opened at HOST:PORT\n"
+           "  --name NAME          your name in a game for several (up to 16 characters)\n"
+           "  --players N          the host starts when N players are in (2 to 4, default 2)\n"
+           "  --teams              team against team instead of together (with --host)\n"
+           "  --net-loss P         tests: lose this share (0 to 0.9) of the packets sent\n"
+           "  --net-delay MS       tests: hold every packet sent back this long (0 to 2000)\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
 }
@@ -171,10 +179,59 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
                 return missing("a number (0 to 2147483647)");
             o.haveSeed = true;
             ++i;
+        } else if (a == "--host") {
+            long port = 0;
+            if (!value(1) || !wholeNumber(value(1), 1, 65535, port)) return missing("a port (1 to 65535)");
+            o.hostPort = int(port);
+            ++i;
+        } else if (a == "--join") {
+            const std::string_view v = value(1) ? value(1) : "";
+            const size_t colon = v.rfind(':');
+            long port = 0;
+            if (colon == std::string_view::npos || colon == 0 || !wholeNumber(v.substr(colon + 1), 1, 65535, port))
+                return missing("an address HOST:PORT");
+            o.join = std::string(v);
+            ++i;
+        } else if (a == "--name") {
+            const std::string_view v = value(1) ? value(1) : "";
+            if (v.empty() || v.size() > 16) return missing("a name of 1 to 16 characters");
+            o.name = std::string(v);
+            ++i;
+        } else if (a == "--players") {
+            long n = 0;
+            if (!value(1) || !wholeNumber(value(1), 2, 4, n)) return missing("a number of players (2 to 4)");
+            o.players = int(n);
+            ++i;
+        } else if (a == "--teams") {
+            o.teams = true;
+        } else if (a == "--net-loss") {
+            const char* v = value(1);
+            char* end = nullptr;
+            const double p = v ? std::strtod(v, &end) : -1;
+            if (!v || end == v || *end != '\0' || !(p >= 0 && p <= 0.9)) return missing("a share from 0 to 0.9");
+            o.netLoss = p;
+            ++i;
+        } else if (a == "--net-delay") {
+            long ms = 0;
+            if (!value(1) || !wholeNumber(value(1), 0, 2000, ms)) return missing("milliseconds (0 to 2000)");
+            o.netDelay = int(ms);
+            ++i;
         } else {
             error = "unknown option '" + std::string(a) + "' (see --help)";
             return false;
         }
+    }
+    if (o.hostPort != 0 && !o.join.empty()) {
+        error = "--host and --join exclude each other";
+        return false;
+    }
+    if (!o.join.empty() && (!o.load.empty() || o.newGame || !o.replay.empty())) {
+        error = "--join plays the host's game; it cannot be combined with --load, --new-game or --replay";
+        return false;
+    }
+    if (o.hostPort != 0 && !o.replay.empty()) {
+        error = "--host cannot play a replay";
+        return false;
     }
     if (!o.replay.empty() && !o.load.empty()) {
         error = "--replay starts from the replay's own save; it cannot be combined with --load";

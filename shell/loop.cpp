@@ -120,9 +120,12 @@ namespace {
 
 // The modal wait helper of the context (see SideDoors).
 void waitStep(Game& g, WaitStep step, int ms) {
+    // The others of a game for several keep hearing from this machine while it waits.
+    if (g.net.session) g.net.session->service(0);
     if (step == WaitStep::Frame) {
         drawLoop(g);
-        GameLoop(g);
+        // In a game for several the world moves only with the ticks every machine runs.
+        if (!g.net.running) GameLoop(g);
         DoEvents(g);
         return;
     }
@@ -396,6 +399,12 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
         DoEvents(g);
         if (g.shell.quit) break;
         if (g.shell.saver) saverHints(g);
+        // The Mehrspieler pages' requests; a game for several started there runs to its end.
+        if (g.net.session || g.net.hostRequest || g.net.joinRequest) {
+            netMenuStep(g, lo);
+            if (g.shell.quit) break;
+            g.shell.lasttick = p.ticks();
+        }
         if (p.minimised()) {
             switchtodd(g);
             continue;

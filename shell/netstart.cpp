@@ -208,14 +208,22 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::s
     v.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
     v.slot = localSlot;
     if (!loaded) {
-        loadgame(g, s.save);
-        w.mo = kModeGame;
+        // Every machine lays the game out from the same random state and the same empty tables,
+        // whatever the demonstration behind its menu did before.
+        g.rnd.state = s.rnd;
+        w.difficulty = s.difficulty;
+        clearWorldTables(g);
+        Campaign c;
+        int index = 0;
+        if (findMission(g, s.save, c, index)) {
+            newGame(g, c, index);  // a campaign's mission in its own sector
+        } else {
+            loadgame(g, s.save);
+            w.mo = kModeGame;
+        }
+    } else {
+        g.rnd.state = s.rnd;
     }
-    if (g.persist.cursave != s.save) {
-        error = "Spielstand " + s.save + " nicht geladen";
-        return false;
-    }
-    g.rnd.state = s.rnd;
     w.SWidth = s.swidth;
     w.SHeight = s.sheight;
     w.viewwidth = s.viewwidth;

@@ -122,6 +122,7 @@ void drawOwnView(Game& g) {
 void runPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]) {
     const bool hold = g.shell.holdframe;
     g.shell.holdframe = false;
+    takeBlackBack(g);  // the tick may draw before its frame clears
     World& w = g.world;
     InputState& in = g.input;
     in.fed = true;

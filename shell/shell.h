@@ -44,6 +44,13 @@ struct Options {
     bool haveSeed = false;      // --seed N given
     long seed = 0;              // the random sequence of a new game
     int smooth = -1;            // --smooth on|off: 1 on, 0 off (-1: as the settings say)
+    int hostPort = 0;           // --host PORT: open a game for several (0: none)
+    std::string join;           // --join HOST:PORT
+    std::string name;           // --name NAME in a game for several
+    int players = 2;            // --players N: the host starts when N players are in
+    bool teams = false;         // --teams: team against team instead of together
+    double netLoss = 0;         // --net-loss P: share of the packets sent that is lost (tests)
+    int netDelay = 0;           // --net-delay MS: every packet sent is held this long (tests)
 };
 
 // How the main loop runs.
@@ -217,6 +224,33 @@ void setViewSize(Game& g, int swidth, int sheight, int viewwidth, int viewheight
 // full screen; a running game's recording keeps a new size, a replay keeps its own), written to
 // the settings.
 void applyScreenChange(Game& g, bool replayTick);
+
+// --- shell/netplay.cpp ---
+// The tables of the battle and the opponents' state emptied, so that every machine of a game for
+// several lays it out alike whatever flew behind its menu before.
+void clearWorldTables(Game& g);
+// The save of the campaign's current mission (the last one reached), for a game together.
+std::string currentMissionSave(const Game& g);
+// Opens the session: as the first player on port `where`, or joining the game at `where`
+// ("host:port"). False with a German message in error.
+bool openNetSession(Game& g, bool host, const std::string& where, const std::string& name, double loss,
+                    int delayMs, std::string& error);
+// The game of the open session laid out on this machine: the first player's makes the start
+// record (of `save`, played as g.net.mode) and sends it, the others read it. False with a
+// German message.
+bool startNetGameHere(Game& g, const std::string& save, std::string& error);
+// The lockstep loop of a started game, until it ends, the player leaves it, the window closes or
+// lo.maxTicks ticks have run.
+void runNetLoop(Game& g, const LoopOptions& lo);
+// Leaves the session (after a short while for what the others still need when `linger`) and
+// gives the screen back to the player's own view.
+void closeNetGame(Game& g, bool linger);
+// What the Mehrspieler pages asked for, in the main menu: open, join, leave, start; a started
+// game runs here until it ends, then the main menu comes back.
+void netMenuStep(Game& g, const LoopOptions& lo);
+// --host / --join: the lobby on a plain screen until --players are in (or the host starts),
+// then the game. 0 when it ended normally, 1 with a German message when it could not be played.
+int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::string& message);
 
 // --- shell/checkdata.cpp ---
 // Loads and checks everything the game reads; prints each fault with its file. Returns the

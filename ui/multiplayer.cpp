@@ -390,4 +390,20 @@ void drawChatLine(Game& g) {
     drawText(g, bb, x + nw + m, y, text);
 }
 
+void drawNetWait(Game& g) {
+    const std::string& text = g.net.waiting;
+    if (text.empty()) return;
+    Surface& bb = g.render.backbuffer;
+    const World& w = g.world;
+    const double s = pageView(g).s;
+    setFont(bb, "Arial", captionSize(g), true);
+    int tw = 0, th = 0;
+    textSize(g, bb, text, tw, th);
+    const long m = long(roundeven(10 * s));
+    const long x = long(w.SWidth - tw) / 2, y = long(w.SHeight) / 4;
+    backing(g, x - 2 * m, y - m, x + tw + 2 * m, y + th + m);
+    setTextColor(bb, rgb(255, 220, 120));
+    drawText(g, bb, x, y, text);
+}
+
 }  // namespace korvat

@@ -112,6 +112,9 @@ void drawNetPages(Game& g);
 void netChatStep(Game& g);
 // The chat line being typed, at the bottom of the screen.
 void drawChatLine(Game& g);
+// "Warte auf NAME" over the frame while a game for several waits for another player's input
+// (g.net.waiting; empty: nothing).
+void drawNetWait(Game& g);
 
 // The name shown for a key binding.
 std::string bindingName(const Game& g, int binding);

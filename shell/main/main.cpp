@@ -1,4 +1,5 @@
 // korvat: the game.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -112,7 +113,8 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    if (!o.load.empty()) {
+    // (The first player of a game for several loads its save when the players are in.)
+    if (!o.load.empty() && o.hostPort == 0) {
         guard([&] { loadgame(g, o.load); });
         g.world.mo = kModeGame;
         startRecording(g, o.load, o.kiPerTick, false);
@@ -144,6 +146,14 @@ int run(int argc, char** argv) {
         }
         if (o.saveAt == t) guard([&] { savegame(gg, o.saveName); });
     };
+    if (o.hostPort != 0 || !o.join.empty()) {
+        // A game for several from the command line: its lobby, then the game, then the end.
+        std::string message;
+        status = std::max(status, runNetCommandLine(g, o, lo, message));
+        if (!message.empty()) std::fprintf(stderr, "korvat: %s\n", message.c_str());
+        g.log.close();
+        return status;
+    }
     runMainLoop(g, lo);
     if (g.replay.mismatch != 0) {
         std::fprintf(stderr, "korvat: Wiedergabe %s: die Welt weicht bei Tick %ld von der Aufzeichnung ab\n",

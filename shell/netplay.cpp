@@ -1,0 +1,448 @@
+// Network play in the shell: opening and joining a game for several (from the command line or
+// the Mehrspieler pages), the lobby, the start record, and the lockstep main loop. The frame the
+// devices give during tick t is this player's input of tick t + d (d: the session's delay); tick
+// t runs once the first player's machine has sent the frames of every player for it, and
+// meanwhile events and frames go on and the screen says whom the game waits for. Every 100 ticks
+// the world hashes are compared; a difference ends the game for everyone.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ai/ai.h"
+#include "control/control.h"
+#include "core/errors.h"
+#include "frame/frame.h"
+#include "net/session.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "render/render.h"
+#include "shell/shell.h"
+#include "world/world.h"
+
+namespace korvat {
+
+namespace {
+
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string s;
+    for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+    return s;
+}
+
+int connectedPlayers(const net::Session& s) {
+    int n = 0;
+    for (const net::PeerInfo& p : s.players()) n += p.connected ? 1 : 0;
+    return n;
+}
+
+// The session's lines (chat, players leaving) into the message lines and the log.
+void takeMessages(Game& g) {
+    net::Session& s = *g.net.session;
+    std::string line;
+    while (s.nextMessage(line)) {
+        newmessage(g, line, false);
+        WriteLn(g, "Mehrspieler: " + line);
+    }
+    for (const std::string& out : g.net.chatOut) s.chat(out);
+    g.net.chatOut.clear();
+}
+
+// A plain screen with a few lines (the lobby of the command line, the end of a game).
+void showLines(Game& g, const std::vector<std::string>& lines) {
+    if (!g.platform || !g.platform->interactive() || !g.render.paint) return;
+    World& w = g.world;
+    Surface& bb = g.render.backbuffer;
+    DDfillrect(bb, 0, 0, w.viewwidth, w.viewheight, 0);
+    setTextColor(bb, rgb(150, 220, 255));
+    long y = long(w.viewheight / 2) - 20 * long(lines.size());
+    for (const std::string& l : lines) {
+        drawText(g, bb, long(w.viewwidth / 2) - 5 * long(l.size()), y, l);
+        y += 30;
+    }
+    flipFrame(g);
+}
+
+// The local screen back as the player's own after a game for several.
+void restoreLocalView(Game& g) {
+    OwnView& v = g.shell.view;
+    World& w = g.world;
+    if (g.net.running) {
+        w.SWidth = g.net.localwidth;
+        w.SHeight = g.net.localheight;
+        w.viewwidth = g.net.localwidth;
+        w.viewheight = g.net.localheight;
+        w.detail = g.net.localdetail;
+    }
+    v = OwnView{};
+    w.players = 1;
+    g.input.fed = false;
+    g.net.running = false;
+    g.net.waiting.clear();
+}
+
+}  // namespace
+
+std::string currentMissionSave(const Game& g) {
+    const std::vector<Campaign> all = campaigns(g);
+    if (all.empty() || all.front().missions.empty()) return "velmora";
+    const Campaign& c = all.front();
+    const int reached = std::clamp(missionsReached(g, c.folder), 1, int(c.missions.size()));
+    return c.missions[size_t(reached - 1)].folder;
+}
+
+void clearWorldTables(Game& g) {
+    World& w = g.world;
+    clearBattle(w);
+    w.asteroids.fill({});
+    for (int* c : {&w.shotcursor, &w.rocketcursor, &w.flashcursor, &w.explosioncursor, &w.smokecursor,
+                   &w.sparkcursor, &w.fragmentcursor, &w.cindercursor, &w.boltcursor, &w.pickupcursor,
+                   &w.hitflarecursor})
+        *c = 0;
+    w.shipbox = {};
+    w.crashrec = {};
+    w.sounddir = 0;
+    w.getroffen = 0;
+    w.alert = 0;
+    w.menuopen = kFalse;
+    g.ai = AiState{};
+    g.combat.flip = false;
+    g.combat.grid.live = false;
+}
+
+bool openNetSession(Game& g, bool host, const std::string& where, const std::string& name, double loss,
+                    int delayMs, std::string& error) {
+    net::NetOptions o;
+    o.loss = loss;
+    o.delayMs = delayMs;
+    o.log = [&g](const std::string& line) { WriteLn(g, line); };
+    g.net.session.reset();
+    if (host) {
+        long port = 0;
+        try {
+            port = std::stol(where);
+        } catch (...) {
+            port = 0;
+        }
+        if (port < 1 || port > 65535) {
+            error = "Port " + where + " ist keine Zahl von 1 bis 65535";
+            return false;
+        }
+        g.net.session = net::Session::host(uint16_t(port), name, o, error);
+    } else {
+        g.net.session = net::Session::join(where, name, o, error);
+    }
+    if (!g.net.session) {
+        if (error.empty()) error = "Netzwerk nicht verfuegbar";
+        WriteLn(g, "Mehrspieler: " + error);
+        return false;
+    }
+    WriteLn(g, std::string("Mehrspieler: ") + (host ? "Spiel eroeffnet auf Port " : "Beitritt zu ") + where +
+                   " als " + name);
+    return true;
+}
+
+bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
+    net::Session& s = *g.net.session;
+    World& w = g.world;
+    g.net.localwidth = int(w.SWidth);
+    g.net.localheight = int(w.SHeight);
+    g.net.localdetail = int(std::clamp<int64_t>(w.detail, 0, 10));
+    NetStart start;
+    if (s.isHost()) {
+        const int players = std::clamp(int(s.players().size()), 2, kPlayerSlots);
+        start = makeNetStart(g, save, g.shell.kipertick, players, int(g.net.mode));
+        if (start.sum == 0) {
+            error = "Spielstand " + save + " nicht lesbar";
+            return false;
+        }
+    } else if (!decodeNetStart(s.startBlob(), start, error)) {
+        return false;
+    }
+    if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), false, error)) return false;
+    if (s.isHost()) s.start(encodeNetStart(start));
+    // Every machine begins alike: no replay records, the devices feed the later ticks.
+    g.replay.recording = false;
+    g.replay.startpending = false;
+    g.replay.playing = false;
+    g.input.fed = true;
+    g.world.menuopen = kFalse;
+    g.net.running = true;
+    g.net.nexttick = 1;
+    g.net.ended.clear();
+    g.net.page = NetPage::None;
+    WriteLn(g, "Mehrspieler: Spiel beginnt, " + std::to_string(g.world.players) + " Spieler, Platz " +
+                   std::to_string(g.shell.view.slot + 1) + ", Spielstand " + g.persist.cursave);
+    return true;
+}
+
+void endNetGame(Game& g, const std::string& why) {
+    if (g.net.ended.empty()) g.net.ended = why;
+    WriteLn(g, "Mehrspieler: " + why);
+}
+
+void runNetLoop(Game& g, const LoopOptions& lo) {
+    Platform& p = *g.platform;
+    ShellState& sh = g.shell;
+    NetState& n = g.net;
+    net::Session& s = *n.session;
+    sh.lasttick = p.ticks();
+    sh.frametime = sh.lasttick;
+    bool thought = false;
+    int64_t waitsince = -1;  // clock when the wait for the next tick's frames began
+    int64_t waitshown = 0;   // clock of the last "Warte auf" frame
+    int64_t waitlogged = 0;  // clock of the last wait written to the log
+    while (!sh.quit && n.ended.empty()) {
+        s.service(0);
+        DoEvents(g);
+        if (sh.quit) break;
+        takeMessages(g);
+        std::string why;
+        if (s.ended(why)) {
+            endNetGame(g, why.empty() ? "Die Verbindung ist beendet" : why);
+            break;
+        }
+        uint32_t bad = 0;
+        if (s.desync(bad)) {
+            endNetGame(g, "Die Spielwelten weichen bei Tick " + std::to_string(bad) +
+                              " voneinander ab; das Spiel ist beendet");
+            break;
+        }
+        // The player left the game for the main menu: the others go on without.
+        const int16_t mo = g.world.mo;
+        if (mo == kModeMenu || mo == kModeLoadPage || mo == kModeGameOver) break;
+        if (p.minimised()) {
+            s.service(5);
+            PlatformEvent ev;
+            if (p.waitEvent(ev, 5)) handleEvent(g, ev);
+            continue;
+        }
+        const uint32_t t = n.nexttick;
+        const int64_t now = p.ticks();
+        const int64_t due = sh.lasttick + sh.tickms;
+        if (!thought) {
+            // The opponents think their fixed runs before every tick, on every machine alike.
+            for (int k = 0; k < sh.kipertick; ++k) {
+                guard([&] { Ki(g); });
+                ++sh.kiruns;
+            }
+            thought = true;
+            continue;
+        }
+        const bool ready = s.ready(t);
+        if (now < due || !ready) {
+            PlatformEvent ev;
+            if (now >= due) {
+                // Late frames: the screen says whom the game waits for; the moment stays shown
+                // (and the in-game menu answers) while the wait lasts.
+                if (waitsince < 0) waitsince = now;
+                if (now - waitsince >= 250 && now - waitshown >= 50) {
+                    const std::string names = joinNames(s.waitingFor());
+                    n.waiting = names.empty() ? std::string() : "Warte auf " + names;
+                    if (!names.empty()) {
+                        if (p.interactive() && sh.video && g.render.paint) {
+                            if (g.render.held) showHeldFrame(g);
+                            keepWorldBefore(g);
+                            drawBetween(g, 1.0);
+                        }
+                        if (now - waitlogged >= 2000) {
+                            WriteLn(g, "Mehrspieler: warte bei Tick " + std::to_string(t) + " auf " + names);
+                            waitlogged = now;
+                        }
+                    }
+                    waitshown = now;
+                }
+                s.service(2);
+                if (p.waitEvent(ev, 1)) handleEvent(g, ev);
+                continue;
+            }
+            int64_t wake = due;
+            if (g.render.held && smoothWanted(g)) {
+                if (now >= sh.nextframe) {
+                    drawBetween(g, double(now - sh.lasttick) / double(sh.tickms));
+                    sh.nextframe = std::max<int64_t>(sh.nextframe + 16, now + 1);
+                    continue;
+                }
+                wake = std::min(due, sh.nextframe);
+            }
+            // Until the tick or a frame is due: the network and the window in turns.
+            s.service(0);
+            if (p.waitEvent(ev, int(std::clamp<int64_t>(wake - now, 0, 4)))) handleEvent(g, ev);
+            continue;
+        }
+        waitsince = -1;
+        n.waiting.clear();
+        if (g.render.held) {
+            showHeldFrame(g);
+            frameShown(g);
+        }
+        sh.lasttick = now;
+        thought = false;
+        InputFrame got[net::kMaxPlayers];
+        bool gone[net::kMaxPlayers];
+        s.frames(t, got, gone);
+        InputFrame frames[kPlayerSlots];
+        bool computer[kPlayerSlots];
+        for (int k = 0; k < kPlayerSlots; ++k) {
+            frames[k] = k < net::kMaxPlayers ? got[k] : InputFrame{};
+            computer[k] = k < net::kMaxPlayers ? gone[k] : true;
+        }
+        sh.holdframe = smoothWanted(g);
+        if (sh.holdframe) keepWorldBefore(g);
+        runPlayersTick(g, frames, computer);
+        sh.holdframe = false;
+        sh.nextframe = now + 16;
+        // This player's frame of the tick goes to a later one; while the in-game menu or the chat
+        // line is open the ship gets nothing.
+        InputFrame mine = g.input.sampled;
+        if (g.world.menuopen || n.chatOpen) mine = InputFrame{};
+        mine.set(kInPaused, false);
+        s.submit(t + uint32_t(std::max(1, s.delay())), mine);
+        s.release(t);
+        if (t % kReplayHashEvery == 0) s.reportHash(t, worldhash(g));
+        ++n.nexttick;
+        ++sh.tickcount;
+        if (sh.quit) break;
+        if (lo.afterTick) lo.afterTick(g);
+        if (lo.maxTicks > 0 && sh.tickcount >= lo.maxTicks) break;
+    }
+}
+
+void closeNetGame(Game& g, bool linger) {
+    NetState& n = g.net;
+    if (n.session && linger && g.platform) {
+        // What the others still need of this machine (the last bundles, acknowledgements) goes
+        // out before it leaves.
+        // (On the wall clock: a run without pacing has a clock that only waits move.)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < until) {
+            n.session->service(10);
+            std::string why;
+            if (n.session->ended(why)) break;
+        }
+    }
+    n.session.reset();
+    restoreLocalView(g);
+}
+
+void netMenuStep(Game& g, const LoopOptions& lo) {
+    NetState& n = g.net;
+    auto fail = [&](const std::string& why) {
+        n.error = why;
+        WriteLn(g, "Mehrspieler: " + why);
+    };
+    if (n.leaveRequest) {
+        n.leaveRequest = false;
+        n.session.reset();
+    }
+    if (n.hostRequest || n.joinRequest) {
+        const bool host = n.hostRequest;
+        n.hostRequest = n.joinRequest = false;
+        n.error.clear();
+        std::string error;
+        if (openNetSession(g, host, host ? std::to_string(n.port) : n.address, n.name, 0, 0, error))
+            n.page = NetPage::Lobby;
+        else
+            fail(error);
+    }
+    if (!n.session) return;
+    n.session->service(0);
+    takeMessages(g);
+    std::string why;
+    if (n.session->ended(why)) {
+        fail(why.empty() ? "Die Verbindung ist beendet" : why);
+        n.session.reset();
+        return;
+    }
+    const bool host = n.session->isHost();
+    bool go = false;
+    if (host && n.startRequest) {
+        n.startRequest = false;
+        if (connectedPlayers(*n.session) < 2) {
+            fail("Noch kein Mitspieler da");
+            return;
+        }
+        go = true;
+    }
+    if (!host && n.session->started()) go = true;
+    if (!go) return;
+    // Together in the campaign's current mission, or a free battle in the demonstration's sector.
+    const std::string save = n.mode == NetMode::Coop ? currentMissionSave(g) : std::string("movie");
+    std::string error;
+    if (!startNetGameHere(g, save, error)) {
+        fail(error);
+        closeNetGame(g, false);
+        g.world.mo = kModeMenu;
+        return;
+    }
+    runNetLoop(g, lo);
+    const std::string ended = n.ended;
+    closeNetGame(g, ended.empty());
+    g.world.mo = kModeMenu;
+    g.world.menuopen = kFalse;
+    n.page = NetPage::None;
+    if (!ended.empty()) {
+        n.error = ended;
+        newmessage(g, ended, true);
+    }
+}
+
+}  // namespace korvat
+
+namespace korvat {
+
+int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::string& message) {
+    NetState& n = g.net;
+    const bool host = o.hostPort != 0;
+    const std::string name = o.name.empty() ? (host ? "Gastgeber" : "Gast") : o.name;
+    std::string error;
+    if (!openNetSession(g, host, host ? std::to_string(o.hostPort) : o.join, name, o.netLoss, o.netDelay, error)) {
+        message = error;
+        return 1;
+    }
+    n.mode = o.teams ? NetMode::Teams : NetMode::Coop;
+    net::Session& s = *n.session;
+    Platform& p = *g.platform;
+    int64_t shown = 0;
+    for (;;) {
+        s.service(10);
+        DoEvents(g);
+        if (g.shell.quit) {
+            closeNetGame(g, false);
+            return 0;
+        }
+        takeMessages(g);
+        std::string why;
+        if (s.ended(why)) {
+            message = why.empty() ? "Die Verbindung ist beendet" : why;
+            closeNetGame(g, false);
+            return 1;
+        }
+        if (host ? connectedPlayers(s) >= o.players : s.started()) break;
+        if (p.ticks() - shown >= 200) {
+            shown = p.ticks();
+            std::vector<std::string> lines = {
+                host ? "Warte auf Mitspieler: " + std::to_string(connectedPlayers(s)) + " von " + std::to_string(o.players)
+                     : std::string("Warte auf den Start des Gastgebers")};
+            for (const net::PeerInfo& pi : s.players())
+                if (pi.connected) lines.push_back(std::to_string(pi.slot + 1) + ". " + pi.name);
+            showLines(g, lines);
+        }
+    }
+    const std::string save = !o.load.empty() ? o.load : o.teams ? std::string("movie") : currentMissionSave(g);
+    if (!startNetGameHere(g, save, error)) {
+        message = error;
+        closeNetGame(g, false);
+        return 1;
+    }
+    runNetLoop(g, lo);
+    const std::string ended = n.ended;
+    closeNetGame(g, ended.empty());
+    if (!ended.empty()) {
+        message = ended;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace korvat
