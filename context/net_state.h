@@ -3,11 +3,13 @@
 // game and sends the chat lines, and clears each request it has acted on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "context/world_state.h"
 #include "net/session.h"
 
 namespace korvat {
@@ -52,6 +54,11 @@ struct NetState {
     std::string ended;
     std::string waiting;          // "Warte auf NAME" while another player's input is late
     int localwidth = 1024, localheight = 768, localdetail = 10;
+    // The sector as start-up left it (the star gate, the ship count, the camera): every game for
+    // several begins there, whatever the demonstration behind the menu did since.
+    std::array<objrec, 1> startgate{};
+    int64_t startshipmax = 5;
+    int64_t startshakex = 0, startshakey = 0;
 
     // The pages (ui/).
     NetPage page = NetPage::None;

@@ -401,9 +401,8 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
         if (g.shell.saver) saverHints(g);
         // The Mehrspieler pages' requests; a game for several started there runs to its end.
         if (g.net.session || g.net.hostRequest || g.net.joinRequest) {
-            netMenuStep(g, lo);
+            if (netMenuStep(g, lo)) g.shell.lasttick = p.ticks();
             if (g.shell.quit) break;
-            g.shell.lasttick = p.ticks();
         }
         if (p.minimised()) {
             switchtodd(g);

@@ -105,6 +105,19 @@ void clearWorldTables(Game& g) {
     w.getroffen = 0;
     w.alert = 0;
     w.menuopen = kFalse;
+    w.gate = g.net.startgate;
+    w.shipmax = g.net.startshipmax;
+    w.shakex = g.net.startshakex;
+    w.shakey = g.net.startshakey;
+    w.friendcount = 0;
+    w.demomode = kFalse;  // (the menu's last frame left it set)
+    MissionState& m = g.missions;
+    m.scriptcmd = 0;
+    m.waitticks = 0;
+    m.untilkeycode = 0;
+    m.templatesel = 0;
+    m.zoomtarget = 1;
+    m.moviemode = false;
     g.ai = AiState{};
     g.combat.flip = false;
     g.combat.grid.live = false;
@@ -325,7 +338,7 @@ void closeNetGame(Game& g, bool linger) {
     restoreLocalView(g);
 }
 
-void netMenuStep(Game& g, const LoopOptions& lo) {
+bool netMenuStep(Game& g, const LoopOptions& lo) {
     NetState& n = g.net;
     auto fail = [&](const std::string& why) {
         n.error = why;
@@ -340,19 +353,17 @@ void netMenuStep(Game& g, const LoopOptions& lo) {
         n.hostRequest = n.joinRequest = false;
         n.error.clear();
         std::string error;
-        if (openNetSession(g, host, host ? std::to_string(n.port) : n.address, n.name, 0, 0, error))
-            n.page = NetPage::Lobby;
-        else
-            fail(error);
+        // The pages turn to the lobby once the session is there.
+        if (!openNetSession(g, host, host ? std::to_string(n.port) : n.address, n.name, 0, 0, error)) fail(error);
     }
-    if (!n.session) return;
+    if (!n.session) return false;
     n.session->service(0);
     takeMessages(g);
     std::string why;
     if (n.session->ended(why)) {
         fail(why.empty() ? "Die Verbindung ist beendet" : why);
         n.session.reset();
-        return;
+        return false;
     }
     const bool host = n.session->isHost();
     bool go = false;
@@ -360,12 +371,12 @@ void netMenuStep(Game& g, const LoopOptions& lo) {
         n.startRequest = false;
         if (connectedPlayers(*n.session) < 2) {
             fail("Noch kein Mitspieler da");
-            return;
+            return false;
         }
         go = true;
     }
     if (!host && n.session->started()) go = true;
-    if (!go) return;
+    if (!go) return false;
     // Together in the campaign's current mission, or a free battle in the demonstration's sector.
     const std::string save = n.mode == NetMode::Coop ? currentMissionSave(g) : std::string("movie");
     std::string error;
@@ -373,7 +384,7 @@ void netMenuStep(Game& g, const LoopOptions& lo) {
         fail(error);
         closeNetGame(g, false);
         g.world.mo = kModeMenu;
-        return;
+        return false;
     }
     runNetLoop(g, lo);
     const std::string ended = n.ended;
@@ -385,6 +396,7 @@ void netMenuStep(Game& g, const LoopOptions& lo) {
         n.error = ended;
         newmessage(g, ended, true);
     }
+    return true;
 }
 
 }  // namespace korvat

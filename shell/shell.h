@@ -246,8 +246,8 @@ void runNetLoop(Game& g, const LoopOptions& lo);
 // gives the screen back to the player's own view.
 void closeNetGame(Game& g, bool linger);
 // What the Mehrspieler pages asked for, in the main menu: open, join, leave, start; a started
-// game runs here until it ends, then the main menu comes back.
-void netMenuStep(Game& g, const LoopOptions& lo);
+// game runs here until it ends, then the main menu comes back (true: a game was played).
+bool netMenuStep(Game& g, const LoopOptions& lo);
 // --host / --join: the lobby on a plain screen until --players are in (or the host starts),
 // then the game. 0 when it ended normally, 1 with a German message when it could not be played.
 int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::string& message);

@@ -210,6 +210,10 @@ bool startup(Game& g, const Options& o, std::string& error) {
     step(g, [&] { loadgame(g, "movie"); });
     g.missions.gatepath = "\\objs\\alienwelt\\";
     w.mo = kModeMenu;
+    g.net.startgate = w.gate;
+    g.net.startshipmax = w.shipmax;
+    g.net.startshakex = w.shakex;
+    g.net.startshakey = w.shakey;
     // 26. Music; the menu rises out of a dark flash.
     step(g, [&] { musicstep(g); });
     step(g, [&] { lightmake(g, -200, -200, -200); });

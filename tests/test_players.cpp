@@ -233,5 +233,36 @@ TEST(Players, TheStartRecordReadsBackAndABadOneIsRefused) {
     EXPECT_FALSE(beginNetGame(*g, mine, 1, false, error));
 }
 
+// The first player's machine ran the demonstration behind its menu for a while, the other one
+// has just started: laid out from the same start record, both play the same game.
+TEST(Players, AMachineWhoseMenuRanTheDemonstrationPlaysTheSameGame) {
+    TempFolder a{TempFolder::GeneratedData}, b{TempFolder::GeneratedData};
+    auto host = std::make_unique<Game>(), fresh = std::make_unique<Game>();
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(*host, a.path(), "movie", error)) << error;
+    ASSERT_TRUE(testing::startHeadless(*fresh, b.path(), "movie", error)) << error;
+    host->world.mo = kModeMenu;
+    fresh->world.mo = kModeMenu;
+    for (int t = 0; t < 400; ++t) {
+        for (int k = 0; k < 8; ++k) Ki(*host);
+        runTick(*host);
+    }
+    const NetStart start = makeNetStart(*host, "velmora", 8, 2, 0);
+    ASSERT_TRUE(beginNetGame(*host, start, 0, false, error)) << error;
+    ASSERT_TRUE(beginNetGame(*fresh, start, 1, false, error)) << error;
+    bool computer[kPlayerSlots] = {false, false, true, true};
+    long differs = 0;
+    for (long t = 1; t <= 300 && differs == 0; ++t) {
+        InputFrame f[kPlayerSlots];
+        framesOf(t, f);
+        for (Game* g : {host.get(), fresh.get()}) {
+            for (int k = 0; k < 8; ++k) Ki(*g);
+            runPlayersTick(*g, f, computer);
+        }
+        if (worldhash(*host) != worldhash(*fresh)) differs = t;
+    }
+    EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
+}
+
 }  // namespace
 }  // namespace korvat
