@@ -10,6 +10,7 @@
 
 #include "context/input_state.h"
 #include "context/missions_state.h"
+#include "context/net_state.h"
 #include "context/screen_state.h"
 #include "context/ui_state.h"
 #include "context/world_state.h"
@@ -32,6 +33,8 @@ struct InBetween {
     std::vector<sectorobj> sectorobjs;
     Random rnd;
     InputState input;
+    NetPage netpage = NetPage::None;    // the Mehrspieler page shown and its field being typed
+    int netediting = 0;
 };
 
 // The own view of a player who is not the game's own player (owni): a game for several plays

@@ -110,6 +110,8 @@ void keepDrawnState(Game& g) {
     k.sectorobjs = g.missions.sectorobjs;
     k.rnd = g.rnd;
     k.input = g.input;
+    k.netpage = g.net.page;
+    k.netediting = g.net.editing;
 }
 
 void putBackDrawnState(Game& g) {
@@ -120,6 +122,8 @@ void putBackDrawnState(Game& g) {
     g.missions.sectorobjs = k.sectorobjs;
     g.rnd = k.rnd;
     g.input = k.input;
+    g.net.page = k.netpage;
+    g.net.editing = k.netediting;
 }
 
 void drawBetween(Game& g, double t) {
