@@ -18,6 +18,7 @@
 #include "render/draw.h"
 #include "render/render.h"
 #include "shell/shell.h"
+#include "ui/ui.h"
 #include "world/world.h"
 
 namespace korvat {
@@ -183,7 +184,8 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     g.net.running = true;
     g.net.nexttick = 1;
     g.net.ended.clear();
-    g.net.page = NetPage::None;
+    // The Mehrspieler pages leave; the in-game menu shows its own.
+    hideNetPages(g);
     WriteLn(g, "Mehrspieler: Spiel beginnt, " + std::to_string(g.world.players) + " Spieler, Platz " +
                    std::to_string(g.shell.view.slot + 1) + ", Spielstand " + g.persist.cursave);
     return true;
@@ -391,7 +393,7 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
     closeNetGame(g, ended.empty());
     g.world.mo = kModeMenu;
     g.world.menuopen = kFalse;
-    n.page = NetPage::None;
+    hideNetPages(g);
     if (!ended.empty()) {
         n.error = ended;
         newmessage(g, ended, true);
