@@ -124,14 +124,6 @@ void target(widget& wd, int64_t x, int64_t y) {
     wd.ty = y;
     wd.moving = kTrue;
 }
-void target(const Game& g, widget& wd, double x, double y, double w, double h) {
-    const PageView v = pageView(g);
-    wd.tx = roundeven(v.ox + v.s * x);
-    wd.ty = roundeven(v.oy + v.s * y);
-    wd.tw = roundeven(v.s * w);
-    wd.th = roundeven(v.s * h);
-    wd.moving = kTrue;
-}
 void target(const Game& g, widget& wd, double x, double y) {
     const PageView v = pageView(g);
     wd.tx = roundeven(v.ox + v.s * x);
@@ -173,6 +165,15 @@ void eachWidget(UiState& ui, F&& f) {
 }
 
 }  // namespace
+
+void target(const Game& g, widget& wd, double x, double y, double w, double h) {
+    const PageView v = pageView(g);
+    wd.tx = roundeven(v.ox + v.s * x);
+    wd.ty = roundeven(v.oy + v.s * y);
+    wd.tw = roundeven(v.s * w);
+    wd.th = roundeven(v.s * h);
+    wd.moving = kTrue;
+}
 
 std::string bindingName(const Game& g, int binding) {
     const auto& kl = g.input.keylayout;

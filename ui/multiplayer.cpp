@@ -30,20 +30,9 @@ const char* const kModeCaptions[2] = {"Kampagne (aktuelle Mission)", "Gefecht Te
 
 const char* modeCaption(NetMode m) { return kModeCaptions[m == NetMode::Teams ? 1 : 0]; }
 
-// Places a widget on the page of 1024 x 768 (centred and enlarged on a larger screen) and lets
-// it slide there.
-void place(const Game& g, widget& wd, double x, double y, double w, double h) {
-    const PageView v = pageView(g);
-    wd.tx = roundeven(v.ox + v.s * x);
-    wd.ty = roundeven(v.oy + v.s * y);
-    wd.tw = roundeven(v.s * w);
-    wd.th = roundeven(v.s * h);
-    wd.moving = kTrue;
-}
-
 // Sends a widget off the screen (left or right).
 void away(const Game& g, widget& wd, bool left) {
-    place(g, wd, left ? -1400 : 2400, double(wd.ty), double(wd.tw), double(wd.th));
+    target(g, wd, left ? -1400 : 2400, double(wd.ty), double(wd.tw), double(wd.th));
 }
 
 template <class F>
@@ -108,15 +97,15 @@ void layoutChoicePage(Game& g) {
     UiState& ui = g.ui;
     NetState& n = g.net;
     n.page = NetPage::Choice;
-    place(g, ui.nettitle, 412, 110, 200, 40);
-    place(g, ui.netname, 312, 190, 400, 40);
-    place(g, ui.netport, 132, 290, 360, 40);
-    place(g, ui.netmode, 132, 370, 360, 50);
-    place(g, ui.netcreate, 132, 460, 240, 50);
-    place(g, ui.netaddress, 552, 290, 360, 40);
-    place(g, ui.netjoin, 552, 460, 240, 50);
-    place(g, ui.netstatus, 132, 550, 780, 30);
-    place(g, ui.netleave, 412, 630, 200, 50);
+    target(g, ui.nettitle, 412, 110, 200, 40);
+    target(g, ui.netname, 312, 190, 400, 40);
+    target(g, ui.netport, 132, 290, 360, 40);
+    target(g, ui.netmode, 132, 370, 360, 50);
+    target(g, ui.netcreate, 132, 460, 240, 50);
+    target(g, ui.netaddress, 552, 290, 360, 40);
+    target(g, ui.netjoin, 552, 460, 240, 50);
+    target(g, ui.netstatus, 132, 550, 780, 30);
+    target(g, ui.netleave, 412, 630, 200, 50);
     away(g, ui.netinfo, false);
     away(g, ui.netok, false);
     for (size_t i = 0; i < ui.netrows.size(); ++i) away(g, ui.netrows[i], i % 2 == 0);
@@ -126,11 +115,11 @@ void layoutLobby(Game& g) {
     UiState& ui = g.ui;
     g.net.page = NetPage::Lobby;
     cancelField(g);
-    place(g, ui.nettitle, 412, 110, 200, 40);
-    place(g, ui.netinfo, 212, 190, 600, 30);
-    for (size_t i = 0; i < ui.netrows.size(); ++i) place(g, ui.netrows[i], 262, 260 + 50 * double(i), 500, 36);
-    place(g, ui.netstatus, 212, 480, 600, 30);
-    place(g, ui.netleave, 562, 560, 200, 50);
+    target(g, ui.nettitle, 412, 110, 200, 40);
+    target(g, ui.netinfo, 212, 190, 600, 30);
+    for (size_t i = 0; i < ui.netrows.size(); ++i) target(g, ui.netrows[i], 262, 260 + 50 * double(i), 500, 36);
+    target(g, ui.netstatus, 212, 480, 600, 30);
+    target(g, ui.netleave, 562, 560, 200, 50);
     for (widget* wd : {&ui.netname, &ui.netport, &ui.netaddress, &ui.netmode, &ui.netcreate, &ui.netjoin})
         away(g, *wd, wd->tx < 512 * pageView(g).s);
 }
@@ -182,7 +171,7 @@ void lobbyCaptions(Game& g) {
     }
     // Only the host starts, and not alone.
     if (s.isHost() && players >= 2 && !s.started())
-        place(g, ui.netok, 262, 560, 200, 50);
+        target(g, ui.netok, 262, 560, 200, 50);
     else
         away(g, ui.netok, false);
 }
@@ -246,7 +235,7 @@ void hideNetPages(Game& g) {
     int i = 0;
     eachNetWidget(ui, [&](widget& wd) {
         const double w = wd.tw > 0 ? double(wd.tw) : 300, h = wd.th > 0 ? double(wd.th) : 50;
-        place(g, wd, i % 2 ? 2400 : -1400, 150 + 60 * (i % 10), w, h);
+        target(g, wd, i % 2 ? 2400 : -1400, 150 + 60 * (i % 10), w, h);
         ++i;
     });
 }

@@ -42,6 +42,9 @@ bool titleAnchor(const Game& g, int page, long& x, long& y);
 
 // Lays out every widget off screen; the main buttons wait below the screen.
 void buildWidgets(Game& g);
+// Gives a widget a target and a size on the page of 1024 x 768 (centred and enlarged on a larger
+// screen) and lets it slide there.
+void target(const Game& g, widget& wd, double x, double y, double w, double h);
 // Page operations run on the first tick after a mode change.
 void mainMenuOpen(Game& g);
 void mainMenuClose(Game& g);
