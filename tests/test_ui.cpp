@@ -647,6 +647,30 @@ TEST_F(UiFixture, CampaignQuestionAndLoadPagesStandCentredOnThePage) {
     }
 }
 
+// A mission that fails while the in-game menu and one of its pages are open shows only the
+// failure's buttons.
+TEST_F(UiFixture, AMissionFailingUnderTheInGameMenuTakesItsPagesAway) {
+    World& w = g.world;
+    buildWidgets(g);
+    w.mo = kModeGame;
+    w.menuopen = kTrue;
+    for (int action : {kActOptions, kActVideo}) {
+        g.ui.menuaction = action;
+        dispatchAction(g);
+    }
+    settle();
+    ASSERT_LT(g.ui.videobutton.x, 1024);
+    w.mo = kModeFailed;
+    settle();
+    for (const widget* wd : {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.keysbutton, &g.ui.savebutton,
+                             &g.ui.loadbutton, &g.ui.resumebutton, &g.ui.optionstitle}) {
+        const bool away = wd->x + wd->w <= 0 || wd->x >= 1024 || wd->y >= 768 || wd->y + wd->h <= 0;
+        EXPECT_TRUE(away) << wd->caption << " at " << wd->x << "," << wd->y;
+    }
+    EXPECT_GT(g.ui.retrybutton.x, 0);
+    EXPECT_LT(g.ui.retrybutton.x, 1024);
+}
+
 // The key page, from the options and from the in-game menu, lists every key and mouse action
 // with its binding as it stands now.
 TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {

@@ -392,6 +392,15 @@ void openFailPage(Game& g) {
     const World& w = g.world;
     ui.failpageopen = true;
     ui.messagelogopen = false;
+    // A mission that ends while the in-game menu is open (a game for several goes on under it)
+    // takes the menu's pages away: only the failure's buttons stand on the screen.
+    if (w.menuopen || ui.optionsopen) {
+        hideOptions(g);
+        hideAudioPage(g);
+        hideControllerPage(g);
+        hideVideoPage(g);
+        hideKeyPage(g);
+    }
     // Under the screen's message (frame/hud.cpp), in the middle of the page.
     const double cx = double(pageW(g)) / 2;
     if (w.mo == kModeWon) {
