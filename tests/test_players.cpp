@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "combat/combat.h"
 #include "control/control.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
@@ -262,6 +263,37 @@ TEST(Players, AMachineWhoseMenuRanTheDemonstrationPlaysTheSameGame) {
         if (worldhash(*host) != worldhash(*fresh)) differs = t;
     }
     EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
+}
+
+// The fire key held while packs are dropped must be pressed again for the next ones: on each
+// machine the key of its own player, whose ship is the one dropping them.
+TEST(Players, DroppedPacksReleaseTheFireKeyOfThePlayerWhoseShipDroppedThem) {
+    TempFolder root{TempFolder::GeneratedData};
+    auto g = std::make_unique<Game>();
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(*g, root.path(), "velmora", error)) << error;
+    seatplayers(*g, 2);
+    World& w = g->world;
+    const int other = int(w.playership[1]);
+    ASSERT_GE(other, 0);
+    struct Case {
+        int viewslot;  // the player at this machine
+        int dropper;   // the ship dropping packs
+        bool released;
+    };
+    for (const Case c : {Case{0, int(w.owni), true}, Case{0, other, false}, Case{1, other, true},
+                         Case{1, int(w.owni), false}}) {
+        g->shell.view.slot = c.viewslot;
+        objrec& s = w.ships[size_t(c.dropper)];
+        ctlrec& ctl = w.shipctl[size_t(c.dropper)];
+        s.detpacks = 3;
+        ctl.special = 2;
+        ctl.specialfire = kTrue;
+        g->input.keystate[kVkControl] = 1;
+        weapons(*g, c.dropper);
+        EXPECT_EQ(g->input.keystate[kVkControl] == 0, c.released)
+            << "player " << c.viewslot << ", ship " << c.dropper;
+    }
 }
 
 }  // namespace
