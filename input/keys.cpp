@@ -1,5 +1,6 @@
 // The key layout, the key queries and the text entry.
 #include "input/input.h"
+#include "net/packet.h"
 
 #include <string>
 
@@ -120,7 +121,7 @@ void ttt(Game& g, int ch) {
         return;
     }
     if (ch == 13 && field.enterOpens) {
-        openTextField(g, "", 200);
+        openTextField(g, "", net::kMaxChatBytes);
         return;
     }
     std::string& t = g.input.typedtext;

@@ -24,7 +24,6 @@ constexpr int kFieldChat = 4;
 // Longest texts of the fields.
 constexpr size_t kPortChars = 5;
 constexpr size_t kAddressChars = 60;
-constexpr size_t kChatChars = 200;
 
 const char* const kModeCaptions[2] = {"Kampagne (aktuelle Mission)", "Gefecht Team gegen Team"};
 
@@ -340,13 +339,13 @@ void netChatStep(Game& g) {
     // Enter opened the line.
     if (flying && f.open && n.editing == 0) {
         n.editing = kFieldChat;
-        f.max = kChatChars;
+        f.max = net::kMaxChatBytes;
     }
     if (n.editing != kFieldChat) return;
     n.chatOpen = f.open && flying;
     n.chatLine = f.text;
     if (f.done == 1) {
-        const std::string line = net::cleanText(f.text, kChatChars);
+        const std::string line = net::cleanText(f.text, net::kMaxChatBytes);
         if (!line.empty()) n.chatOut.push_back(line);
     }
     if (f.done != 0 || !f.open || !flying) {
