@@ -287,10 +287,6 @@ void applyCode(Game& g, const InputFrame& f) {
     }
 }
 
-}  // namespace korvat
-
-namespace korvat {
-
 void applyOtherFrames(Game& g, FramePart part) {
     World& w = g.world;
     const int n = std::min(w.players, kPlayerSlots);

@@ -261,10 +261,6 @@ void checkgate(Game& g, int slot) {
     if (inside && w.gateopen) enterSector(g, g.missions.gatepath);
 }
 
-}  // namespace korvat
-
-namespace korvat {
-
 void takeplayership(Game& g, int k) {
     World& w = g.world;
     if (k <= 0 || k >= kPlayerSlots || k >= w.players || w.playerai[size_t(k)]) return;
