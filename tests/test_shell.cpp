@@ -314,6 +314,17 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--screenshot-at", "5"}, false},
         {{"--load", ""}, false},
         {{"--bogus"}, false},
+        // A game for several.
+        {{"--host", "47000", "--players", "3", "--load", "velmora", "--name", "Anna", "--teams"}, true},
+        {{"--join", "rechner.example:47000", "--net-loss", "0.1", "--net-delay", "50"}, true},
+        {{"--host", "0"}, false},
+        {{"--host", "47000", "--join", "127.0.0.1:47000"}, false},
+        {{"--join", "127.0.0.1"}, false},
+        {{"--join", "127.0.0.1:47000", "--load", "velmora"}, false},
+        {{"--host", "47000", "--record", "r.kvr"}, false},
+        {{"--host", "47000", "--players", "5"}, false},
+        {{"--join", "127.0.0.1:47000", "--net-loss", "1.5"}, false},
+        {{"--name", "einNameLaengerAlsSechzehn"}, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"korvat"};
