@@ -47,13 +47,11 @@ struct NetState {
     std::string chatLine;
     std::vector<std::string> chatOut;
 
-    // The game under way (the shell's): its next tick, why it ended, and the local screen the
-    // player had before the first player's rules view took over the world.
+    // The game under way (the shell's): its next tick, why it ended, whom it waits for.
     bool running = false;
     uint32_t nexttick = 1;
     std::string ended;
     std::string waiting;          // "Warte auf NAME" while another player's input is late
-    int localwidth = 1024, localheight = 768, localdetail = 10;
     // The sector as start-up left it (the star gate, the ship count, the camera): every game for
     // several begins there, whatever the demonstration behind the menu did since.
     std::array<objrec, 1> startgate{};

@@ -378,15 +378,10 @@ void endTickReplay(Game& g) {
     if (n % kReplayHashEvery == 0) r.rec.hashes.push_back({n, worldhash(g)});
 }
 
-namespace {
-
-// Time between two frames of the display: its refresh rate, 60 Hz when it tells none.
 int64_t framePeriod(Platform& p) {
     const int hz = p.refreshRate();
     return hz > 0 ? std::max<int64_t>(1, 1000 / hz) : 16;
 }
-
-}  // namespace
 
 void runMainLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;

@@ -23,6 +23,9 @@
 
 namespace korvat {
 
+// A session's player is a world's player slot.
+static_assert(net::kMaxPlayers == kPlayerSlots);
+
 namespace {
 
 std::string joinNames(const std::vector<std::string>& names) {
@@ -35,6 +38,13 @@ int connectedPlayers(const net::Session& s) {
     int n = 0;
     for (const net::PeerInfo& p : s.players()) n += p.connected ? 1 : 0;
     return n;
+}
+
+// Why the session ended, when it did.
+bool sessionEnded(const net::Session& s, std::string& why) {
+    if (!s.ended(why)) return false;
+    if (why.empty()) why = "Die Verbindung ist beendet";
+    return true;
 }
 
 // The session's lines (chat, players leaving) into the message lines and the log.
@@ -64,16 +74,16 @@ void showLines(Game& g, const std::vector<std::string>& lines) {
     flipFrame(g);
 }
 
-// The local screen back as the player's own after a game for several.
+// The local screen back as the player's own after a game for several (the own view kept it).
 void restoreLocalView(Game& g) {
     OwnView& v = g.shell.view;
     World& w = g.world;
     if (g.net.running) {
-        w.SWidth = g.net.localwidth;
-        w.SHeight = g.net.localheight;
-        w.viewwidth = g.net.localwidth;
-        w.viewheight = g.net.localheight;
-        w.detail = g.net.localdetail;
+        w.SWidth = v.width;
+        w.SHeight = v.height;
+        w.viewwidth = v.width;
+        w.viewheight = v.height;
+        w.detail = v.detail;
     }
     v = OwnView{};
     w.players = 1;
@@ -124,44 +134,28 @@ void clearWorldTables(Game& g) {
     g.combat.grid.live = false;
 }
 
-bool openNetSession(Game& g, bool host, const std::string& where, const std::string& name, double loss,
-                    int delayMs, std::string& error) {
+bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, const std::string& name,
+                    double loss, int delayMs, std::string& error) {
     net::NetOptions o;
     o.loss = loss;
     o.delayMs = delayMs;
     o.log = [&g](const std::string& line) { WriteLn(g, line); };
     g.net.session.reset();
-    if (host) {
-        long port = 0;
-        try {
-            port = std::stol(where);
-        } catch (...) {
-            port = 0;
-        }
-        if (port < 1 || port > 65535) {
-            error = "Port " + where + " ist keine Zahl von 1 bis 65535";
-            return false;
-        }
-        g.net.session = net::Session::host(uint16_t(port), name, o, error);
-    } else {
-        g.net.session = net::Session::join(where, name, o, error);
-    }
+    g.net.session = hostPort != 0 ? net::Session::host(hostPort, name, o, error)
+                                  : net::Session::join(joinAddress, name, o, error);
     if (!g.net.session) {
         if (error.empty()) error = "Netzwerk nicht verfuegbar";
         WriteLn(g, "Mehrspieler: " + error);
         return false;
     }
-    WriteLn(g, std::string("Mehrspieler: ") + (host ? "Spiel eroeffnet auf Port " : "Beitritt zu ") + where +
+    WriteLn(g, "Mehrspieler: " +
+                   (hostPort != 0 ? "Spiel eroeffnet auf Port " + std::to_string(hostPort) : "Beitritt zu " + joinAddress) +
                    " als " + name);
     return true;
 }
 
 bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     net::Session& s = *g.net.session;
-    World& w = g.world;
-    g.net.localwidth = int(w.SWidth);
-    g.net.localheight = int(w.SHeight);
-    g.net.localdetail = int(std::clamp<int64_t>(w.detail, 0, 10));
     NetStart start;
     if (s.isHost()) {
         const int players = std::clamp(int(s.players().size()), 2, kPlayerSlots);
@@ -173,7 +167,7 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     } else if (!decodeNetStart(s.startBlob(), start, error)) {
         return false;
     }
-    if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), false, error)) return false;
+    if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), error)) return false;
     if (s.isHost()) s.start(encodeNetStart(start));
     // Every machine begins alike: no replay records, the devices feed the later ticks.
     g.replay.recording = false;
@@ -213,8 +207,8 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         if (sh.quit) break;
         takeMessages(g);
         std::string why;
-        if (s.ended(why)) {
-            endNetGame(g, why.empty() ? "Die Verbindung ist beendet" : why);
+        if (sessionEnded(s, why)) {
+            endNetGame(g, why);
             break;
         }
         uint32_t bad = 0;
@@ -275,7 +269,7 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
             if (g.render.held && smoothWanted(g)) {
                 if (now >= sh.nextframe) {
                     drawBetween(g, double(now - sh.lasttick) / double(sh.tickms));
-                    sh.nextframe = std::max<int64_t>(sh.nextframe + 16, now + 1);
+                    sh.nextframe = std::max(sh.nextframe + framePeriod(p), now + 1);
                     continue;
                 }
                 wake = std::min(due, sh.nextframe);
@@ -293,20 +287,14 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         }
         sh.lasttick = now;
         thought = false;
-        InputFrame got[net::kMaxPlayers];
-        bool gone[net::kMaxPlayers];
-        s.frames(t, got, gone);
         InputFrame frames[kPlayerSlots];
         bool computer[kPlayerSlots];
-        for (int k = 0; k < kPlayerSlots; ++k) {
-            frames[k] = k < net::kMaxPlayers ? got[k] : InputFrame{};
-            computer[k] = k < net::kMaxPlayers ? gone[k] : true;
-        }
+        s.frames(t, frames, computer);
         sh.holdframe = smoothWanted(g);
         if (sh.holdframe) keepWorldBefore(g);
         runPlayersTick(g, frames, computer);
         sh.holdframe = false;
-        sh.nextframe = now + 16;
+        sh.nextframe = now + framePeriod(p);
         // This player's frame of the tick goes to a later one; while the in-game menu or the chat
         // line is open the ship gets nothing.
         InputFrame mine = g.input.sampled;
@@ -356,14 +344,14 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
         n.error.clear();
         std::string error;
         // The pages turn to the lobby once the session is there.
-        if (!openNetSession(g, host, host ? std::to_string(n.port) : n.address, n.name, 0, 0, error)) fail(error);
+        if (!openNetSession(g, host ? n.port : 0, n.address, n.name, 0, 0, error)) fail(error);
     }
     if (!n.session) return false;
     n.session->service(0);
     takeMessages(g);
     std::string why;
-    if (n.session->ended(why)) {
-        fail(why.empty() ? "Die Verbindung ist beendet" : why);
+    if (sessionEnded(*n.session, why)) {
+        fail(why);
         n.session.reset();
         return false;
     }
@@ -401,16 +389,12 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
     return true;
 }
 
-}  // namespace korvat
-
-namespace korvat {
-
 int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::string& message) {
     NetState& n = g.net;
     const bool host = o.hostPort != 0;
     const std::string name = o.name.empty() ? (host ? "Gastgeber" : "Gast") : o.name;
     std::string error;
-    if (!openNetSession(g, host, host ? std::to_string(o.hostPort) : o.join, name, o.netLoss, o.netDelay, error)) {
+    if (!openNetSession(g, uint16_t(o.hostPort), o.join, name, o.netLoss, o.netDelay, error)) {
         message = error;
         return 1;
     }
@@ -427,8 +411,8 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
         }
         takeMessages(g);
         std::string why;
-        if (s.ended(why)) {
-            message = why.empty() ? "Die Verbindung ist beendet" : why;
+        if (sessionEnded(s, why)) {
+            message = why;
             closeNetGame(g, false);
             return 1;
         }

@@ -184,7 +184,7 @@ NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int playe
     return s;
 }
 
-bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::string& error) {
+bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error) {
     if (s.version != versionLine(" ")) {
         error = "Der Gastgeber spielt " + s.version + ", hier laeuft " + versionLine(" ");
         return false;
@@ -207,22 +207,18 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::s
     v.height = int(w.SHeight);
     v.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
     v.slot = localSlot;
-    if (!loaded) {
-        // Every machine lays the game out from the same random state and the same empty tables,
-        // whatever the demonstration behind its menu did before.
-        g.rnd.state = s.rnd;
-        w.difficulty = s.difficulty;
-        clearWorldTables(g);
-        Campaign c;
-        int index = 0;
-        if (findMission(g, s.save, c, index)) {
-            newGame(g, c, index);  // a campaign's mission in its own sector
-        } else {
-            loadgame(g, s.save);
-            w.mo = kModeGame;
-        }
+    // Every machine lays the game out from the same random state and the same empty tables,
+    // whatever the demonstration behind its menu did before.
+    g.rnd.state = s.rnd;
+    w.difficulty = s.difficulty;
+    clearWorldTables(g);
+    Campaign c;
+    int index = 0;
+    if (findMission(g, s.save, c, index)) {
+        newGame(g, c, index);  // a campaign's mission in its own sector
     } else {
-        g.rnd.state = s.rnd;
+        loadgame(g, s.save);
+        w.mo = kModeGame;
     }
     w.SWidth = s.swidth;
     w.SHeight = s.sheight;
@@ -233,7 +229,10 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::s
     w.autopilot = vb(s.autopilot);
     g.shell.kipertick = s.kiPerTick;
     seatplayers(g, s.players);
-    if (s.mode == 1) splitTeams(g);
+    if (s.mode == 1 && !splitTeams(g)) {
+        error = "Im Spielstand " + s.save + " gibt es kein zweites Team; Team gegen Team geht dort nicht";
+        return false;
+    }
     // The own view is the rules view on the first player's machine.
     if (localSlot == 0) v.slot = 0;
     return true;

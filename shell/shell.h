@@ -132,6 +132,9 @@ void flipPage(Game& g);
 // The frame rate as the HUD shows it: one decimal, no leading zero ("16.7", ".5").
 std::string formatFrameRate(double fps);
 
+// Time between two frames of the display: its refresh rate, 60 Hz when it tells none.
+int64_t framePeriod(Platform& p);
+
 // Counts a frame shown in a window: the frame rate of the HUD every 30 frames, and a line
 // "Bilder/s: N" in the log once a second. Headless runs show no rate.
 void frameShown(Game& g);
@@ -182,7 +185,7 @@ struct NetStart {
     std::string version;      // the game's version line: every machine runs the same rules
     std::string save;         // the save every machine loads from its own disk
     uint64_t sum = 0;         // check sum of the save's files
-    uint32_t rnd = 0;         // the random generator after loading
+    uint32_t rnd = 0;         // the random generator the game is laid out from
     int kiPerTick = 42;       // opponent thinking runs between two ticks
     int swidth = 1024, sheight = 768;      // the rules view: screen and view size, detail
     int viewwidth = 1024, viewheight = 768;
@@ -200,13 +203,14 @@ std::string encodeNetStart(const NetStart& s);
 // Reads a record; false with a German message when it is no start record of this game or a
 // value is out of range.
 bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error);
-// The record of the game loaded now (on the first player's machine).
+// The record of a game of `save` on the first player's machine: its screen, settings and random
+// state as they stand now, before the game is laid out.
 NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int players, int mode);
-// Lays the game out as the record says, the local player in localSlot: the save loaded (unless
-// `loaded`: the first player's machine has it already) and compared by check sum, the random
-// generator, the rules view, the players' ships. False with a German message when this machine
-// cannot play it (another version, another save).
-bool beginNetGame(Game& g, const NetStart& s, int localSlot, bool loaded, std::string& error);
+// Lays the game out as the record says, the local player in localSlot: the save compared by
+// check sum and loaded from the record's random state on emptied tables, the rules view, the
+// players' ships. The local screen stays in the own view. False with a German message when this
+// machine cannot play it (another version, another save).
+bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error);
 
 // --- shell/replay.cpp ---
 // Starts playing a replay back: its start laid out, then each tick fed its recorded frame (the
@@ -231,10 +235,10 @@ void applyScreenChange(Game& g, bool replayTick);
 void clearWorldTables(Game& g);
 // The save of the campaign's current mission (the last one reached), for a game together.
 std::string currentMissionSave(const Game& g);
-// Opens the session: as the first player on port `where`, or joining the game at `where`
-// ("host:port"). False with a German message in error.
-bool openNetSession(Game& g, bool host, const std::string& where, const std::string& name, double loss,
-                    int delayMs, std::string& error);
+// Opens the session: as the first player on hostPort, or (hostPort 0) joining the game at
+// joinAddress ("host:port"). False with a German message in error.
+bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, const std::string& name,
+                    double loss, int delayMs, std::string& error);
 // The game of the open session laid out on this machine: the first player's makes the start
 // record (of `save`, played as g.net.mode) and sends it, the others read it. False with a
 // German message.

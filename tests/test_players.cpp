@@ -223,15 +223,15 @@ TEST(Players, TheStartRecordReadsBackAndABadOneIsRefused) {
     ASSERT_TRUE(testing::startHeadless(*g, root.path(), "movie", error)) << error;
     NetStart mine = makeNetStart(*g, "velmora", 42, 2, 0);
     EXPECT_NE(mine.sum, 0u);
-    EXPECT_TRUE(beginNetGame(*g, mine, 1, false, error)) << error;
+    EXPECT_TRUE(beginNetGame(*g, mine, 1, error)) << error;
     EXPECT_EQ(g->persist.cursave, "velmora");
     EXPECT_EQ(g->shell.view.slot, 1);
     mine.sum ^= 1;
-    EXPECT_FALSE(beginNetGame(*g, mine, 1, false, error));
+    EXPECT_FALSE(beginNetGame(*g, mine, 1, error));
     EXPECT_NE(error.find("velmora"), std::string::npos) << error;
     mine.sum ^= 1;
     mine.version = "Korvat 9.99";
-    EXPECT_FALSE(beginNetGame(*g, mine, 1, false, error));
+    EXPECT_FALSE(beginNetGame(*g, mine, 1, error));
 }
 
 // The first player's machine ran the demonstration behind its menu for a while, the other one
@@ -249,8 +249,8 @@ TEST(Players, AMachineWhoseMenuRanTheDemonstrationPlaysTheSameGame) {
         runTick(*host);
     }
     const NetStart start = makeNetStart(*host, "velmora", 8, 2, 0);
-    ASSERT_TRUE(beginNetGame(*host, start, 0, false, error)) << error;
-    ASSERT_TRUE(beginNetGame(*fresh, start, 1, false, error)) << error;
+    ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
+    ASSERT_TRUE(beginNetGame(*fresh, start, 1, error)) << error;
     bool computer[kPlayerSlots] = {false, false, true, true};
     long differs = 0;
     for (long t = 1; t <= 300 && differs == 0; ++t) {
@@ -294,6 +294,41 @@ TEST(Players, DroppedPacksReleaseTheFireKeyOfThePlayerWhoseShipDroppedThem) {
         EXPECT_EQ(g->input.keystate[kVkControl] == 0, c.released)
             << "player " << c.viewslot << ", ship " << c.dropper;
     }
+}
+
+// Team against team: the second player flies a ship of the sector's other team, and the two
+// machines compute the same battle. A sector without a second team is refused with a message.
+TEST(Players, InATeamBattleTheSecondPlayerFliesForTheOtherTeam) {
+    TempFolder a{TempFolder::GeneratedData}, b{TempFolder::GeneratedData};
+    auto host = std::make_unique<Game>(), client = std::make_unique<Game>();
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(*host, a.path(), "movie", error)) << error;
+    ASSERT_TRUE(testing::startHeadless(*client, b.path(), "movie", error)) << error;
+    const NetStart start = makeNetStart(*host, "movie", 8, 2, 1);
+    ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
+    ASSERT_TRUE(beginNetGame(*client, start, 1, error)) << error;
+    const World& w = host->world;
+    const int64_t own = int64_t(w.owni), second = w.playership[1];
+    ASSERT_GE(second, 0);
+    EXPECT_NE(w.playerteam[1], w.playerteam[0]);
+    EXPECT_EQ(w.ships[size_t(second)].team, w.playerteam[1]);
+    EXPECT_NE(w.ships[size_t(second)].team, w.ships[size_t(own)].team);
+    bool computer[kPlayerSlots] = {false, false, true, true};
+    long differs = 0;
+    for (long t = 1; t <= 200 && differs == 0; ++t) {
+        InputFrame f[kPlayerSlots];
+        framesOf(t, f);
+        for (Game* g : {host.get(), client.get()}) {
+            for (int k = 0; k < 8; ++k) Ki(*g);
+            runPlayersTick(*g, f, computer);
+        }
+        if (worldhash(*host) != worldhash(*client)) differs = t;
+    }
+    EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
+    // A mission whose enemies have not come through the gate yet has no second team to join.
+    const NetStart lone = makeNetStart(*host, "velmora", 8, 2, 1);
+    EXPECT_FALSE(beginNetGame(*client, lone, 1, error));
+    EXPECT_EQ(error, "Im Spielstand velmora gibt es kein zweites Team; Team gegen Team geht dort nicht");
 }
 
 }  // namespace

@@ -320,18 +320,19 @@ void seatplayers(Game& g, int players) {
     }
 }
 
-void splitTeams(Game& g) {
+bool splitTeams(Game& g) {
     World& w = g.world;
     // The other team: the first active ship of another team than the own player's.
     int64_t other = -1;
     for (int64_t i = 0; i <= lastShip(w) && other < 0; ++i)
         if (w.ships[size_t(i)].active && w.ships[size_t(i)].team != w.playerteam[0]) other = w.ships[size_t(i)].team;
-    if (other < 0) return;
+    if (other < 0) return false;
     for (int k = 1; k < std::min(w.players, kPlayerSlots); k += 2) {
         w.playership[size_t(k)] = -1;
         w.playerteam[size_t(k)] = int16_t(other);
     }
     for (int k = 1; k < std::min(w.players, kPlayerSlots); k += 2) takeplayership(g, k);
+    return true;
 }
 
 }  // namespace korvat

@@ -64,8 +64,9 @@ void seatplayers(Game& g, int players);
 // Player k (1..players-1) whose ship is lost takes the first active ship of its team nobody
 // else flies; with none free it waits for one (its ship -1).
 void takeplayership(Game& g, int k);
-// Team against team: the players of odd slots take ships of the other team of the sector.
-void splitTeams(Game& g);
+// Team against team: the players of odd slots take ships of the other team of the sector. False
+// (nobody moved) when the sector has no active ship of another team.
+bool splitTeams(Game& g);
 // Gate area test of the player's ship.
 void checkgate(Game& g, int slot);
 
