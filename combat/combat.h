@@ -84,5 +84,14 @@ void phaserbeam(Game& g, int p, int q);
 // player's also picks a target) and the E-gun's lightning. This is the one place where drawing a
 // frame fires weapons and runs hits.
 void frameweapons(Game& g, int i);
+// Forgets the beams of the tick's frame before: called as a tick's frame begins.
+void forgetbeams(Game& g);
+// The beams ship i fired in the tick's frame, drawn again moved with the ship, now drawn at the
+// screen point (sx, sy): for frames that must leave the world alone.
+void drawbeamsagain(Game& g, int i, double sx, double sy);
+// The phaser's and the lightning's drawing: drawn, and kept for drawbeamsagain.
+void beamglow(Game& g, int pic, double x, double y, long frame, long framewidth);
+void beambolt(Game& g, int64_t x, int64_t y, long frame, bool zoomed);
+void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2);
 
 }  // namespace korvat

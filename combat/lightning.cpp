@@ -44,11 +44,7 @@ bool striketip(Game& g, int64_t px, int64_t py, long damage) {
 }
 
 // One frame of the bolt picture, OR-blended at the screen point.
-void boltglow(Game& g, int64_t x, int64_t y, long frame, bool zoomed) {
-    PictureTables& pt = g.render.pt;
-    DDblendframe(g, pt.firepics[2], pt.firerects[2], static_cast<double>(x), static_cast<double>(y),
-                 frame, 20, false, true, zoomed, 0, 0);
-}
+void boltglow(Game& g, int64_t x, int64_t y, long frame, bool zoomed) { beambolt(g, x, y, frame, zoomed); }
 
 // The segments at which a bolt makes a hit test.
 inline bool probesegment(int j) { return j == 2 || j == 4 || j == 8 || j == 16; }

@@ -6,14 +6,13 @@
 
 #include "combat/combat.h"
 #include "core/geometry.h"
+#include "render/draw.h"
 #include "render/render.h"
 
 namespace korvat {
 
 void phaserbeam(Game& g, int pi, int qi) {
     World& w = g.world;
-    PictureTables& pt = g.render.pt;
-    Surface& bb = g.render.backbuffer;
     const objrec& P = at(w.ships, pi);
     const objrec& Q = at(w.ships, qi);
     // Beam strength 1..3 from the gun level; it divides the glow steps, so never 0.
@@ -50,8 +49,7 @@ void phaserbeam(Game& g, int pi, int qi) {
             guard([&] {
                 const int64_t r1 = roundeven(g.rnd.next());
                 const int64_t r2 = roundeven(g.rnd.next());
-                drawGlow(g, at(pt.firepics, v), at(pt.firerects, v), double(m + r1),
-                         double(o + r2), i / (10 * v) + 1, 20, true);
+                beamglow(g, int(v), double(m + r1), double(o + r2), i / (10 * v) + 1, 20);
             });
         if (i % 10 == 0) {
             bool stop = false;
@@ -65,10 +63,10 @@ void phaserbeam(Game& g, int pi, int qi) {
     if (w.detail >= 8 && (!full || on)) {
         guard([&] {
             const rgbcolor& c = at(w.boltcolors, v - 1);
-            drawWideLine(bb, 12, dimmed(c, 10), cx, cy, double(m), double(o));
-            drawWideLine(bb, 8, dimmed(c, 3), cx, cy, cx - gx / 1.5, cy - gy / 1.5);
-            drawWideLine(bb, 3, dimmed(c, 2), cx, cy, double(m), double(o));
-            drawWideLine(bb, 1, rgb(255, 255, 255), cx, cy, double(m), double(o));
+            beamline(g, 12, dimmed(c, 10), cx, cy, double(m), double(o));
+            beamline(g, 8, dimmed(c, 3), cx, cy, cx - gx / 1.5, cy - gy / 1.5);
+            beamline(g, 3, dimmed(c, 2), cx, cy, double(m), double(o));
+            beamline(g, 1, rgb(255, 255, 255), cx, cy, double(m), double(o));
         });
     }
 }
@@ -76,6 +74,10 @@ void phaserbeam(Game& g, int pi, int qi) {
 void frameweapons(Game& g, int i) {
     World& w = g.world;
     objrec& s = w.ships[i];
+    // What the beams draw is kept for the frames before the next tick.
+    BeamTrace& bt = g.render.beams;
+    bt.spans.push_back(BeamSpan{i, s.x - w.shakex, s.y - w.shakey, bt.marks.size(), bt.marks.size()});
+    bt.open = true;
     guard([&] {
         if (s.phaserlevel != 0 && at(w.shipctl, i).firephaser) {
             if (i == w.owni) guard([&] { firetarget(g); });
@@ -89,6 +91,89 @@ void frameweapons(Game& g, int i) {
             lightning(g, i, h, static_cast<int>(s.team));
         }
     });
+    bt.open = false;
+    bt.spans.back().end = bt.marks.size();
+    if (bt.spans.back().end == bt.spans.back().first) bt.spans.pop_back();
+}
+
+void forgetbeams(Game& g) {
+    BeamTrace& bt = g.render.beams;
+    bt.spans.clear();
+    bt.marks.clear();
+    bt.open = false;
+}
+
+namespace {
+
+void keepmark(Game& g, const BeamMark& m) {
+    BeamTrace& bt = g.render.beams;
+    if (bt.open && bt.marks.size() < BeamTrace::kMaxMarks) bt.marks.push_back(m);
+}
+
+void drawmark(Game& g, const BeamMark& m, double dx, double dy) {
+    PictureTables& pt = g.render.pt;
+    switch (m.kind) {
+        case BeamMark::Glow:
+            drawGlow(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
+                     m.framewidth, true);
+            break;
+        case BeamMark::Bolt:
+            DDblendframe(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
+                         m.framewidth, false, true, m.zoomed, 0, 0);
+            break;
+        case BeamMark::Line:
+            drawWideLine(g.render.backbuffer, m.width, m.colour, m.x1 + dx, m.y1 + dy, m.x2 + dx, m.y2 + dy);
+            break;
+    }
+}
+
+}  // namespace
+
+void beamglow(Game& g, int pic, double x, double y, long frame, long framewidth) {
+    BeamMark m;
+    m.kind = BeamMark::Glow;
+    m.pic = uint8_t(pic);
+    m.x1 = x;
+    m.y1 = y;
+    m.frame = frame;
+    m.framewidth = framewidth;
+    keepmark(g, m);
+    drawmark(g, m, 0, 0);
+}
+
+void beambolt(Game& g, int64_t x, int64_t y, long frame, bool zoomed) {
+    BeamMark m;
+    m.kind = BeamMark::Bolt;
+    m.pic = 2;
+    m.zoomed = zoomed;
+    m.x1 = double(x);
+    m.y1 = double(y);
+    m.frame = frame;
+    m.framewidth = 20;
+    keepmark(g, m);
+    drawmark(g, m, 0, 0);
+}
+
+void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2) {
+    BeamMark m;
+    m.kind = BeamMark::Line;
+    m.width = width;
+    m.colour = colour;
+    m.x1 = x1;
+    m.y1 = y1;
+    m.x2 = x2;
+    m.y2 = y2;
+    keepmark(g, m);
+    drawmark(g, m, 0, 0);
+}
+
+void drawbeamsagain(Game& g, int i, double sx, double sy) {
+    const BeamTrace& bt = g.render.beams;
+    for (const BeamSpan& sp : bt.spans) {
+        if (sp.ship != i) continue;
+        const double dx = sx - double(sp.ox), dy = sy - double(sp.oy);
+        for (size_t k = sp.first; k < sp.end; ++k) guard([&] { drawmark(g, bt.marks[k], dx, dy); });
+    }
 }
 
 }  // namespace korvat

@@ -40,6 +40,31 @@ struct PictureTables {
     int loadbarx = 0;                      // x of the next loading progress dot
 };
 
+// What the beam weapons drew in a tick's frame, kept for the frames drawn before the next tick
+// (in-between frames, another player's own view): those frames cannot fire the weapons again,
+// so they draw the marks again, moved with the ship that fired them.
+struct BeamMark {
+    enum Kind : uint8_t { Glow, Bolt, Line };
+    Kind kind = Glow;
+    uint8_t pic = 0;         // the fire picture of a glow or a bolt
+    bool zoomed = false;     // a bolt's light follows the world's zoom
+    int width = 1;           // a line's width
+    uint32_t colour = 0;     // a line's colour
+    long frame = 1, framewidth = 20;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // screen points of the tick's frame
+};
+struct BeamSpan {
+    int ship = 0;                 // the ship that fired
+    int64_t ox = 0, oy = 0;       // its screen place in the tick's frame
+    size_t first = 0, end = 0;    // its marks
+};
+struct BeamTrace {
+    static constexpr size_t kMaxMarks = 16384;
+    std::vector<BeamSpan> spans;
+    std::vector<BeamMark> marks;
+    bool open = false;  // a ship's beams are being drawn: their marks are kept
+};
+
 // Display state of the drawing layer.
 struct RenderState {
     Surface backbuffer;   // the composition surface, SWidth x SHeight
@@ -61,6 +86,7 @@ struct RenderState {
     bool tween = false;       // an in-between frame is being drawn: it leaves the world alone
     bool backblack = false;   // an in-between frame left the back buffer black (takeBlackBack)
     bool paint = true;        // frames are painted (false: a headless run between its pictures)
+    BeamTrace beams;          // the beams of the last tick's frame
     std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
 
     static std::array<std::array<uint16_t, 256>, 3> identityRamp() {

@@ -157,8 +157,10 @@ void drawShip(Game& g, int i) {
     guard([&] {
         if (s.target == i || s.target > w.shipmax) s.target = 0;
     });
-    // The beam weapons fire where the ship is drawn, in the tick's own frame.
+    // The beam weapons fire where the ship is drawn, in the tick's own frame; the frames before
+    // the next tick show what they drew there, moved with the ship.
     if (!g.render.tween) frameweapons(g, i);
+    else drawbeamsagain(g, i, sx, sy);
 }
 
 // A shot as a streak of lines (low detail) or a trail of lights (full detail).
@@ -319,6 +321,7 @@ void Draw(Game& g) {
     w.boltcolors[0] = {255, 125, 50};
     w.boltcolors[1] = {80, 80, 255};
     w.boltcolors[2] = {80, 255, 0};
+    if (!g.render.tween) forgetbeams(g);
 
     guard([&] { drawBackScenery(g); });
     if (w.mo == kModeGame || w.demomode) {

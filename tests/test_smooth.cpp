@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "combat/combat.h"
 #include "flight_fixture.h"
 #include "render/draw.h"
 #include "render/render.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
+#include "world/world.h"
 
 // Every allocation of the program is counted while `counting` is set. The replacements below
 // pair malloc with free themselves.
@@ -113,6 +115,40 @@ TEST(Smooth, InBetweenFramesShowMotionAndNoSound) {
     showHeldFrame(*b.g);
     EXPECT_FALSE(b.g->render.held);
     EXPECT_TRUE(b.g->render.frontsurface.px == tickFrame);
+}
+
+// A phaser or lightning bolt fired in a tick's frame is in the frames before the next tick too,
+// drawn again where its ship is, without firing again.
+TEST(Smooth, TheBeamsOfATickShowInTheFramesBetween) {
+    Battle b;
+    Game& g = *b.g;
+    World& w = g.world;
+    bool beams = false;
+    for (int t = 0; t < 1500 && !beams; ++t) {
+        // Every ship has a phaser: the computer's pilots fire theirs at their targets.
+        for (objrec& s : w.ships)
+            if (s.active) s.phaserlevel = 3;
+        keepWorldBefore(g);
+        g.shell.holdframe = true;
+        runTick(g);
+        g.shell.holdframe = false;
+        beams = !g.render.beams.marks.empty();
+        if (!beams) showHeldFrame(g);
+    }
+    ASSERT_TRUE(beams) << "no beam fired in the battle";
+    // (Without light on the screen the frame between is shown on the front surface.)
+    g.render.gammaramp = RenderState::identityRamp();
+    const uint64_t before = worldhash(g);
+    const uint32_t rnd = g.rnd.state;
+    drawBetween(g, 0.5);
+    const std::vector<uint32_t> withBeams = g.render.frontsurface.px;
+    EXPECT_EQ(before, worldhash(g)) << "the frame changed the world";
+    EXPECT_EQ(rnd, g.rnd.state);
+    forgetbeams(g);
+    drawBetween(g, 0.5);
+    size_t differ = 0;
+    for (size_t i = 0; i < withBeams.size(); ++i) differ += withBeams[i] != g.render.frontsurface.px[i];
+    EXPECT_GT(differ, 20u) << "the beams are not in the frame between";
 }
 
 TEST(Smooth, ThingsArePlacedBetweenTheirLastTwoPlaces) {
