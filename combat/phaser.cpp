@@ -105,10 +105,6 @@ void forgetbeams(Game& g) {
 
 namespace {
 
-void keepmark(Game& g, const BeamMark& m) {
-    BeamTrace& bt = g.render.beams;
-    if (bt.open && bt.marks.size() < BeamTrace::kMaxMarks) bt.marks.push_back(m);
-}
 
 void drawmark(Game& g, const BeamMark& m, double dx, double dy) {
     PictureTables& pt = g.render.pt;
@@ -127,44 +123,28 @@ void drawmark(Game& g, const BeamMark& m, double dx, double dy) {
     }
 }
 
+// Draws a mark of the tick's frame, and keeps it while a ship's beams are drawn.
+void keepanddraw(Game& g, const BeamMark& m) {
+    BeamTrace& bt = g.render.beams;
+    if (bt.open && bt.marks.size() < BeamTrace::kMaxMarks) bt.marks.push_back(m);
+    drawmark(g, m, 0, 0);
+}
+
 }  // namespace
 
 void beamglow(Game& g, int pic, double x, double y, long frame, long framewidth) {
-    BeamMark m;
-    m.kind = BeamMark::Glow;
-    m.pic = uint8_t(pic);
-    m.x1 = x;
-    m.y1 = y;
-    m.frame = frame;
-    m.framewidth = framewidth;
-    keepmark(g, m);
-    drawmark(g, m, 0, 0);
+    keepanddraw(g, BeamMark{.kind = BeamMark::Glow, .pic = uint8_t(pic), .frame = frame,
+                            .framewidth = framewidth, .x1 = x, .y1 = y});
 }
 
 void beambolt(Game& g, int64_t x, int64_t y, long frame, bool zoomed) {
-    BeamMark m;
-    m.kind = BeamMark::Bolt;
-    m.pic = 2;
-    m.zoomed = zoomed;
-    m.x1 = double(x);
-    m.y1 = double(y);
-    m.frame = frame;
-    m.framewidth = 20;
-    keepmark(g, m);
-    drawmark(g, m, 0, 0);
+    keepanddraw(g, BeamMark{.kind = BeamMark::Bolt, .pic = 2, .zoomed = zoomed, .frame = frame,
+                            .framewidth = 20, .x1 = double(x), .y1 = double(y)});
 }
 
 void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2) {
-    BeamMark m;
-    m.kind = BeamMark::Line;
-    m.width = width;
-    m.colour = colour;
-    m.x1 = x1;
-    m.y1 = y1;
-    m.x2 = x2;
-    m.y2 = y2;
-    keepmark(g, m);
-    drawmark(g, m, 0, 0);
+    keepanddraw(g, BeamMark{.kind = BeamMark::Line, .width = width, .colour = colour, .x1 = x1,
+                            .y1 = y1, .x2 = x2, .y2 = y2});
 }
 
 void drawbeamsagain(Game& g, int i, double sx, double sy) {
