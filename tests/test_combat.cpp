@@ -2,17 +2,16 @@
 // damage, credits and wreck items, bursts and blast waves, collisions with ships and asteroids,
 // the lightning gun, and whole battles (no allocation in a tick, the hit look-up changes nothing,
 // a long battle keeps the world sound).
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <new>
 #include <utility>
 #include <vector>
 
+#include "allocation_count.h"
 #include "battle_fixture.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -24,25 +23,6 @@
 
 using namespace korvat;
 using namespace korvat::testing;
-
-// Every allocation of the program is counted while `counting` is set. The replacements below
-// pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -583,11 +563,7 @@ TEST(Battle, AFullTickAllocatesNothing) {
         battleControls(*g);
         fillTables(*g);
         ASSERT_EQ(activeCount(g->world.shots), kShots);
-        allocations = 0;
-        counting = true;
-        updatePos(*g);
-        counting = false;
-        total += allocations;
+        total += allocationsIn([&] { updatePos(*g); });
     }
     EXPECT_EQ(total, 0);
 }

@@ -39,6 +39,22 @@ void framesOf(long t, InputFrame (&f)[kPlayerSlots]) {
     }
 }
 
+// Two machines of a game for two play `ticks` ticks of the same frames (slots 2 and 3 flown by
+// the computer); the first tick after which their worlds differ, 0 when none.
+long firstDifference(Game& a, Game& b, long ticks) {
+    const bool computer[kPlayerSlots] = {false, false, true, true};
+    for (long t = 1; t <= ticks; ++t) {
+        InputFrame f[kPlayerSlots];
+        framesOf(t, f);
+        for (Game* g : {&a, &b}) {
+            for (int k = 0; k < 8; ++k) Ki(*g);
+            runPlayersTick(*g, f, computer);
+        }
+        if (worldhash(a) != worldhash(b)) return t;
+    }
+    return 0;
+}
+
 // One machine of a game for three: the campaign's first mission, its local player in `slot`.
 struct Machine {
     TempFolder folder{TempFolder::GeneratedData};
@@ -251,17 +267,7 @@ TEST(Players, AMachineWhoseMenuRanTheDemonstrationPlaysTheSameGame) {
     const NetStart start = makeNetStart(*host, "velmora", 8, 2, 0);
     ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
     ASSERT_TRUE(beginNetGame(*fresh, start, 1, error)) << error;
-    bool computer[kPlayerSlots] = {false, false, true, true};
-    long differs = 0;
-    for (long t = 1; t <= 300 && differs == 0; ++t) {
-        InputFrame f[kPlayerSlots];
-        framesOf(t, f);
-        for (Game* g : {host.get(), fresh.get()}) {
-            for (int k = 0; k < 8; ++k) Ki(*g);
-            runPlayersTick(*g, f, computer);
-        }
-        if (worldhash(*host) != worldhash(*fresh)) differs = t;
-    }
+    const long differs = firstDifference(*host, *fresh, 300);
     EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
 }
 
@@ -313,17 +319,7 @@ TEST(Players, InATeamBattleTheSecondPlayerFliesForTheOtherTeam) {
     EXPECT_NE(w.playerteam[1], w.playerteam[0]);
     EXPECT_EQ(w.ships[size_t(second)].team, w.playerteam[1]);
     EXPECT_NE(w.ships[size_t(second)].team, w.ships[size_t(own)].team);
-    bool computer[kPlayerSlots] = {false, false, true, true};
-    long differs = 0;
-    for (long t = 1; t <= 200 && differs == 0; ++t) {
-        InputFrame f[kPlayerSlots];
-        framesOf(t, f);
-        for (Game* g : {host.get(), client.get()}) {
-            for (int k = 0; k < 8; ++k) Ki(*g);
-            runPlayersTick(*g, f, computer);
-        }
-        if (worldhash(*host) != worldhash(*client)) differs = t;
-    }
+    const long differs = firstDifference(*host, *client, 200);
     EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
     // A mission whose enemies have not come through the gate yet has no second team to join.
     const NetStart lone = makeNetStart(*host, "velmora", 8, 2, 1);

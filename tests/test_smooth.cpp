@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "combat/combat.h"
 #include "flight_fixture.h"
 #include "render/draw.h"
@@ -19,28 +18,10 @@
 #include "temp_folder.h"
 #include "world/world.h"
 
-// Every allocation of the program is counted while `counting` is set. The replacements below
-// pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 namespace korvat {
 namespace {
 
+using testing::allocationsIn;
 using testing::TempFolder;
 
 // The demonstration battle as `korvat --headless --fast --load movie` starts it, painted.
@@ -317,19 +298,13 @@ TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
     Battle b;
     for (int t = 0; t < 200; ++t) b.tick(3);
     long total = 0;
-    for (int t = 0; t < 50; ++t) {
-        allocations = 0;
-        counting = true;
-        b.tick(0);
-        counting = false;
-        total += allocations;
-    }
+    for (int t = 0; t < 50; ++t) total += allocationsIn([&] { b.tick(0); });
     EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
-    allocations = 0;
-    counting = true;
-    for (int t = 0; t < 20; ++t) b.tick(3);
-    counting = false;
-    EXPECT_EQ(allocations, 0) << "allocations in 20 ticks with in-between frames";
+    EXPECT_EQ(allocationsIn([&] {
+                  for (int t = 0; t < 20; ++t) b.tick(3);
+              }),
+              0)
+        << "allocations in 20 ticks with in-between frames";
 }
 
 }  // namespace
