@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "context/world_state.h"
 #include "core/inputframe.h"
 #include "platform/platform.h"
 
@@ -104,7 +105,7 @@ struct InputState {
     bool fed = false;
     // The frames of the other players of a game for several (slots 1..players-1), fed with the
     // own one; nothing else fills them.
-    std::array<InputFrame, 4> others{};
+    std::array<InputFrame, kPlayerSlots> others{};
 };
 
 }  // namespace korvat

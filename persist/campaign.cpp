@@ -90,10 +90,16 @@ std::string missionTitle(const Game& g, std::string_view mission) {
     return "Mission " + std::to_string(i + 1) + ": " + c.missions[size_t(i)].title;
 }
 
-int missionsReached(const Game& g, std::string_view campaign) {
+namespace {
+
+std::string progressText(const Game& g) {
     std::string text;
     guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
-    const std::string key = std::string(campaign) + "=";
+    return text;
+}
+
+// The missions of a campaign reached, as the progress text `text` says ("campaign=N").
+int reachedIn(const std::string& text, const std::string& key) {
     for (const std::string& line : textLines(text)) {
         if (line.rfind(key, 0) != 0) continue;
         int n = 0;
@@ -103,11 +109,18 @@ int missionsReached(const Game& g, std::string_view campaign) {
     return 1;  // the first mission is always open
 }
 
+}  // namespace
+
+int missionsReached(const Game& g, std::string_view campaign) {
+    return reachedIn(progressText(g), std::string(campaign) + "=");
+}
+
 void markReached(Game& g, std::string_view campaign, int count) {
-    if (campaign.empty() || count <= missionsReached(g, campaign)) return;
-    std::string text, out;
-    guard([&] { text = readWholeFile(gameFile(g, kProgressFile), kMaxTextFile); });
+    if (campaign.empty()) return;
+    const std::string text = progressText(g);
     const std::string key = std::string(campaign) + "=";
+    if (count <= reachedIn(text, key)) return;
+    std::string out;
     for (const std::string& line : textLines(text)) {
         if (line.empty() || line.rfind(key, 0) == 0) continue;
         out += line + "\r\n";
