@@ -126,9 +126,11 @@ void fadeScreen(Game& g, int16_t& p) {
         showFront(g);
     }
     if (text && g.platform && g.platform->interactive()) {
-        // Until a key is pressed (a window that closes ends the wait too).
+        // Until a key is pressed (a window that closes, or the end of a game for several, ends
+        // the wait too).
         const int64_t limit = g.platform ? g.platform->ticks() + 600000 : 0;
-        while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.platform->ticks() < limit)
+        while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.net.ended.empty() &&
+               g.platform->ticks() < limit)
             modalWait(g, WaitStep::Events, 100);
         // The key that turned the page is used up: it does not also act in the game.
         forgetkeypresses(g);

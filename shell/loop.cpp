@@ -120,8 +120,12 @@ namespace {
 
 // The modal wait helper of the context (see SideDoors).
 void waitStep(Game& g, WaitStep step, int ms) {
-    // The others of a game for several keep hearing from this machine while it waits.
-    if (g.net.session) g.net.session->service(0);
+    // The others of a game for several keep hearing from this machine while it waits, and a
+    // game that ends meanwhile (the first player left) ends the wait of a page.
+    if (g.net.session) {
+        g.net.session->service(0);
+        noticeNetEnd(g);
+    }
     if (step == WaitStep::Frame) {
         drawLoop(g);
         // In a game for several the world moves only with the ticks every machine runs.

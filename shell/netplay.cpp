@@ -190,6 +190,12 @@ void endNetGame(Game& g, const std::string& why) {
     WriteLn(g, "Mehrspieler: " + why);
 }
 
+void noticeNetEnd(Game& g) {
+    std::string why;
+    if (g.net.session && g.net.running && g.net.ended.empty() && sessionEnded(*g.net.session, why))
+        endNetGame(g, why);
+}
+
 void runNetLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;
     ShellState& sh = g.shell;

@@ -246,6 +246,9 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error);
 // The lockstep loop of a started game, until it ends, the player leaves it, the window closes or
 // lo.maxTicks ticks have run.
 void runNetLoop(Game& g, const LoopOptions& lo);
+// A game under way whose session has ended (the first player left, the connection broke) is
+// marked ended with the reason, for whatever waits to see.
+void noticeNetEnd(Game& g);
 // Leaves the session (after a short while for what the others still need when `linger`) and
 // gives the screen back to the player's own view.
 void closeNetGame(Game& g, bool linger);
