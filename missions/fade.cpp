@@ -46,11 +46,36 @@ void fadeStep(Game& g, F&& statement) {
 }
 
 // The blocking part of the fade-info screen: caption, picture or text page between two fades.
+// The screen size of this machine while a page is shown: on another player's machine of a game
+// for several the page fills that player's own screen, not the first player's. The rules' sizes
+// come back for the script's wait check and when the page is over.
+class PageScreen {
+public:
+    explicit PageScreen(Game& g)
+        : w_(g.world), own_(g.shell.view), keep_{w_.SWidth, w_.SHeight, w_.viewwidth, w_.viewheight} {
+        local(true);
+    }
+    ~PageScreen() { local(false); }
+    void local(bool on) {
+        if (own_.slot <= 0) return;
+        w_.SWidth = on ? Integer(own_.width) : keep_[0];
+        w_.SHeight = on ? Integer(own_.height) : keep_[1];
+        w_.viewwidth = on ? Integer(own_.width) : keep_[2];
+        w_.viewheight = on ? Integer(own_.height) : keep_[3];
+    }
+
+private:
+    World& w_;
+    const OwnView& own_;
+    const Integer keep_[4];
+};
+
 void fadeScreen(Game& g, int16_t& p) {
     World& w = g.world;
     ScreenState& s = g.render.screen;
     Surface& bb = g.render.backbuffer;
     Surface& front = g.render.frontsurface;
+    PageScreen screen(g);
     const int64_t vw = w.viewwidth, vh = w.viewheight;
     fadeStep(g, [&] {
         DDfillrect(front, 0, 0, vw, vh, 0);
@@ -138,9 +163,11 @@ void fadeScreen(Game& g, int16_t& p) {
         // A picture page, or a text page where nobody can press a key: shown for three seconds.
         fadeStep(g, [&] { waitMs(g, 3000); });
     }
+    screen.local(false);
     w.scriptrun = kTrue;
     g.missions.waitticks = 0;
     fadeStep(g, [&] { scriptWaitCheck(g); });
+    screen.local(true);
     // Fade out in half a second.
     for (int i = 0; i < 100; ++i) {
         ++p;
