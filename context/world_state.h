@@ -167,6 +167,20 @@ inline bool flownByOther(const World& w, int64_t i) {
     return k > 0 && !w.playerai[size_t(k)];
 }
 
+// A battle team against team: players of the game for several fly for two teams.
+inline bool teamBattle(const World& w) {
+    for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k)
+        if (w.playerteam[size_t(k)] != w.playerteam[0]) return true;
+    return false;
+}
+
+// An active ship of team t is left.
+inline bool teamFlies(const World& w, int64_t t) {
+    for (int i = 0; i <= lastShip(w); ++i)
+        if (w.ships[size_t(i)].active && w.ships[size_t(i)].team == t) return true;
+    return false;
+}
+
 // Computer control flies ship i: every ship in the demonstration, the own ship on autopilot,
 // and every other ship no player flies.
 inline bool computerFlies(const World& w, int64_t i) {

@@ -303,16 +303,23 @@ void drawFailure(Game& g) {
     const World& w = g.world;
     const PageView v = pageView(g);
     const double cx = double(v.w) / 2;
-    const bool won = w.mo == kModeWon;
+    // Team against team: the battle's end, as this machine's player's team did.
+    const bool battle = teamBattle(w);
+    const int slot = std::clamp(g.shell.view.slot, 0, kPlayerSlots - 1);
+    const bool won = battle ? teamFlies(w, w.playerteam[size_t(slot)]) : w.mo == kModeWon;
+    const char* title = battle ? (won ? "Gefecht gewonnen" : "Gefecht verloren")
+                               : (won ? "Kampagne gewonnen" : "Mission gescheitert");
+    const char* line = battle ? (won ? "Das andere Team hat kein Schiff mehr." : "Dein Team hat kein Schiff mehr.")
+                              : (won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot."
+                                     : "Dein letztes Schiff ist verloren.");
     DDfillrect(bb, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330),
                rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
     setFont(bb, "Arial", 36 * v.s, true);
     setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
-    drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), won ? "Kampagne gewonnen" : "Mission gescheitert");
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), title);
     setFont(bb, "Arial", 16 * v.s, false);
     setTextColor(bb, rgb(255, 210, 200));
-    drawText(g, bb, pageX(v, cx - 230), pageY(v, 250),
-             won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot." : "Dein letztes Schiff ist verloren.");
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 250), line);
     drawText(g, bb, pageX(v, cx - 230), pageY(v, 278),
              "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
     setFont(bb, "Arial", 12, false);

@@ -410,6 +410,11 @@ void openFailPage(Game& g) {
         return;
     }
     ui.failmenubutton.caption = "Hauptmen\xfc";
+    if (g.net.running) {
+        // A game for several is not played again on one machine alone: only the way out.
+        target(g, ui.failmenubutton, cx - 100, 360, 200, 50);
+        return;
+    }
     target(g, ui.retrybutton, cx - 230, 360, 200, 50);
     target(g, ui.failmenubutton, cx + 30, 360, 200, 50);
 }

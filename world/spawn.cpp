@@ -21,6 +21,7 @@ void shipsnrup(Game& g) {
     });
     for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k)
         guard([&] { if (w.mo == kModeGame) takeplayership(g, k); });
+    guard([&] { if (w.mo == kModeGame) endTeamBattle(g); });
     guard([&] {
         const int64_t ownteam = at(w.ships, w.owni).team;
         for (int64_t i = 0; i <= w.shipmax; ++i) {
@@ -188,6 +189,9 @@ void takenextship(Game& g) {
             }
         }
     });
+    // Team against team the battle ends when a team has no ship left (endTeamBattle); until
+    // then the player watches.
+    if (next < 0 && teamBattle(w)) return;
     // Another player of the team still flies: the player watches until a ship is free.
     if (next < 0 && lost) {
         for (int k = 1; k < std::min(w.players, kPlayerSlots); ++k) {
@@ -259,6 +263,19 @@ void checkgate(Game& g, int slot) {
     const objrec& gate = w.gate[0];
     const bool inside = gate.x < s.x && s.x < gate.x + 150 && gate.y < s.y && s.y < gate.y + 200;
     if (inside && w.gateopen) enterSector(g, g.missions.gatepath);
+}
+
+void endTeamBattle(Game& g) {
+    World& w = g.world;
+    if (!teamBattle(w)) return;
+    for (int k = 0; k < std::min(w.players, kPlayerSlots); ++k) {
+        const int64_t t = w.playerteam[size_t(k)];
+        if (teamFlies(w, t)) continue;
+        WriteLn(g, "Gefecht beendet: Team " + std::to_string(t) + " hat kein Schiff mehr (Tick " +
+                       std::to_string(g.shell.tickcount) + ")");
+        w.mo = kModeFailed;  // the end screen tells each player how the own team did
+        return;
+    }
 }
 
 void takeplayership(Game& g, int k) {

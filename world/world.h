@@ -64,6 +64,9 @@ void seatplayers(Game& g, int players);
 // Player k (1..players-1) whose ship is lost takes the first active ship of its team nobody
 // else flies; with none free it waits for one (its ship -1).
 void takeplayership(Game& g, int k);
+// Team against team the battle is over when a team of the players has no active ship left; the
+// world stops in kModeFailed and the end screen shows each player the own team's result.
+void endTeamBattle(Game& g);
 // Team against team: the players of odd slots take ships of the other team of the sector. False
 // (nobody moved) when the sector has no active ship of another team.
 bool splitTeams(Game& g);
