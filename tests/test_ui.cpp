@@ -671,6 +671,30 @@ TEST_F(UiFixture, AMissionFailingUnderTheInGameMenuTakesItsPagesAway) {
     EXPECT_LT(g.ui.retrybutton.x, 1024);
 }
 
+// A game for several is not saved, loaded or played again on one machine alone: its in-game menu
+// has no "Speichern" and "Laden", and its end screen only the way out.
+TEST_F(UiFixture, AGameForSeveralOffersNoSaveLoadOrRetry) {
+    World& w = g.world;
+    const auto shown = [](const widget& wd) { return wd.x + wd.w > 0 && wd.x < 1024 && wd.y < 768 && wd.y + wd.h > 0; };
+    for (bool several : {false, true}) {
+        buildWidgets(g);
+        g.net.running = several;
+        w.mo = kModeGame;
+        w.menuopen = kTrue;
+        g.ui.menuaction = kActOptions;
+        dispatchAction(g);
+        settle();
+        EXPECT_EQ(shown(g.ui.savebutton), !several);
+        EXPECT_EQ(shown(g.ui.loadbutton), !several);
+        EXPECT_TRUE(shown(g.ui.messagesbutton));
+        w.mo = kModeFailed;
+        settle();
+        EXPECT_EQ(shown(g.ui.retrybutton), !several);
+        EXPECT_TRUE(shown(g.ui.failmenubutton));
+    }
+    g.net.running = false;
+}
+
 // The key page, from the options and from the in-game menu, lists every key and mouse action
 // with its binding as it stands now.
 TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {

@@ -315,12 +315,13 @@ void openOptions(Game& g) {
             ui.replaybutton.action = kActSaveReplay;
             target(g, ui.replaybutton, x, 670 + dy, 250, 50);
         }
-        // In a game: save, load and the message log beside the options.
-        if (w.mo == kModeGame) {
+        // In a game: save, load and the message log beside the options. A game for several is
+        // neither saved nor loaded on one machine alone.
+        if (w.mo == kModeGame && !g.net.running) {
             target(g, ui.savebutton, x + 230, 250 + dy, 200, 50);
             target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
-            target(g, ui.messagesbutton, x + 230, 450 + dy, 200, 50);
         }
+        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, 450 + dy, 200, 50);
     } else {
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
