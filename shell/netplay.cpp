@@ -26,6 +26,9 @@ namespace korvat {
 // A session's player is a world's player slot.
 static_assert(net::kMaxPlayers == kPlayerSlots);
 
+// The free battle team against team: three ships a side among asteroids, nobody through the gate.
+constexpr const char* kBattleSave = "gefecht";
+
 namespace {
 
 std::string joinNames(const std::vector<std::string>& names) {
@@ -373,8 +376,8 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
     }
     if (!host && n.session->started()) go = true;
     if (!go) return false;
-    // Together in the campaign's current mission, or a free battle in the demonstration's sector.
-    const std::string save = n.mode == NetMode::Coop ? currentMissionSave(g) : std::string("movie");
+    // Together in the campaign's current mission, or the free battle of both teams.
+    const std::string save = n.mode == NetMode::Coop ? currentMissionSave(g) : std::string(kBattleSave);
     std::string error;
     if (!startNetGameHere(g, save, error)) {
         fail(error);
@@ -433,7 +436,7 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
             showLines(g, lines);
         }
     }
-    const std::string save = !o.load.empty() ? o.load : o.teams ? std::string("movie") : currentMissionSave(g);
+    const std::string save = !o.load.empty() ? o.load : o.teams ? std::string(kBattleSave) : currentMissionSave(g);
     if (!startNetGameHere(g, save, error)) {
         message = error;
         closeNetGame(g, false);

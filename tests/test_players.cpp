@@ -309,9 +309,9 @@ TEST(Players, InATeamBattleTheSecondPlayerFliesForTheOtherTeam) {
     TempFolder a{TempFolder::GeneratedData}, b{TempFolder::GeneratedData};
     auto host = std::make_unique<Game>(), client = std::make_unique<Game>();
     std::string error;
-    ASSERT_TRUE(testing::startHeadless(*host, a.path(), "movie", error)) << error;
-    ASSERT_TRUE(testing::startHeadless(*client, b.path(), "movie", error)) << error;
-    const NetStart start = makeNetStart(*host, "movie", 8, 2, 1);
+    ASSERT_TRUE(testing::startHeadless(*host, a.path(), "gefecht", error)) << error;
+    ASSERT_TRUE(testing::startHeadless(*client, b.path(), "gefecht", error)) << error;
+    const NetStart start = makeNetStart(*host, "gefecht", 8, 2, 1);
     ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
     ASSERT_TRUE(beginNetGame(*client, start, 1, error)) << error;
     const World& w = host->world;
@@ -322,21 +322,18 @@ TEST(Players, InATeamBattleTheSecondPlayerFliesForTheOtherTeam) {
     EXPECT_NE(w.ships[size_t(second)].team, w.ships[size_t(own)].team);
     const long differs = firstDifference(*host, *client, 200);
     EXPECT_EQ(differs, 0) << "the worlds differ after tick " << differs;
-    // The battle is over, on both machines, when a team has no ship left; the other flies on.
-    auto over = [](const World& x) {
-        return x.mo == kModeFailed && teamFlies(x, x.playerteam[0]) != teamFlies(x, x.playerteam[1]);
-    };
-    EXPECT_TRUE(over(w));
-    EXPECT_TRUE(over(client->world));
-    // Either team's end ends it: here the second player's team loses its every ship.
-    for (Game* g : {host.get(), client.get()}) {
-        ASSERT_TRUE(beginNetGame(*g, start, g == host.get() ? 0 : 1, error)) << error;
-        for (objrec& s : g->world.ships)
-            if (s.team == g->world.playerteam[1]) s.active = kFalse;
+    // The battle is over, on both machines alike, when either team has no ship left; the other
+    // flies on.
+    for (int beaten : {0, 1}) {
+        for (Game* g : {host.get(), client.get()}) {
+            ASSERT_TRUE(beginNetGame(*g, start, g == host.get() ? 0 : 1, error)) << error;
+            for (objrec& s : g->world.ships)
+                if (s.team == g->world.playerteam[size_t(beaten)]) s.active = kFalse;
+        }
+        EXPECT_EQ(firstDifference(*host, *client, 2), 0);
+        EXPECT_EQ(w.mo, kModeFailed) << "team of player " << beaten + 1;
+        EXPECT_TRUE(teamFlies(w, w.playerteam[size_t(1 - beaten)]));
     }
-    EXPECT_EQ(firstDifference(*host, *client, 2), 0);
-    EXPECT_TRUE(over(w));
-    EXPECT_TRUE(teamFlies(w, w.playerteam[0]));
     // A mission whose enemies have not come through the gate yet has no second team to join.
     const NetStart lone = makeNetStart(*host, "velmora", 8, 2, 1);
     EXPECT_FALSE(beginNetGame(*client, lone, 1, error));

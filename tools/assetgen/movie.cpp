@@ -1,7 +1,8 @@
-// The demonstration game "movie": a battle of both teams among asteroids, written with the
-// game's own save code.
+// The demonstration game "movie" and the free battle "gefecht": a battle of both teams among
+// asteroids, written with the game's own save code.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "assetgen.h"
 #include "core/geometry.h"
@@ -58,9 +59,9 @@ void setShip(korvat::objrec& s, const ShipSetup& c, int slot) {
     s.vy = -static_cast<int>(d.dy) * 12;
 }
 
-}  // namespace
-
-void makeMovie(const fs::path& root) {
+// The battle among asteroids. The demonstration opens in the middle of it, the lines close and
+// shots in flight; the free battle of a game for several has the teams start apart.
+void makeBattle(const fs::path& root, const char* name, bool demonstration) {
     auto game = std::make_unique<korvat::Game>();
     korvat::Game& g = *game;
     g.files.root = root;
@@ -73,7 +74,11 @@ void makeMovie(const fs::path& root) {
         {9, 1, -420, -160, 20, 5, 2, 3},   {3, 2, 640, -120, 46, 0, 2, 1},
         {6, 2, 780, 210, 44, 1, 3, 2},     {2, 2, 520, 380, 50, 2, 1, 1},
     };
-    for (int i = 0; i < 6; ++i) setShip(w.ships[static_cast<size_t>(i)], setup[i], i);
+    for (int i = 0; i < 6; ++i) {
+        ShipSetup c = setup[i];
+        if (!demonstration) c.x += c.team == 1 ? -900 : 900;
+        setShip(w.ships[static_cast<size_t>(i)], c, i);
+    }
     // Asteroids drifting about the battle.
     const long ax[] = {250, -600, 900, -200, 1300, 400, -900, 1500};
     const long ay[] = {-450, -500, -650, 650, 300, 800, 250, -200};
@@ -91,7 +96,7 @@ void makeMovie(const fs::path& root) {
         a.heading = 1;
     }
     // Shots in flight between the lines, and two homing missiles.
-    for (int i = 1; i <= 24; ++i) {
+    for (int i = 1; i <= 24 && demonstration; ++i) {
         auto& s = w.shots[static_cast<size_t>(i)];
         bool fromFriend = i % 2 == 1;
         int dir = fromFriend ? 16 : 46;
@@ -113,7 +118,7 @@ void makeMovie(const fs::path& root) {
         s.age = 3;
         s.frame = 1;
     }
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= 2 && demonstration; ++i) {
         auto& r = w.rockets[static_cast<size_t>(i)];
         int dir = i == 1 ? 16 : 46;
         const auto& d = dirtab[static_cast<size_t>(dir)];
@@ -129,9 +134,19 @@ void makeMovie(const fs::path& root) {
         r.age = 2;
     }
     fs::create_directories(root / "saves");
-    korvat::savegame(g, "movie");
-    if (!fs::exists(root / "saves" / "movie" / "q.dat")) throw std::runtime_error("the movie save was not written");
-    keepOnlyTheWorld(root / "saves" / "movie");
+    korvat::savegame(g, name);
+    if (!fs::exists(root / "saves" / name / "q.dat"))
+        throw std::runtime_error(std::string("the ") + name + " save was not written");
+    keepOnlyTheWorld(root / "saves" / name);
+}
+
+}  // namespace
+
+void makeMovie(const fs::path& root) {
+    makeBattle(root, "movie", true);
+    // The free battle team against team of a game for several: its script brings no one
+    // through the gate, so both teams stay even.
+    makeBattle(root, "gefecht", false);
 }
 
 void keepOnlyTheWorld(const fs::path& folder) {
