@@ -123,10 +123,7 @@ void weapons(Game& g, int slot) {
                 c.specialfire = kFalse;
                 // A held key must be pressed again for the next packs: the key of the player
                 // at this machine, whose ship that is (in a game for several not always owni's).
-                const int own = g.shell.view.slot;
-                const int64_t mine = own > 0 && own < std::min(w.players, kPlayerSlots) ? w.playership[size_t(own)]
-                                                                                       : int64_t(w.owni);
-                if (slot == mine) g.input.keystate[kVkControl] = 0;
+                if (slot == localPlayerShip(w, g.shell.view)) g.input.keystate[kVkControl] = 0;
                 guard([&] { droppacks(g, slot, s.x + 50, s.y + 50, int(s.team), s.heading); });
             }
             c.specialfire = kFalse;

@@ -2,6 +2,7 @@
 // rooms below read `quit` (a modal wait ends when the window closes) and `saver`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,24 @@ struct OwnView {
     int width = 1024, height = 768;  // the local screen size
     int detail = 10;              // the local graphics detail
 };
+
+// The ship of the player at this machine: owni in a game alone and on the first player's
+// machine, else the ship the player's slot flies (-1: none left).
+inline int64_t localPlayerShip(const World& w, const OwnView& v) {
+    if (v.slot <= 0) return int64_t(w.owni);
+    if (v.slot >= std::min(w.players, kPlayerSlots)) return -1;
+    const int64_t s = w.playership[size_t(v.slot)];
+    return s >= 0 && s <= lastShip(w) ? s : -1;
+}
+
+// The world's screen, view and detail as the own view has them (the display is left as it is).
+inline void takeOwnScreen(World& w, const OwnView& v) {
+    w.SWidth = v.width;
+    w.SHeight = v.height;
+    w.viewwidth = v.width;
+    w.viewheight = v.height;
+    w.detail = v.detail;
+}
 
 struct ShellState {
     int64_t lasttick = 0;                 // clock at the start of the last tick

@@ -81,13 +81,7 @@ void showLines(Game& g, const std::vector<std::string>& lines) {
 void restoreLocalView(Game& g) {
     OwnView& v = g.shell.view;
     World& w = g.world;
-    if (g.net.running) {
-        w.SWidth = v.width;
-        w.SHeight = v.height;
-        w.viewwidth = v.width;
-        w.viewheight = v.height;
-        w.detail = v.detail;
-    }
+    if (g.net.running) takeOwnScreen(w, v);
     v = OwnView{};
     w.players = 1;
     g.input.fed = false;

@@ -22,11 +22,7 @@ namespace {
 
 // The ship the own view follows: the player's own, else (none left) where the rules view looks.
 int64_t viewShip(const Game& g) {
-    const World& w = g.world;
-    const OwnView& v = g.shell.view;
-    if (v.slot <= 0 || v.slot >= std::min(w.players, kPlayerSlots)) return -1;
-    const int64_t s = w.playership[size_t(v.slot)];
-    return s >= 0 && s <= lastShip(w) ? s : -1;
+    return g.shell.view.slot > 0 ? localPlayerShip(g.world, g.shell.view) : -1;
 }
 
 // The rules view's camera formula, for the own camera: a third of the gap to the ship each tick.
@@ -79,11 +75,7 @@ void placeOwnView(Game& g, double t) {
     const bool jump = std::llabs(v.camx - v.prevx) > 600 || std::llabs(v.camy - v.prevy) > 600;
     w.shakex = jump ? v.camx : int64_t(std::llround(double(v.prevx) + double(v.camx - v.prevx) * t));
     w.shakey = jump ? v.camy : int64_t(std::llround(double(v.prevy) + double(v.camy - v.prevy) * t));
-    w.SWidth = v.width;
-    w.SHeight = v.height;
-    w.viewwidth = v.width;
-    w.viewheight = v.height;
-    w.detail = v.detail;
+    takeOwnScreen(w, v);
 }
 
 void drawOwnView(Game& g) {
