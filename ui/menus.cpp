@@ -321,7 +321,7 @@ void openOptions(Game& g) {
             target(g, ui.savebutton, x + 230, 250 + dy, 200, 50);
             target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
         }
-        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, 450 + dy, 200, 50);
+        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, (g.net.running ? 250 : 450) + dy, 200, 50);
     } else {
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
