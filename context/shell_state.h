@@ -36,6 +36,7 @@ struct InBetween {
     InputState input;
     NetPage netpage = NetPage::None;    // the Mehrspieler page shown and its field being typed
     int netediting = 0;
+    Byte blinkcount;                    // the highscore name entry's caret counts the ticks' frames
 };
 
 // The own view of a player who is not the game's own player (owni): a game for several plays

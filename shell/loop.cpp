@@ -230,6 +230,12 @@ void GameLoop(Game& g) {
     if (in.fed) applyOtherFrames(g, FramePart::Keys);
 }
 
+void drawModePage(Game& g) {
+    const World& w = g.world;
+    if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
+    if (w.mo == kModeLoadPage) guard([&] { gmenuedraw(g); });
+}
+
 void drawLoop(Game& g) {
     World& w = g.world;
     // Another player's own view: the rules view's frame is decided, not painted, then the own
@@ -245,9 +251,8 @@ void drawLoop(Game& g) {
     if (w.waiting == 0) guard([&] { Draw(g); });
     if (own && paint) setPainting(g, true);
     // 4. The mode's own screen.
-    if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
+    drawModePage(g);
     w.demomode = vb(w.mo != kModeGame);
-    if (w.mo == kModeLoadPage) guard([&] { gmenuedraw(g); });
     // 5. The fade-info screen (its caption is made only while a fade runs).
     if (g.render.screen.fadephase != 0) guard([&] { fadeinfo(g, " " + g.shell.infotext); });
     if (own) drawOwnView(g);

@@ -121,6 +121,8 @@ void endTickReplay(Game& g);
 void GameLoop(Game& g);
 // One frame.
 void drawLoop(Game& g);
+// The page a mode draws over the world and its HUD: the highscore table, the load page.
+void drawModePage(Game& g);
 // Handles one window event: key table, text entry, mouse cursor and buttons, quit.
 void handleEvent(Game& g, const PlatformEvent& ev);
 // Lets waiting window events run (drains the queue without blocking).
@@ -141,7 +143,8 @@ void frameShown(Game& g);
 
 // --- shell/smooth.cpp ---
 // In-between frames are drawn now: smooth motion is on, frames are drawn into a window, and
-// the game is in flight or in the main menu with no fade or wait under way.
+// the world runs on the screen (in flight, or behind a menu, the load page, the highscores or
+// an end screen) with no fade or wait under way.
 bool smoothWanted(const Game& g);
 // Keeps the world as it stands before a tick: the start of the in-between frames' motion.
 void keepWorldBefore(Game& g);

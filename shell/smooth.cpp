@@ -45,6 +45,12 @@ void placeParticles(Table& now, const Table& before, double t) {
     }
 }
 
+// The modes that show the world running: every one but a start before the first mode.
+bool worldBehind(int16_t mo) {
+    return mo == kModeMenu || mo == kModeGame || mo == kModeGameOver || mo == kModeLoadPage ||
+           mo == kModeFailed || mo == kModeWon;
+}
+
 }  // namespace
 
 void placeBetween(World& w, const World& before, double t) {
@@ -91,7 +97,7 @@ void placeBetween(World& w, const World& before, double t) {
 bool smoothWanted(const Game& g) {
     const World& w = g.world;
     return g.shell.smooth && g.shell.video && g.platform && g.platform->interactive() &&
-           g.render.paint && (w.mo == kModeMenu || w.mo == kModeGame) && w.waiting == 0 &&
+           g.render.paint && worldBehind(w.mo) && w.waiting == 0 &&
            g.render.screen.fadephase == 0;
 }
 
@@ -112,6 +118,7 @@ void keepDrawnState(Game& g) {
     k.input = g.input;
     k.netpage = g.net.page;
     k.netediting = g.net.editing;
+    k.blinkcount = g.persist.blinkcount;
 }
 
 void putBackDrawnState(Game& g) {
@@ -124,6 +131,7 @@ void putBackDrawnState(Game& g) {
     g.input = k.input;
     g.net.page = k.netpage;
     g.net.editing = k.netediting;
+    g.persist.blinkcount = k.blinkcount;
 }
 
 void drawBetween(Game& g, double t) {
@@ -145,6 +153,7 @@ void drawBetween(Game& g, double t) {
         // The in-between frame before may have left the back buffer black already.
         if (!black) DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
         Draw(g);
+        drawModePage(g);
         PictureTables& pt = g.render.pt;
         DDblendframe(g, pt.pics[kPicCursor], pt.picrects[kPicCursor], curx - 25, cury - 25, 1, 50,
                      false, true, false, 0, 0);

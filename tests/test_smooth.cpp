@@ -12,6 +12,7 @@
 #include "allocation_count.h"
 #include "combat/combat.h"
 #include "flight_fixture.h"
+#include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
 #include "shell/shell.h"
@@ -76,6 +77,43 @@ TEST(Smooth, InBetweenFramesLeaveTheWorldAndTheTickFramesAsTheyWere) {
         EXPECT_TRUE(a == b) << file << " differs";
     }
     EXPECT_EQ(plain.g->rnd.state, smooth.g->rnd.state);
+}
+
+// The pages that stand over the running world (an end screen, the load page, the highscores
+// with a name being typed) have their frames between the ticks too, and those leave the world,
+// the pages and the name entry's caret as they were.
+TEST(Smooth, PagesOverTheRunningWorldLeaveItAsItWas) {
+    const struct {
+        const char* name;
+        void (*open)(Game&);
+    } pages[] = {
+        {"end screen", [](Game& g) { g.world.mo = kModeFailed; }},
+        {"load page", [](Game& g) { g.world.mo = kModeLoadPage; }},
+        {"highscores", [](Game& g) {
+             g.world.score = 999999;
+             Scoreload(g);
+             g.input.typedtext = "Ada";
+         }},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        Battle plain, smooth;
+        for (Battle* b : {&plain, &smooth}) {
+            for (int t = 0; t < 40; ++t) b->tick(0);
+            page.open(*b->g);
+        }
+        for (int t = 1; t <= 60; ++t) {
+            plain.tick(0);
+            smooth.tick(3);
+            ASSERT_EQ(frameSum(plain.g->render.frontsurface.px),
+                      frameSum(smooth.g->render.frontsurface.px))
+                << "tick " << t;
+        }
+        EXPECT_EQ(plain.g->world.mo, smooth.g->world.mo);
+        EXPECT_EQ(worldhash(*plain.g), worldhash(*smooth.g));
+        EXPECT_EQ(plain.g->rnd.state, smooth.g->rnd.state);
+        EXPECT_EQ(int(plain.g->persist.blinkcount), int(smooth.g->persist.blinkcount));
+    }
 }
 
 TEST(Smooth, InBetweenFramesShowMotionAndNoSound) {
