@@ -22,8 +22,13 @@ void Steurung(Game& g);
 // The keys' part of an input frame reaches the player's ship: control flags, the weapons, the
 // target and the orders to the team.
 void applyKeys(Game& g, const InputFrame& f);
-// Opens the in-game menu.
+// The Escape key: in flight it opens the in-game menu; with a menu open or on a menu page it
+// goes back (goBack).
 void escape(Game& g);
+// One step back, for Escape and the pad's B: the in-game menu closes (or its question before
+// leaving is answered no), a menu page or the highscores return to the main menu, a Mehrspieler
+// page leaves as its "Zurück" does. The end screens and flight are left alone.
+void goBack(Game& g);
 // Checks the typed text for the code words (mode 2 only).
 void cheatloop(Game& g);
 // The typed code word of an input frame takes effect.

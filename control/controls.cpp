@@ -72,12 +72,8 @@ void Steurung(Game& g) {
             }
         });
         guard([&] { if (pressed(kActEnter) || padpressed(g, kPadA)) dispatchAction(g); });
-        // The pad's B goes back: out of the in-game menu, or to the main menu.
-        guard([&] {
-            if (!padpressed(g, kPadB)) return;
-            g.ui.menuaction = w.menuopen ? kActResume : kActBack;
-            dispatchAction(g);
-        });
+        // The pad's B goes back as Escape does in the menus.
+        guard([&] { if (padpressed(g, kPadB)) goBack(g); });
     }
     // A script waiting for a key goes on once that key is held.
     guard([&] {
@@ -91,7 +87,6 @@ void Steurung(Game& g) {
             newmessage(g, "Schnell gespeichert ", true);
         }
     });
-    guard([&] { if (pressed(kActEscape)) escape(g); });
     bool enter = false;
     if (held(kActEnter)) {
         enter = true;
@@ -250,11 +245,38 @@ void applyKeys(Game& g, const InputFrame& f) {
 
 void escape(Game& g) {
     World& w = g.world;
+    // A key capture and a text field being typed in take their Escape themselves; everywhere
+    // but in flight Escape goes back.
+    if (g.ui.capturing || g.input.field.open) return;
+    if (w.mo != kModeGame || w.menuopen) {
+        goBack(g);
+        return;
+    }
     g.missions.moviemode = false;
     if (w.mo == kModeGame) g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
     w.menuopen = kTrue;
     guard([&] { mainMenuClose(g); });
     guard([&] { openOptions(g); });
+}
+
+void goBack(Game& g) {
+    const World& w = g.world;
+    UiState& ui = g.ui;
+    if (ui.capturing || g.input.field.open) return;
+    int64_t action = 0;
+    if (w.mo == kModeGame) {
+        // Out of the in-game menu, or out of the question before leaving the mission.
+        if (w.menuopen) action = ui.quitasked ? kActQuitNo : kActResume;
+    } else if (w.mo == kModeGameOver) {
+        action = kActBack;  // as a click: the table is kept
+    } else if (w.mo == kModeMenu || w.mo == kModeLoadPage) {
+        action = g.net.page != NetPage::None ? kActNetLeave : kActBack;
+    }
+    // The end screens keep their choice: a key pressed in the moment the mission is lost
+    // must not throw "Nochmal" away.
+    if (action == 0) return;
+    ui.menuaction = action;
+    dispatchAction(g);
 }
 
 void cheatloop(Game& g) {

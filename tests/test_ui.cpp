@@ -48,6 +48,11 @@ struct UiFixture : ::testing::Test {
         g.world.curx = double(wd.x) + 5;
         g.world.cury = double(wd.y) + 5;
     }
+    // Runs a menu action as a click would.
+    void act(int64_t a) {
+        g.ui.menuaction = a;
+        dispatchAction(g);
+    }
     // Lets every widget slide until it rests.
     void settle() {
         for (int i = 0; i < 200; ++i) drawWidgets(g);
@@ -282,9 +287,11 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     const std::string capture = "Bitte Taste dr\xfc" "cken";
 
     g.input.keystate[27] = 1;
+    g.input.keydown[27] = 1;
     g.ui.menuaction = kActFirstKey + 5;
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
+    EXPECT_EQ(g.input.keydown[27], 0) << "the capture's Escape would close the menu next tick";
     EXPECT_EQ(fire.caption, "Feuern :Strg/Crtl-Taste / Pad RT");  // the label names its key again
 
     g.input.keystate[27] = 2;
@@ -337,6 +344,60 @@ TEST_F(UiFixture, InGameMenuResumes) {
     escape(g);
     EXPECT_LT(g.ui.qualityslider.ty, 0);
     EXPECT_LT(g.ui.savebutton.ty, 768);
+}
+
+// Escape goes one step back: in flight it opens the in-game menu and closes it again, on a
+// menu page it returns to the main menu, and it leaves the end screen's choice alone.
+TEST_F(UiFixture, EscapeGoesOneStepBack) {
+    World& w = g.world;
+    auto mainMenuShown = [&] { return 0 <= g.ui.mainbuttons[0].tx && g.ui.mainbuttons[0].tx < 1024; };
+    const struct {
+        const char* page;
+        void (*open)(UiFixture&);
+        int16_t mode;  // after Escape
+        bool mainMenu;
+    } cases[] = {
+        {"main menu", [](UiFixture&) {}, kModeMenu, true},
+        {"options", [](UiFixture& f) { f.act(kActOptions); f.act(kActVideo); }, kModeMenu, true},
+        {"new game", [](UiFixture& f) { f.act(kActNewGamePage); }, kModeMenu, true},
+        {"load page", [](UiFixture& f) { f.act(kActLoadPage); }, kModeMenu, true},
+        {"highscores", [](UiFixture& f) { f.act(kActHighscore); }, kModeMenu, true},
+        {"Mehrspieler", [](UiFixture& f) { f.act(kActMultiplayer); }, kModeMenu, true},
+        {"end screen", [](UiFixture& f) { mainMenuClose(f.g); f.g.world.mo = kModeFailed; }, kModeFailed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        w.mo = kModeMenu;
+        w.menuopen = kFalse;
+        mainMenuOpen(g);
+        c.open(*this);
+        escape(g);
+        EXPECT_EQ(w.mo, c.mode);
+        EXPECT_FALSE(w.menuopen) << "the demonstration stands still";
+        EXPECT_EQ(mainMenuShown(), c.mainMenu);
+        EXPECT_GE(g.ui.audiobutton.ty, 768) << "the options are away";
+        EXPECT_EQ(g.net.page, NetPage::None);
+    }
+    // In flight: open, the question before leaving, no, closed.
+    w.mo = kModeGame;
+    escape(g);
+    ASSERT_TRUE(w.menuopen);
+    act(kActBack);
+    ASSERT_TRUE(g.ui.quitasked);
+    escape(g);
+    EXPECT_FALSE(g.ui.quitasked);
+    EXPECT_TRUE(w.menuopen);
+    escape(g);
+    EXPECT_FALSE(w.menuopen);
+    // A key capture and a text field take their Escape themselves.
+    escape(g);
+    g.ui.capturing = true;
+    escape(g);
+    EXPECT_TRUE(w.menuopen);
+    g.ui.capturing = false;
+    g.input.field.open = true;
+    goBack(g);
+    EXPECT_TRUE(w.menuopen);
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {

@@ -263,6 +263,8 @@ void captureKey(Game& g, widget& wd) {
         ui.capturedkey = captured;
         if (captured == kVkEscape) {
             ui.capturing = false;
+            // The Escape was for the capture: it does not go on to close the menu as well.
+            forgetkeypresses(g);
             return;
         }
         // A closed window (or no window at all, so that no key can ever come) ends the wait.
