@@ -89,9 +89,11 @@ void forgetbeams(Game& g);
 // The beams ship i fired in the tick's frame, drawn again moved with the ship, now drawn at the
 // screen point (sx, sy): for frames that must leave the world alone.
 void drawbeamsagain(Game& g, int i, double sx, double sy);
-// The phaser's and the lightning's drawing: drawn, and kept for drawbeamsagain.
+// The phaser's and the lightning's drawing: drawn (a line not, with draw false: it is off this
+// screen), and kept for drawbeamsagain.
 void beamglow(Game& g, int pic, double x, double y, long frame, long framewidth);
 void beambolt(Game& g, int64_t x, int64_t y, long frame, bool zoomed);
-void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2);
+void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2,
+              bool draw = true);
 
 }  // namespace korvat

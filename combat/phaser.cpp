@@ -11,6 +11,42 @@
 
 namespace korvat {
 
+namespace {
+
+void drawmark(Game& g, const BeamMark& m, double dx, double dy) {
+    PictureTables& pt = g.render.pt;
+    switch (m.kind) {
+        case BeamMark::Glow:
+            drawGlow(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
+                     m.framewidth, true);
+            break;
+        case BeamMark::Bolt:
+            DDblendframe(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
+                         m.framewidth, false, true, m.zoomed, 0, 0);
+            break;
+        case BeamMark::Line:
+            drawWideLine(g.render.backbuffer, m.width, m.colour, m.x1 + dx, m.y1 + dy, m.x2 + dx, m.y2 + dy);
+            break;
+    }
+}
+
+// Draws a mark of the tick's frame (unless it lies off this screen), and keeps it while a
+// ship's beams are drawn.
+void keepanddraw(Game& g, const BeamMark& m, bool draw = true) {
+    BeamTrace& bt = g.render.beams;
+    if (bt.open && bt.marks.size() < BeamTrace::kMaxMarks) bt.marks.push_back(m);
+    if (draw) drawmark(g, m, 0, 0);
+}
+
+// A glow of a beam off the rules view's screen, kept for the other players' views only.
+void keepglow(Game& g, int pic, double x, double y, long frame, long framewidth) {
+    keepanddraw(g, BeamMark{.kind = BeamMark::Glow, .pic = uint8_t(pic), .frame = frame,
+                            .framewidth = framewidth, .x1 = x, .y1 = y},
+                false);
+}
+
+}  // namespace
+
 void phaserbeam(Game& g, int pi, int qi) {
     World& w = g.world;
     const objrec& P = at(w.ships, pi);
@@ -18,6 +54,7 @@ void phaserbeam(Game& g, int pi, int qi) {
     // Beam strength 1..3 from the gun level; it divides the glow steps, so never 0.
     const int64_t v = std::clamp<int64_t>(P.mklevel / 2 + 1, 1, 3);
     const bool on = aufbildschirm(g, P.x, P.y) || aufbildschirm(g, Q.x, Q.y);
+    const bool keepoff = g.render.beams.keepoff;
     if (P.x == Q.x && P.y == Q.y) return;
     const double ddx = double(P.x - Q.x);
     const double ddy = double(P.y - Q.y);
@@ -51,6 +88,8 @@ void phaserbeam(Game& g, int pi, int qi) {
                 const int64_t r2 = roundeven(g.rnd.next());
                 beamglow(g, int(v), double(m + r1), double(o + r2), i / (10 * v) + 1, 20);
             });
+        else if (keepoff && w.detail < 8)
+            keepglow(g, int(v), double(m), double(o), i / (10 * v) + 1, 20);  // no random numbers
         if (i % 10 == 0) {
             bool stop = false;
             guard([&] {
@@ -60,13 +99,15 @@ void phaserbeam(Game& g, int pi, int qi) {
             if (stop) break;
         }
     }
-    if (w.detail >= 8 && (!full || on)) {
+    const bool drawn = !full || on;
+    if (w.detail >= 8 && (drawn || keepoff)) {
         guard([&] {
             const rgbcolor& c = at(w.boltcolors, v - 1);
-            beamline(g, 12, dimmed(c, 10), cx, cy, double(m), double(o));
-            beamline(g, 8, dimmed(c, 3), cx, cy, cx - gx / 1.5, cy - gy / 1.5);
-            beamline(g, 3, dimmed(c, 2), cx, cy, double(m), double(o));
-            beamline(g, 1, rgb(255, 255, 255), cx, cy, double(m), double(o));
+            const double ex = cx - gx / 1.5, ey = cy - gy / 1.5;
+            beamline(g, 12, dimmed(c, 10), cx, cy, double(m), double(o), drawn);
+            beamline(g, 8, dimmed(c, 3), cx, cy, ex, ey, drawn);
+            beamline(g, 3, dimmed(c, 2), cx, cy, double(m), double(o), drawn);
+            beamline(g, 1, rgb(255, 255, 255), cx, cy, double(m), double(o), drawn);
         });
     }
 }
@@ -103,35 +144,6 @@ void forgetbeams(Game& g) {
     bt.open = false;
 }
 
-namespace {
-
-
-void drawmark(Game& g, const BeamMark& m, double dx, double dy) {
-    PictureTables& pt = g.render.pt;
-    switch (m.kind) {
-        case BeamMark::Glow:
-            drawGlow(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
-                     m.framewidth, true);
-            break;
-        case BeamMark::Bolt:
-            DDblendframe(g, at(pt.firepics, m.pic), at(pt.firerects, m.pic), m.x1 + dx, m.y1 + dy, m.frame,
-                         m.framewidth, false, true, m.zoomed, 0, 0);
-            break;
-        case BeamMark::Line:
-            drawWideLine(g.render.backbuffer, m.width, m.colour, m.x1 + dx, m.y1 + dy, m.x2 + dx, m.y2 + dy);
-            break;
-    }
-}
-
-// Draws a mark of the tick's frame, and keeps it while a ship's beams are drawn.
-void keepanddraw(Game& g, const BeamMark& m) {
-    BeamTrace& bt = g.render.beams;
-    if (bt.open && bt.marks.size() < BeamTrace::kMaxMarks) bt.marks.push_back(m);
-    drawmark(g, m, 0, 0);
-}
-
-}  // namespace
-
 void beamglow(Game& g, int pic, double x, double y, long frame, long framewidth) {
     keepanddraw(g, BeamMark{.kind = BeamMark::Glow, .pic = uint8_t(pic), .frame = frame,
                             .framewidth = framewidth, .x1 = x, .y1 = y});
@@ -142,9 +154,11 @@ void beambolt(Game& g, int64_t x, int64_t y, long frame, bool zoomed) {
                             .framewidth = 20, .x1 = double(x), .y1 = double(y)});
 }
 
-void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2) {
+void beamline(Game& g, int width, uint32_t colour, double x1, double y1, double x2, double y2,
+              bool draw) {
     keepanddraw(g, BeamMark{.kind = BeamMark::Line, .width = width, .colour = colour, .x1 = x1,
-                            .y1 = y1, .x2 = x2, .y2 = y2});
+                            .y1 = y1, .x2 = x2, .y2 = y2},
+                draw);
 }
 
 void drawbeamsagain(Game& g, int i, double sx, double sy) {

@@ -63,6 +63,9 @@ struct BeamTrace {
     std::vector<BeamSpan> spans;
     std::vector<BeamMark> marks;
     bool open = false;  // a ship's beams are being drawn: their marks are kept
+    // Another player's own view is drawn from the marks: beams off the rules view's screen are
+    // kept too (without being drawn there), so that the own view shows them.
+    bool keepoff = false;
 };
 
 // Display state of the drawing layer.

@@ -242,6 +242,8 @@ void drawLoop(Game& g) {
     // view is drawn over it.
     const bool own = ownViewShown(g);
     const bool paint = g.render.paint;
+    // The own view shows beams that this frame's screen does not.
+    g.render.beams.keepoff = own;
     // 1. Clear the view black.
     guard([&] { clearBack(g, w.viewwidth, w.viewheight); });
     // 2. Light levels decay and the gamma ramp is set (not while a fade is in progress).

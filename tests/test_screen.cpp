@@ -14,6 +14,7 @@
 #include "render/draw.h"
 #include "render/render.h"
 #include "temp_folder.h"
+#include "world/world.h"
 
 using namespace korvat;
 
@@ -289,6 +290,41 @@ TEST_F(DrawFixture, PhaserProbesAlongTheBeamUpToItsLength) {
     EXPECT_EQ(int64_t(probe.kind), 1);
     // At low detail the beam is drawn as lines from the ship's centre.
     EXPECT_NE(pixel(260, 150), 0u);
+}
+
+// A phaser fired far off this screen, missing its target: this screen shows nothing of it.
+// Where another player's own view is drawn from the beams' marks, the marks are kept all the
+// same, at both levels of detail, without random numbers: the world goes on alike.
+TEST_F(DrawFixture, BeamsOffTheScreenAreKeptForTheOwnViewsOnly) {
+    w.ships[1].x = 9000;
+    w.ships[1].y = 9000;
+    w.ships[1].phaserlevel = 1;
+    w.ships[1].target = 2;
+    w.ships[2].x = 19000;
+    w.ships[2].y = 9000;
+    w.shipctl[1].firephaser = kTrue;
+    for (int detail : {5, 8}) {
+        SCOPED_TRACE(detail);
+        w.detail = detail;
+        size_t kept[2] = {};
+        uint64_t hash[2] = {};
+        for (bool keepoff : {false, true}) {
+            const auto before = std::make_unique<World>(w);
+            const Random rnd = g.rnd;
+            forgetbeams(g);
+            g.render.beams.keepoff = keepoff;
+            frameweapons(g, 1);
+            kept[keepoff] = g.render.beams.marks.size();
+            hash[keepoff] = worldhash(g);
+            EXPECT_EQ(g.rnd.state, rnd.state);
+            for (uint32_t p : g.render.backbuffer.px) ASSERT_EQ(p, 0u);
+            w = *before;
+            g.rnd = rnd;
+        }
+        EXPECT_EQ(kept[0], 0u);
+        EXPECT_GT(kept[1], 3u);
+        EXPECT_EQ(hash[0], hash[1]);
+    }
 }
 
 TEST_F(DrawFixture, LetterboxGrowsInFilmsAndVanishesAfter) {
