@@ -61,13 +61,13 @@ void Steurung(Game& g) {
     if ((w.menuopen || w.mo != kModeGame) && !g.ui.capturing) {
         guard([&] {
             if (pressed(kActUp)) {
-                --g.ui.menuaction;
+                stepMenu(g, -1);
                 pp(g);
             }
         });
         guard([&] {
             if (pressed(kActDown)) {
-                ++g.ui.menuaction;
+                stepMenu(g, 1);
                 pp(g);
             }
         });

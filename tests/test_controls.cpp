@@ -171,15 +171,16 @@ TEST_F(ControlsFixture, CommandKeysActOncePerPress) {
 // In a menu the arrow keys step the highlight once per press and Enter runs it once.
 TEST_F(ControlsFixture, MenuKeysStepOncePerPress) {
     w.mo = kModeMenu;
-    g.ui.menuaction = 2;
+    mainMenuOpen(g);
+    g.ui.menuaction = kActHighscore;
     down(kVkDown);
     for (int t = 0; t < 5; ++t) tick();
-    EXPECT_EQ(g.ui.menuaction, 3);
+    EXPECT_EQ(g.ui.menuaction, kActOptions);  // the entry below
     up(kVkDown);
     down(kVkUp);
     up(kVkUp);
     tick();
-    EXPECT_EQ(g.ui.menuaction, 2);
+    EXPECT_EQ(g.ui.menuaction, kActHighscore);
 }
 
 // During flight no widget is shown: a click (or a drag) leaves the game running and only fires

@@ -227,6 +227,9 @@ TEST_F(GamepadGame, WalksTheMenus) {
     pad(kPadDown, false);
     tap(kPadDown);
     tick();
+    EXPECT_EQ(g.ui.menuaction, kActHighscore);  // held or tapped, one entry on per press
+    tap(kPadDown);
+    tick();
     EXPECT_EQ(g.ui.menuaction, kActOptions);
     tap(kPadA);
     tick();

@@ -82,7 +82,7 @@ TEST_F(UiFixture, WidgetSlidesASeventhOfTheWayAndRestsShortOfItsTarget) {
     EXPECT_EQ(still.x, 0);
 }
 
-TEST_F(UiFixture, ArrowKeysWalkThroughEveryActionAndWrap) {
+TEST_F(UiFixture, TheSelectionStaysWithinTheActions) {
     drawWidgets(g);
     // Every widget counts, also those off screen and those without an action.
     EXPECT_EQ(g.ui.actionmin, 0);
@@ -303,6 +303,12 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     // Laid out again, the label shows its prefix with the new key.
     showControllerPage(g);
     EXPECT_EQ(fire.caption, "Feuern :F / Pad RT");
+
+    // The Enter that chose the label from the keys is still held: it is not the key bound.
+    g.input.keystate[70] = 0;
+    g.input.keystate[13] = 1;
+    dispatchAction(g);
+    EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, 70);
 }
 
 TEST_F(UiFixture, AnyClickOnTheHighscoreScreenSavesAndReturns) {
@@ -398,6 +404,31 @@ TEST_F(UiFixture, EscapeGoesOneStepBack) {
     g.input.field.open = true;
     goBack(g);
     EXPECT_TRUE(w.menuopen);
+}
+
+// The arrow keys walk the entries shown, top to bottom and around, never onto a page's entry
+// that is not on the screen.
+TEST_F(UiFixture, ArrowKeysWalkTheEntriesShown) {
+    auto walk = [&](int steps, int step) {
+        std::vector<int64_t> seen;
+        for (int i = 0; i < steps; ++i) {
+            stepMenu(g, step);
+            seen.push_back(g.ui.menuaction);
+        }
+        return seen;
+    };
+    mainMenuOpen(g);
+    g.ui.menuaction = kActExit;
+    EXPECT_EQ(walk(8, 1), (std::vector<int64_t>{kActNewGamePage, kActContinue, kActLoadPage, kActMultiplayer,
+                                                kActHighscore, kActOptions, kActExit, kActNewGamePage}));
+    EXPECT_EQ(walk(2, -1), (std::vector<int64_t>{kActExit, kActOptions}));
+    // The options of the main menu with the audio page beside them, row by row; the volume
+    // slider follows the mouse only.
+    act(kActOptions);
+    act(kActAudio);
+    g.ui.menuaction = 0;
+    EXPECT_EQ(walk(9, 1), (std::vector<int64_t>{kActAudio, kActVideo, kActControls, kAct3dSound, kActKeyPage,
+                                                kActQuad, kActBack, kActDifficulty, kActAudio}));
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {

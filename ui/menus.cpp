@@ -667,6 +667,15 @@ void leaveToMainMenu(Game& g) {
     mainMenuOpen(g);
 }
 
+namespace {
+
+// A page that is shown has its widgets headed for places on the screen.
+bool shownOn(const World& w, const widget& wd) {
+    return 0 <= wd.tx && wd.tx < w.SWidth && 0 <= wd.ty && wd.ty < w.SHeight;
+}
+
+}  // namespace
+
 widget* widgetAt(Game& g, double x, double y) {
     const World& w = g.world;
     // In flight the menus are away: no widget is shown.
@@ -674,11 +683,46 @@ widget* widgetAt(Game& g, double x, double y) {
     widget* found = nullptr;
     eachWidget(g.ui, [&](widget& wd) {
         if (found || wd.action == 0) return;
-        // A page that is shown has its widgets headed for places on the screen.
-        const bool shown = 0 <= wd.tx && wd.tx < w.SWidth && 0 <= wd.ty && wd.ty < w.SHeight;
-        if (shown && wd.x < x && x < wd.x + wd.w && wd.y < y && y < wd.y + wd.h) found = &wd;
+        if (shownOn(w, wd) && wd.x < x && x < wd.x + wd.w && wd.y < y && y < wd.y + wd.h) found = &wd;
     });
     return found;
+}
+
+void stepMenu(Game& g, int step) {
+    const World& w = g.world;
+    UiState& ui = g.ui;
+    // The entries shown, in reading order: top to bottom, left to right within a row. The
+    // sliders follow the mouse only, and the controller picture is no entry.
+    struct Entry {
+        int64_t row, x, y, action;
+    };
+    std::vector<Entry> shown;
+    eachWidget(ui, [&](widget& wd) {
+        if (wd.action == 0 || !shownOn(w, wd)) return;
+        if (&wd == &ui.volumeslider || &wd == &ui.qualityslider || &wd == &ui.controlleranchor) return;
+        shown.push_back(Entry{0, wd.tx, wd.ty, wd.action});
+    });
+    if (shown.empty()) return;
+    // Entries less than 20 pixels below the first of a row stand in that row.
+    std::stable_sort(shown.begin(), shown.end(), [](const Entry& a, const Entry& b) { return a.y < b.y; });
+    int64_t top = shown.front().y, row = 0;
+    for (Entry& e : shown) {
+        if (e.y - top >= 20) {
+            top = e.y;
+            ++row;
+        }
+        e.row = row;
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Entry& a, const Entry& b) {
+        return a.row != b.row ? a.row < b.row : a.x < b.x;
+    });
+    const auto n = int64_t(shown.size());
+    int64_t at = -1;
+    for (int64_t i = 0; i < n && at < 0; ++i)
+        if (shown[size_t(i)].action == int64_t(ui.menuaction)) at = i;
+    // From nothing selected, the first step goes to the first entry or the last.
+    const int64_t next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    ui.menuaction = shown[size_t(next)].action;
 }
 
 bool clickWidget(Game& g, double x, double y) {

@@ -54,6 +54,9 @@ void loadMenuClose(Game& g);
 void dispatchAction(Game& g);
 // The widget with an action under the point, on a page that is shown (none in flight).
 widget* widgetAt(Game& g, double x, double y);
+// The arrow keys and the pad's d-pad: the selection moves `step` entries on among the ones
+// shown (in reading order, around at the ends).
+void stepMenu(Game& g, int step);
 // A click at the point: the widget under it is selected and runs its action (on the highscore
 // screen any click does). False when the click landed on no widget.
 bool clickWidget(Game& g, double x, double y);

@@ -133,7 +133,8 @@ void drawLabel(Game& g, widget& wd) {
     textSize(g, bb, text, tw, th);
     const long m = long(roundeven(6 * pageView(g).s));
     backing(g, long(wd.x) - m, long(wd.y) - m / 2, long(wd.x) + tw + m, long(wd.y) + th + m / 2);
-    setTextColor(bb, rgb(255, 255, 255));
+    // White; the label selected (under the mouse or by the keys) lights up as the buttons do.
+    setTextColor(bb, wd.hover ? glowColour(wd.glow) : rgb(255, 255, 255));
     drawText(g, bb, long(wd.x), long(wd.y), text);
 }
 
@@ -248,13 +249,17 @@ void captureKey(Game& g, widget& wd) {
     ui.capturedkey = 0;
     int captured = 0;
     int capturedpad = -1;
+    // The Enter that opened the capture from the keys is still held then: it is taken only once
+    // it has been let go and pressed again.
+    bool opener = keyheld(g, kVkReturn);
     do {
         wd.caption = "Bitte Taste dr\xfc"
                      "cken";
         guard([&] { drawWidgets(g); });
         modalWait(g, WaitStep::Frame);
+        opener = opener && keyheld(g, kVkReturn);
         for (int code = 0; code <= 254; ++code)
-            if (keyheld(g, code)) captured = code;
+            if (keyheld(g, code) && !(code == kVkReturn && opener)) captured = code;
         // A gamepad input freshly pressed binds the pad instead (the A that opened the capture
         // is still held then, and is not taken).
         for (int input = 0; input < kPadInputs && captured == 0; ++input)
@@ -271,6 +276,8 @@ void captureKey(Game& g, widget& wd) {
         if (g.shell.quit || !g.platform) break;
     } while (captured == 0);
     ui.capturing = false;
+    // The key taken was for the capture alone: it does not act in the menu as well.
+    forgetkeypresses(g);
     if (capturedpad >= 0) {
         guard([&] { at(g.input.padlayout, int64_t(wd.state)) = int8_t(capturedpad); });
         return;
