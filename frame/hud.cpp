@@ -46,8 +46,8 @@ void hudBackings(Game& g) {
     const int64_t sw = w.SWidth, sh = w.SHeight, vw = w.viewwidth, vh = w.viewheight;
     // The weapon bar, the warp indicator and the energy along the bottom edge.
     hudPanel(g, done, n, 0, vh - 80, kBarWidth + 190, vh);
-    // The credits and the score at the top right.
-    hudPanel(g, done, n, sw - 258, 12, vw - 80, 68);
+    // The credits and the score at the top right, and below them the frame rate of a window.
+    hudPanel(g, done, n, sw - 258, 12, vw - 80, g.shell.framerate.empty() ? 68 : 86);
     // The radar in the bottom right corner.
     hudPanel(g, done, n, sw - 212, sh - 186, sw, sh);
     // The row of friendly ships still to come.
