@@ -394,6 +394,35 @@ int64_t framePeriod(Platform& p) {
     return hz > 0 ? std::max<int64_t>(1, 1000 / hz) : 16;
 }
 
+bool betweenFrameStep(Game& g, int64_t now, int64_t& wake) {
+    ShellState& sh = g.shell;
+    if (!g.render.held || !smoothWanted(g)) return false;
+    if (now >= sh.nextframe) {
+        drawBetween(g, double(now - sh.lasttick) / double(sh.tickms));
+        sh.nextframe = std::max(sh.nextframe + framePeriod(*g.platform), now + 1);
+        return true;
+    }
+    wake = std::min(wake, sh.nextframe);
+    return false;
+}
+
+void beginPacedTick(Game& g, int64_t now) {
+    ShellState& sh = g.shell;
+    // The last tick's frame, kept while the in-between frames ran, is shown at its moment.
+    if (g.render.held) {
+        showHeldFrame(g);
+        frameShown(g);
+    }
+    sh.lasttick = now;
+    sh.holdframe = smoothWanted(g);
+    if (sh.holdframe) keepWorldBefore(g);
+}
+
+void endPacedTick(Game& g, int64_t now) {
+    g.shell.holdframe = false;
+    g.shell.nextframe = now + framePeriod(*g.platform);
+}
+
 void runMainLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;
     g.shell.kipertick = lo.kiPerTick;
@@ -429,33 +458,18 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
             }
             // Smooth motion: an in-between frame when one is due.
             int64_t wake = due;
-            if (g.render.held && smoothWanted(g)) {
-                if (now >= g.shell.nextframe) {
-                    drawBetween(g, double(now - g.shell.lasttick) / double(g.shell.tickms));
-                    g.shell.nextframe = std::max(g.shell.nextframe + framePeriod(p), now + 1);
-                    continue;
-                }
-                wake = std::min(due, g.shell.nextframe);
-            }
+            if (betweenFrameStep(g, now, wake)) continue;
             // Nothing to do until the tick or a frame is due or an event arrives.
             PlatformEvent ev;
             if (p.waitEvent(ev, static_cast<int>(std::min<int64_t>(wake - now, g.shell.tickms))))
                 handleEvent(g, ev);
             continue;
         }
-        // The last tick's frame, kept while the in-between frames ran, is shown at its moment.
-        if (g.render.held) {
-            showHeldFrame(g);
-            frameShown(g);
-        }
         // A tick starts now; a late one is not made up.
-        g.shell.lasttick = now;
         thought = false;
-        g.shell.holdframe = smoothWanted(g);
-        if (g.shell.holdframe) keepWorldBefore(g);
+        beginPacedTick(g, now);
         runTick(g);
-        g.shell.holdframe = false;
-        g.shell.nextframe = now + framePeriod(p);
+        endPacedTick(g, now);
         ++g.shell.tickcount;
         if (g.shell.quit) break;
         if (lo.afterTick) lo.afterTick(g);

@@ -269,14 +269,7 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
                 continue;
             }
             int64_t wake = due;
-            if (g.render.held && smoothWanted(g)) {
-                if (now >= sh.nextframe) {
-                    drawBetween(g, double(now - sh.lasttick) / double(sh.tickms));
-                    sh.nextframe = std::max(sh.nextframe + framePeriod(p), now + 1);
-                    continue;
-                }
-                wake = std::min(due, sh.nextframe);
-            }
+            if (betweenFrameStep(g, now, wake)) continue;
             // Until the tick or a frame is due: the network and the window in turns.
             s.service(0);
             if (p.waitEvent(ev, int(std::clamp<int64_t>(wake - now, 0, 4)))) handleEvent(g, ev);
@@ -284,20 +277,13 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         }
         waitsince = -1;
         n.waiting.clear();
-        if (g.render.held) {
-            showHeldFrame(g);
-            frameShown(g);
-        }
-        sh.lasttick = now;
         thought = false;
         InputFrame frames[kPlayerSlots];
         bool computer[kPlayerSlots];
         s.frames(t, frames, computer);
-        sh.holdframe = smoothWanted(g);
-        if (sh.holdframe) keepWorldBefore(g);
+        beginPacedTick(g, now);
         runPlayersTick(g, frames, computer);
-        sh.holdframe = false;
-        sh.nextframe = now + framePeriod(p);
+        endPacedTick(g, now);
         // This player's frame of the tick goes to a later one; while the in-game menu or the chat
         // line is open the ship gets nothing.
         InputFrame mine = g.input.sampled;

@@ -136,6 +136,14 @@ std::string formatFrameRate(double fps);
 
 // Time between two frames of the display: its refresh rate, 60 Hz when it tells none.
 int64_t framePeriod(Platform& p);
+// Smooth motion while the main loop waits for the next tick: draws the in-between frame that is
+// due at `now` (true), or brings `wake` forward to the moment the next one is.
+bool betweenFrameStep(Game& g, int64_t now, int64_t& wake);
+// Around a tick of the main loop at `now`: before it the last tick's held frame is shown at its
+// moment and, with smooth motion, the world is kept for the in-between frames and the tick's
+// frame will be held; after it the next in-between frame is timed.
+void beginPacedTick(Game& g, int64_t now);
+void endPacedTick(Game& g, int64_t now);
 
 // Counts a frame shown in a window: the frame rate of the HUD every 30 frames, and a line
 // "Bilder/s: N" in the log once a second. Headless runs show no rate.
