@@ -28,18 +28,23 @@ struct ReplayFileEntry {
     std::string bytes;  // its contents
 };
 
-// Where a game starts.
-struct ReplayStart {
-    std::string save;          // the save folder's name
-    std::vector<ReplayFileEntry> files;  // its files as they were loaded
-    uint32_t rnd = 0;          // the random generator's state after loading
+// What a world's course depends on besides its save and its input frames: a replay's start and
+// the start of a game for several carry these alike.
+struct RulesStart {
+    uint32_t rnd = 0;          // the random generator's state (24 bits)
     int32_t kiPerTick = 42;    // computer opponent thinking runs per tick
     int32_t swidth = 1024;     // view and screen size (what is on screen decides some rules)
     int32_t sheight = 768;
     int32_t viewwidth = 1024;
     int32_t viewheight = 768;
     int32_t detail = 0;        // graphics detail (the beam weapons' glows take random numbers)
-    bool autopilot = false;    // computer control flies the player's ship
+    bool autopilot = false;    // computer control flies the (first) player's ship
+};
+
+// Where a game starts; the random state is the one after loading.
+struct ReplayStart : RulesStart {
+    std::string save;          // the save folder's name
+    std::vector<ReplayFileEntry> files;  // its files as they were loaded
     InputFrame first{};        // the mouse's part of the tick the game was started in, after the start
 };
 

@@ -108,6 +108,9 @@ void loadsettings(Game& g);
 void savesettings(Game& g);
 
 // --- persist/replay.cpp ---
+// The settings the world's course depends on as they stand now (the random state, the rules
+// view, detail and autopilot), with the opponents' thinking runs per tick.
+RulesStart rulesNow(const Game& g, int kiPerTick);
 // A game starts from the save `save`: its files, the random generator and the settings the
 // world depends on become the start of the running game's recording. midTick: the game was
 // started during a tick, whose rest also belongs to the start (the recording begins after it).

@@ -37,6 +37,20 @@ void recordsFrom(const ReplayFileEntry* f, Rec* table, size_t count, size_t recl
 
 }  // namespace
 
+RulesStart rulesNow(const Game& g, int kiPerTick) {
+    const World& w = g.world;
+    RulesStart s;
+    s.rnd = g.rnd.state & 0xFFFFFF;
+    s.kiPerTick = kiPerTick;
+    s.swidth = int32_t(w.SWidth);
+    s.sheight = int32_t(w.SHeight);
+    s.viewwidth = int32_t(w.viewwidth);
+    s.viewheight = int32_t(w.viewheight);
+    s.detail = int32_t(std::clamp<int64_t>(w.detail, 0, 10));
+    s.autopilot = w.autopilot != 0;
+    return s;
+}
+
 void startRecording(Game& g, std::string_view save, int kiPerTick, bool midTick) {
     ReplayState& r = g.replay;
     r.recording = false;
@@ -68,15 +82,7 @@ void startRecording(Game& g, std::string_view save, int kiPerTick, bool midTick)
                            " " + e.description());
         });
     if (!ok) return;
-    const World& w = g.world;
-    s.rnd = g.rnd.state & 0xFFFFFF;
-    s.kiPerTick = kiPerTick;
-    s.swidth = int32_t(w.SWidth);
-    s.sheight = int32_t(w.SHeight);
-    s.viewwidth = int32_t(w.viewwidth);
-    s.viewheight = int32_t(w.viewheight);
-    s.detail = int32_t(std::clamp<int64_t>(w.detail, 0, 10));
-    s.autopilot = w.autopilot != 0;
+    static_cast<RulesStart&>(s) = rulesNow(g, kiPerTick);
     r.recording = !midTick;
     r.startpending = midTick;
 }

@@ -170,17 +170,10 @@ NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int playe
     s.save = save;
     std::string error;
     s.sum = saveCheckSum(g, save, error);
-    s.rnd = g.rnd.state & 0xFFFFFF;
-    s.kiPerTick = kiPerTick;
-    s.swidth = int(w.SWidth);
-    s.sheight = int(w.SHeight);
-    s.viewwidth = int(w.viewwidth);
-    s.viewheight = int(w.viewheight);
-    s.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
+    static_cast<RulesStart&>(s) = rulesNow(g, kiPerTick);
     s.difficulty = w.difficulty;
     s.players = std::clamp(players, 2, kPlayerSlots);
     s.mode = mode;
-    s.autopilot = w.autopilot != 0;
     return s;
 }
 

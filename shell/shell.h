@@ -192,19 +192,15 @@ void drawOwnView(Game& g);
 
 // --- shell/netstart.cpp ---
 // The start record of a game for several, made by the first player's machine.
-struct NetStart {
+// The rules' part: the random state the game is laid out from, and the first player's screen
+// as the rules view.
+struct NetStart : RulesStart {
     std::string version;      // the game's version line: every machine runs the same rules
     std::string save;         // the save every machine loads from its own disk
     uint64_t sum = 0;         // check sum of the save's files
-    uint32_t rnd = 0;         // the random generator the game is laid out from
-    int kiPerTick = 42;       // opponent thinking runs between two ticks
-    int swidth = 1024, sheight = 768;      // the rules view: screen and view size, detail
-    int viewwidth = 1024, viewheight = 768;
-    int detail = 0;
     int difficulty = 1;
     int players = 2;          // 2..4
     int mode = 0;             // 0 co-op in the save's mission, 1 team against team
-    bool autopilot = false;   // the computer flies the first player's ship
 };
 // The check sum of a save's files as the world reads them; 0 with a message in error when the
 // save cannot be read.
