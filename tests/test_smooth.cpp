@@ -59,17 +59,21 @@ uint64_t frameSum(const std::vector<uint32_t>& px) {
     return h;
 }
 
+// Runs `ticks` ticks in both battles, three frames between the ticks in `smooth`: the frame of
+// every tick is the very picture it is with one frame per tick.
+void sameTickFrames(Battle& plain, Battle& smooth, int ticks) {
+    for (int t = 1; t <= ticks; ++t) {
+        plain.tick(0);
+        smooth.tick(3);
+        ASSERT_EQ(frameSum(plain.g->render.frontsurface.px), frameSum(smooth.g->render.frontsurface.px))
+            << "tick " << t;
+    }
+}
+
 TEST(Smooth, InBetweenFramesLeaveTheWorldAndTheTickFramesAsTheyWere) {
     Battle plain, smooth;
     ASSERT_TRUE(smooth.g->platform);
-    for (int t = 1; t <= 200; ++t) {
-        plain.tick(0);
-        smooth.tick(3);
-        // The frame of every tick is the very picture it is with one frame per tick.
-        ASSERT_EQ(frameSum(plain.g->render.frontsurface.px),
-                  frameSum(smooth.g->render.frontsurface.px))
-            << "tick " << t;
-    }
+    sameTickFrames(plain, smooth, 200);
     for (const char* file : {"ships.dat", "shoot2.dat", "q.dat", "bigast.dat"}) {
         const std::string a = plain.saved("plain", file);
         const std::string b = smooth.saved("smooth", file);
@@ -102,13 +106,7 @@ TEST(Smooth, PagesOverTheRunningWorldLeaveItAsItWas) {
             for (int t = 0; t < 40; ++t) b->tick(0);
             page.open(*b->g);
         }
-        for (int t = 1; t <= 60; ++t) {
-            plain.tick(0);
-            smooth.tick(3);
-            ASSERT_EQ(frameSum(plain.g->render.frontsurface.px),
-                      frameSum(smooth.g->render.frontsurface.px))
-                << "tick " << t;
-        }
+        sameTickFrames(plain, smooth, 60);
         EXPECT_EQ(plain.g->world.mo, smooth.g->world.mo);
         EXPECT_EQ(worldhash(*plain.g), worldhash(*smooth.g));
         EXPECT_EQ(plain.g->rnd.state, smooth.g->rnd.state);
