@@ -25,8 +25,8 @@ void applyKeys(Game& g, const InputFrame& f);
 // The Escape key: in flight it opens the in-game menu; with a menu open or on a menu page it
 // goes back (goBack).
 void escape(Game& g);
-// One step back, for Escape and the pad's B: the in-game menu closes (or its question before
-// leaving is answered no), a menu page or the highscores return to the main menu, a Mehrspieler
+// One step back, for Escape and the pad's B: the page of the mission's messages closes, the
+// in-game menu closes (or its question before leaving is answered no), a menu page or the highscores return to the main menu, a Mehrspieler
 // page leaves as its "Zurück" does. The end screens and flight are left alone.
 void goBack(Game& g);
 // Checks the typed text for the code words (mode 2 only).

@@ -248,7 +248,7 @@ void escape(Game& g) {
     // A key capture and a text field being typed in take their Escape themselves; everywhere
     // but in flight Escape goes back.
     if (g.ui.capturing || g.input.field.open) return;
-    if (w.mo != kModeGame || w.menuopen) {
+    if (w.mo != kModeGame || w.menuopen || g.ui.messagelogopen) {
         goBack(g);
         return;
     }
@@ -263,6 +263,11 @@ void goBack(Game& g) {
     const World& w = g.world;
     UiState& ui = g.ui;
     if (ui.capturing || g.input.field.open) return;
+    // The page of the mission's messages stands over the game and its menu: it goes first.
+    if (ui.messagelogopen && (w.mo == kModeGame || w.mo == kModeFailed)) {
+        ui.messagelogopen = false;
+        return;
+    }
     int64_t action = 0;
     if (w.mo == kModeGame) {
         // Out of the in-game menu, or out of the question before leaving the mission.

@@ -384,8 +384,13 @@ TEST_F(UiFixture, EscapeGoesOneStepBack) {
         EXPECT_GE(g.ui.audiobutton.ty, 768) << "the options are away";
         EXPECT_EQ(g.net.page, NetPage::None);
     }
-    // In flight: open, the question before leaving, no, closed.
+    // In flight: the page of messages shut first, then the menu: open, the question before
+    // leaving, no, closed.
     w.mo = kModeGame;
+    g.ui.messagelogopen = true;
+    escape(g);
+    EXPECT_FALSE(g.ui.messagelogopen);
+    EXPECT_FALSE(w.menuopen);
     escape(g);
     ASSERT_TRUE(w.menuopen);
     act(kActBack);
