@@ -26,8 +26,9 @@ void applyKeys(Game& g, const InputFrame& f);
 // goes back (goBack).
 void escape(Game& g);
 // One step back, for Escape and the pad's B: the page of the mission's messages closes, the
-// in-game menu closes (or its question before leaving is answered no), a menu page or the highscores return to the main menu, a Mehrspieler
-// page leaves as its "Zurück" does. The end screens and flight are left alone.
+// in-game menu closes (or its question before leaving is answered no), a menu page or the
+// highscores return to the main menu, a Mehrspieler page leaves as its "Zurück" does. The end
+// screens and flight are left alone, and so are a key capture and a text field being typed in.
 void goBack(Game& g);
 // Checks the typed text for the code words (mode 2 only).
 void cheatloop(Game& g);

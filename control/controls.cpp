@@ -245,15 +245,15 @@ void applyKeys(Game& g, const InputFrame& f) {
 
 void escape(Game& g) {
     World& w = g.world;
-    // A key capture and a text field being typed in take their Escape themselves; everywhere
-    // but in flight Escape goes back.
-    if (g.ui.capturing || g.input.field.open) return;
-    if (w.mo != kModeGame || w.menuopen || g.ui.messagelogopen) {
+    // In flight Escape opens the in-game menu; everywhere else it goes back (a key capture and a
+    // text field being typed in take their Escape themselves).
+    const bool flying = w.mo == kModeGame && !w.menuopen && !g.ui.messagelogopen;
+    if (!flying || g.ui.capturing || g.input.field.open) {
         goBack(g);
         return;
     }
     g.missions.moviemode = false;
-    if (w.mo == kModeGame) g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
+    g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
     w.menuopen = kTrue;
     guard([&] { mainMenuClose(g); });
     guard([&] { openOptions(g); });

@@ -45,7 +45,6 @@ void fadeStep(Game& g, F&& statement) {
     }
 }
 
-// The blocking part of the fade-info screen: caption, picture or text page between two fades.
 // The screen size of this machine while a page is shown: on another player's machine of a game
 // for several the page fills that player's own screen, not the first player's. The rules' sizes
 // come back for the script's wait check and when the page is over.
@@ -70,6 +69,7 @@ private:
     const Integer keep_[4];
 };
 
+// The blocking part of the fade-info screen: caption, picture or text page between two fades.
 void fadeScreen(Game& g, int16_t& p) {
     World& w = g.world;
     ScreenState& s = g.render.screen;

@@ -717,11 +717,11 @@ void stepMenu(Game& g, int step) {
         return a.row != b.row ? a.row < b.row : a.x < b.x;
     });
     const auto n = int64_t(shown.size());
-    int64_t at = -1;
-    for (int64_t i = 0; i < n && at < 0; ++i)
-        if (shown[size_t(i)].action == int64_t(ui.menuaction)) at = i;
+    int64_t here = -1;
+    for (int64_t i = 0; i < n && here < 0; ++i)
+        if (shown[size_t(i)].action == int64_t(ui.menuaction)) here = i;
     // From nothing selected, the first step goes to the first entry or the last.
-    const int64_t next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    const int64_t next = here < 0 ? (step > 0 ? 0 : n - 1) : ((here + step) % n + n) % n;
     ui.menuaction = shown[size_t(next)].action;
 }
 
