@@ -45,7 +45,8 @@ void placeParticles(Table& now, const Table& before, double t) {
     }
 }
 
-// The modes that show the world running: every one but a start before the first mode.
+// The modes that show the world running behind their pages: all of them (named, so that a mode
+// added without the world behind it is not drawn between the ticks by mistake).
 bool worldBehind(int16_t mo) {
     return mo == kModeMenu || mo == kModeGame || mo == kModeGameOver || mo == kModeLoadPage ||
            mo == kModeFailed || mo == kModeWon;
