@@ -52,11 +52,6 @@ struct NetState {
     uint32_t nexttick = 1;
     std::string ended;
     std::string waiting;          // "Warte auf NAME" while another player's input is late
-    // The sector as start-up left it (the star gate, the ship count, the camera): every game for
-    // several begins there, whatever the demonstration behind the menu did since.
-    std::array<objrec, 1> startgate{};
-    int64_t startshipmax = 5;
-    int64_t startshakex = 0, startshakey = 0;
 
     // The pages (ui/).
     NetPage page = NetPage::None;

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "context/surface.h"
 #include "core/numbers.h"
+#include "core/replayfile.h"
 
 namespace korvat {
+
+// The files of a save the world is laid out from, by name, as they were read.
+using SaveFiles = std::vector<ReplayFileEntry>;
 
 // One entry of the highscore table.
 struct scoreentry {
@@ -65,8 +70,23 @@ struct SaveRow {
     int64_t stamp = 0;     // modification time of the folder, for the order newest first
 };
 
+// The state start-up leaves before the demonstration is loaded: every game is laid out from it
+// (persist/start.cpp).
+struct FreshStart;
+
+// A game the menus asked for, laid out before the next tick.
+struct PendingStart {
+    bool wanted = false;
+    std::string save;      // the save folder it starts from
+    long seed = -1;        // a new game's random sequence (-1: the random state as it stands)
+    int difficulty = -1;   // for a save without stand.ini (-1: as chosen in the options)
+    long carry = 0;        // the score a mission played again starts with
+};
+
 // State of the save games, the load page and the highscores.
 struct PersistState {
+    std::shared_ptr<const FreshStart> fresh;  // the defined empty state games are laid out from
+    PendingStart pending;  // a game asked for by the menus
     std::string cursave;  // name of the folder last loaded
     std::string kampagne; // campaign of the running game (its folder, "velmora"); empty: none
     std::string mission;  // mission folder whose script runs ("velmora2"); empty: no script

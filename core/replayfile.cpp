@@ -86,6 +86,8 @@ std::string encodeReplay(const Replay& r) {
     w.u32(uint32_t(s.viewheight));
     w.u32(uint32_t(s.detail));
     w.u8(s.autopilot ? 1 : 0);
+    w.u8(uint8_t(s.difficulty));
+    w.u64(uint64_t(s.carry));
     {
         uint8_t first[kInputFrameSize];
         packInputFrame(s.first, first);
@@ -165,6 +167,12 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
     s.viewheight = int32_t(rd.u32());
     s.detail = int32_t(rd.u32());
     const uint8_t pilot = rd.u8();
+    if (r.version >= 3) {
+        s.difficulty = rd.u8();
+        s.carry = int64_t(rd.u64());
+        if (s.difficulty > 2) return bad("ungueltiger Schwierigkeitsgrad (Anfang, Tick 0)");
+        if (s.carry < 0 || s.carry > 2147483647) return bad("ungueltige Punktzahl (Anfang, Tick 0)");
+    }
     if (!rd.need(kInputFrameSize)) return bad("der Anfang ist unvollstaendig (Tick 0)");
     if (!unpackInputFrame(reinterpret_cast<const uint8_t*>(bytes.data() + rd.pos), s.first))
         return bad("ungueltige Eingabe im Anfang (Tick 0)");

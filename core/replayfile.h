@@ -12,8 +12,9 @@
 
 namespace korvat {
 
-// The format this game writes, and the newest it reads (1: without size changes).
-constexpr uint16_t kReplayVersion = 2;
+// The format this game writes, and the newest it reads (1: without size changes; 2: without
+// the difficulty and the carried score).
+constexpr uint16_t kReplayVersion = 3;
 // Ticks between two world hashes.
 constexpr uint32_t kReplayHashEvery = 100;
 // Limits of a replay: one file of the start, all of them, the ticks.
@@ -44,6 +45,8 @@ struct RulesStart {
 // Where a game starts; the random state is the one after loading.
 struct ReplayStart : RulesStart {
     std::string save;          // the save folder's name
+    int32_t difficulty = 1;    // the game's difficulty (a save's own stand.ini says it again)
+    int64_t carry = 0;         // the score a mission played again started with (0: none)
     std::vector<ReplayFileEntry> files;  // its files as they were loaded
     InputFrame first{};        // the mouse's part of the tick the game was started in, after the start
 };

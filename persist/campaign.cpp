@@ -143,7 +143,8 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
     if (findMission(g, name, c, index)) {
         next = chained && p.kampagne == c.folder;
         p.kampagne = c.folder;
-        markReached(g, c.folder, index + 1);
+        // (A replay being watched reaches no mission.)
+        if (!g.replay.playing) markReached(g, c.folder, index + 1);
         if (next) {
             newmessage(g, "Mission erf\xfcllt. Weiter: " + missionTitle(g, name), true);
         }
@@ -159,83 +160,20 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
     return next;
 }
 
-// A new game begins in an empty sector: nothing of the game before (the demonstration behind
-// the menu, or a lost mission) flies on into the mission's world.
-void clearBattle(World& w) {
-    w.ships.fill(objrec{});
-    w.shipctl.fill(ctlrec{});
-    w.shipstats.fill(statrec{});
-    w.hitflares.fill(partrec{});
-    w.shots.fill(partrec{});
-    w.rockets.fill(partrec{});
-    w.flashes.fill(partrec{});
-    w.explosions.fill(partrec{});
-    w.smoke.fill(partrec{});
-    w.sparks.fill(partrec{});
-    w.fragments.fill(partrec{});
-    w.cinders.fill(partrec{});
-    w.bolts.fill(partrec{});
-    w.pickups.fill(pickuprec{});
-    w.armadaqueue.clear();
-    w.arrivaltick = 0;
-    w.insertedslot = 0;
-    w.sel = 0;
-}
-
-void newGame(Game& g, const Campaign& c, int index) {
-    World& w = g.world;
-    PersistState& p = g.persist;
-    if (index < 0 || size_t(index) >= c.missions.size()) return;
-    p.kampagne = c.folder;
-    p.mission.clear();
-    p.missionscore = 0;
-    w.menuopen = kFalse;
-    clearBattle(w);
-    // A mission started on its own is played in its sector, among the game's own asteroids.
-    restoreAsteroidPictures(g, "", "");
-    const CampaignMission& m = c.missions[size_t(index)];
-    if (!m.sector.empty()) {
-        enterSector(g, m.sector);
-        g.missions.sector = m.sector;
-    }
-    loadgame(g, m.folder);
-    w.mo = kModeGame;
-}
-
-bool newGameFirst(Game& g) {
+std::string firstMission(const Game& g) {
     const std::vector<Campaign> all = campaigns(g);
-    if (all.empty()) return false;
-    newGame(g, all.front(), 0);
-    return true;
-}
-
-void startNewGame(Game& g, long seed) {
-    // The random sequence of the game: the given seed, else the clock's.
-    g.rnd.seed(seed >= 0 ? seed : static_cast<int64_t>(std::time(nullptr)));
-    g.world.difficulty = g.persist.difficultychoice;
-    newGameFirst(g);
+    if (all.empty() || all.front().missions.empty()) return {};
+    return all.front().missions.front().folder;
 }
 
 void restartMission(Game& g) {
-    PersistState& p = g.persist;
-    World& w = g.world;
-    const std::string mission = p.mission;
-    const long score = p.missionscore;
-    if (mission.empty()) return;
-    Campaign c;
-    int index = 0;
-    if (findMission(g, mission, c, index)) {
-        // In its sector and among its own asteroids, as when it was chosen.
-        newGame(g, c, index);
-    } else {
-        p.mission.clear();
-        w.menuopen = kFalse;
-        clearBattle(w);
-        loadgame(g, mission);
-        w.mo = kModeGame;
-    }
-    at(w.shipstats, w.owni).score = score;
-    p.missionscore = score;
+    const PersistState& p = g.persist;
+    if (p.mission.empty()) return;
+    PendingStart s;
+    s.save = p.mission;
+    s.difficulty = g.world.difficulty;
+    s.carry = p.missionscore;
+    requestGame(g, s);
 }
 
 }  // namespace korvat

@@ -157,9 +157,9 @@ void gmenuedraw(Game& g) {
         if (w.butt == 1 && !name.empty()) {
             w.butt = 0;  // the press is used
             pp(g);
-            loadgame(g, name);
-            w.mo = kModeGame;
-            guard([&] { startRecording(g, name, g.shell.kipertick, true); });
+            PendingStart s;
+            s.save = name;
+            requestGame(g, s);
             g.render.screen.blendstep = static_cast<int16_t>(g.render.screen.blendstep + 2);
         }
     }

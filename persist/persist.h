@@ -14,8 +14,16 @@
 namespace korvat {
 
 // --- persist/savegame.cpp ---
-// Loads the save folder "\saves\<name>\" and starts its script.
-void loadgame(Game& g, std::string_view name);
+// Loads the save folder "\saves\<name>\" and starts its script. With `files` the save's files
+// are taken from there (a replay's copy) instead of the folder.
+// False when the save could not be read (a message line and the log say why).
+bool loadgame(Game& g, std::string_view name, const SaveFiles* files = nullptr);
+// The files of a save folder the world is laid out from (the four record files, the script,
+// stand.ini and stand.dat), as loadgame reads them; raises the game's error when the folder
+// cannot be read.
+SaveFiles readSaveFiles(Game& g, std::string_view name);
+// True for the name of a file the world is laid out from.
+bool saveWorldFile(std::string_view name);
 // Saves the world into "\saves\<name>\".
 void savegame(Game& g, std::string_view name);
 // Finishes or rolls back an interrupted save of the folder `dir` ("\saves\<name>"): a complete
@@ -25,6 +33,8 @@ void recoverSave(Game& g, const std::filesystem::path& dir);
 void recoverSaves(Game& g);
 // Opens a script file (a game path) as the mission script; error 53 when it does not exist.
 void openScript(Game& g, std::string_view path);
+// The text of a script file (its game path) becomes the mission script.
+void useScript(Game& g, std::string_view path, std::string text);
 
 // --- persist/stand.cpp ---
 // Writes "stand.ini" and "stand.dat" of a save folder being written; false when not complete.
@@ -33,15 +43,18 @@ bool writeStand(Game& g, const std::filesystem::path& dir);
 bool hasStand(const Game& g, const std::filesystem::path& dir);
 // The head of a save's "stand.ini": what it is and what loading needs before the tables.
 void readStandHead(const Game& g, const std::filesystem::path& dir, StandHead& head);
-// Everything of "stand.ini" and "stand.dat" after the record files were read: the script at
-// its line, the game-wide values and the other tables.
-void restoreStand(Game& g, const std::filesystem::path& dir);
+// The same head from the text of a "stand.ini".
+void standHeadOf(const Game& g, std::string_view ini, StandHead& head);
+// Everything of "stand.ini" and "stand.dat" (their texts) after the record files were read:
+// the script at its line, the game-wide values and the other tables.
+void restoreStand(Game& g, std::string_view save, std::string_view ini, const std::string& bin);
 // Loads the asteroid pictures a mission uses (empty: the game's own) when they differ.
 void restoreAsteroidPictures(Game& g, const std::string& big, const std::string& small);
 // Writes the small picture of the current frame that the load page shows.
 void writePreview(Game& g, const std::filesystem::path& file);
 // The keys and values of a text file of "key=value" lines.
 std::map<std::string, std::string> readIni(const std::filesystem::path& file);
+std::map<std::string, std::string> parseIni(std::string_view text);
 // "leicht", "normal", "schwer"; and back (-1 for anything else).
 const char* difficultyName(int d);
 int difficultyOf(std::string_view name);
@@ -62,18 +75,37 @@ void markReached(Game& g, std::string_view campaign, int count);
 // A mission folder's script was opened: campaign, progress, objective and message log follow.
 // True when it continues the campaign that was running (chained by the script's "loadgame").
 bool missionStarted(Game& g, std::string_view name, bool chained);
-// A new game of the campaign from its mission index (0: the first), at the chosen difficulty.
-void newGame(Game& g, const Campaign& c, int index);
-// The battle's tables emptied (ships, shots, effects, pickups, the arriving fleets): what flew
-// before a new game does not fly on into it.
-void clearBattle(World& w);
-// A new game from the first mission of the first campaign; false when there is none.
-bool newGameFirst(Game& g);
-// "Neues Spiel": the random sequence from the seed (the clock's when negative), the difficulty
-// of the settings, the first mission of the first campaign.
-void startNewGame(Game& g, long seed);
-// The lost mission again from its start, with the score it began with.
+// The save folder of the first mission of the first campaign ("Neues Spiel"); empty when there
+// is none.
+std::string firstMission(const Game& g);
+// "Nochmal": the lost mission again from its start, with the score it began with, asked for.
 void restartMission(Game& g);
+
+// --- persist/start.cpp ---
+// What a game is laid out from.
+struct GameStart {
+    std::string save;                   // the save folder
+    const SaveFiles* files = nullptr;   // its files as a replay carries them (else read from the folder)
+    const RulesStart* rules = nullptr;  // a replay's or the first player's settings and random state,
+                                        // taken over after the layout (else this machine's)
+    long seed = -1;                     // a new game's random sequence (-1: the random state as it stands)
+    int difficulty = -1;                // for a save without stand.ini (-1: as chosen in the options)
+    long carry = 0;                     // the score a mission played again starts with
+    bool autopilot = false;             // computer control flies the player's ship, whatever the save says
+    bool record = true;                 // the running game's recording starts with it
+};
+// Keeps the state start-up left, before the demonstration is loaded, as the empty state every
+// game is laid out from.
+void keepFreshStart(Game& g);
+// Lays the game out: the empty state, the inputs, the campaign mission's sector, the save; the
+// game mode; the recording from here. False when the save could not be read (said on a message
+// line; the running game goes on when its files could not be read at all).
+bool beginGame(Game& g, const GameStart& s);
+// The menus ask for a game; it is laid out before the next tick, so that no rest of the tick the
+// click came in belongs to it.
+void requestGame(Game& g, const PendingStart& s);
+// Lays out the game asked for (true), if any.
+bool beginRequestedGame(Game& g);
 
 // --- persist/loadpage.cpp ---
 // The player's newest save ("Fortsetzen"); empty when there is none.
@@ -111,13 +143,6 @@ void savesettings(Game& g);
 // The settings the world's course depends on as they stand now (the random state, the rules
 // view, detail and autopilot), with the opponents' thinking runs per tick.
 RulesStart rulesNow(const Game& g, int kiPerTick);
-// A game starts from the save `save`: its files, the random generator and the settings the
-// world depends on become the start of the running game's recording. midTick: the game was
-// started during a tick, whose rest also belongs to the start (the recording begins after it).
-void startRecording(Game& g, std::string_view save, int kiPerTick, bool midTick);
-// Lays out a replay's start as loadgame lays out a save: the save's tables and script from the
-// replay's copy, then the random generator and the settings.
-void loadReplayStart(Game& g, const ReplayStart& s);
 // Writes the running game's recording as a replay file; false with the reason in error.
 bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error);
 // Reads a replay file (see decodeReplay).

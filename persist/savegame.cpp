@@ -46,29 +46,24 @@ fs::path saveFolder(const Game& g, std::string_view name) {
     return gameFile(g, std::string("\\saves\\") + std::string(name));
 }
 
-// Reads records 1..count of a record file into the table entries 0..count-1. The file is
-// opened as the game opens it (for reading and writing), so a missing file is created empty;
-// records beyond the end of a short file leave their entries as they were.
+// The files of a save the world is laid out from.
+constexpr const char* kWorldFiles[] = {"ships.dat", "bigast.dat", "shoot2.dat", "q.dat",
+                                       "ini.korvats", "stand.ini", "stand.dat"};
+constexpr size_t kRecordFiles = 4;  // the first four: opened as the game opens a record file
+
+const std::string* fileOf(const SaveFiles& files, std::string_view name) {
+    for (const ReplayFileEntry& f : files)
+        if (f.name == name) return &f.bytes;
+    return nullptr;
+}
+
+// Records 1..count of a record file's bytes into the table entries 0..count-1; records beyond
+// the end of a short file leave their entries as they were.
 template <class Rec, class Unpack>
-void readRecords(const fs::path& file, Rec* table, size_t count, size_t reclen, Unpack unpack) {
-    std::error_code ec;
-    if (!fs::is_directory(file.parent_path(), ec)) raiseError(kErrPathNotFound, file.string());
-    // Only a regular file is read: a pipe or a device under the name would hold the game.
-    if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
-        raiseError(kErrPathFileAccess, file.string() + ": keine gewoehnliche Datei");
-    if (!fs::exists(file, ec)) {
-        if (ec) raiseError(kErrPathFileAccess, file.string());
-        std::ofstream create(file, std::ios::binary);
-        if (!create) raiseError(kErrPathFileAccess, file.string());
-    }
-    std::ifstream f(file, std::ios::binary);
-    if (!f) raiseError(kErrPathFileAccess, file.string());
-    std::vector<uint8_t> rec(reclen);
-    for (size_t i = 0; i < count; ++i) {
-        f.read(reinterpret_cast<char*>(rec.data()), static_cast<std::streamsize>(reclen));
-        if (static_cast<size_t>(f.gcount()) != reclen) break;
-        unpack(rec.data(), table[i]);
-    }
+void recordsFrom(const std::string* bytes, Rec* table, size_t count, size_t reclen, Unpack unpack) {
+    if (!bytes) return;
+    for (size_t i = 0; i < count && (i + 1) * reclen <= bytes->size(); ++i)
+        unpack(reinterpret_cast<const uint8_t*>(bytes->data()) + i * reclen, table[i]);
 }
 
 // Writes the table entries 0..count-1 as records 1..count, flushed to the disk; false when the
@@ -127,7 +122,38 @@ bool finishReplacement(const fs::path& dir, const SaveNames& n) {
 
 }  // namespace
 
-void loadgame(Game& g, std::string_view name) {
+bool saveWorldFile(std::string_view name) {
+    for (const char* f : kWorldFiles)
+        if (name == f) return true;
+    return false;
+}
+
+SaveFiles readSaveFiles(Game& g, std::string_view name) {
+    const fs::path dir = saveFolder(g, name);
+    // Whatever an interrupted save left is finished or rolled back first.
+    recoverSave(g, dir);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) raiseError(kErrPathNotFound, dir.string());
+    SaveFiles files;
+    for (size_t k = 0; k < std::size(kWorldFiles); ++k) {
+        const fs::path file = dir / kWorldFiles[k];
+        // Only a regular file is read: a pipe or a device under the name would hold the game.
+        if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
+            raiseError(kErrPathFileAccess, file.string() + ": keine gewoehnliche Datei");
+        if (!fs::exists(file, ec)) {
+            if (ec) raiseError(kErrPathFileAccess, file.string());
+            if (k >= kRecordFiles) continue;
+            // A record file is opened as the game opens it (for reading and writing), so a
+            // missing one is created empty.
+            std::ofstream create(file, std::ios::binary);
+            if (!create) raiseError(kErrPathFileAccess, file.string());
+        }
+        files.push_back({kWorldFiles[k], readWholeFile(file, kReplayMaxFile)});
+    }
+    return files;
+}
+
+bool loadgame(Game& g, std::string_view name, const SaveFiles* given) {
     World& w = g.world;
     PersistState& p = g.persist;
     MissionState& m = g.missions;
@@ -143,39 +169,40 @@ void loadgame(Game& g, std::string_view name) {
     guard([&] { w.focusship = 0; });
     guard([&] { w.shipstats[0].score = 0; });
     for (auto& pk : w.pickups) guard([&] { pk.active = false; });
-    guardProc(
+    return guardProc(
         [&] {
             w.recordtime = 1;
-            fs::path dir = saveFolder(g, name);
-            recoverSave(g, dir);
-            std::error_code ec;
-            if (!fs::is_directory(dir, ec)) raiseError(kErrPathNotFound, dir.string());
+            SaveFiles read;
+            if (!given) read = readSaveFiles(g, name);
+            const SaveFiles& files = given ? *given : read;
             // The name is accepted: it becomes the current save (its highscores and the next save).
             p.cursave = std::string(name);
-            const bool stand = hasStand(g, dir);
-            if (stand) {
+            const std::string* ini = fileOf(files, "stand.ini");
+            if (ini) {
                 // A saved game: its sector and ship count first, the tables over them.
                 StandHead h;
-                readStandHead(g, dir, h);
+                standHeadOf(g, *ini, h);
                 if (h.shipmax >= 0 && h.shipmax < kShips) w.shipmax = h.shipmax;
                 if (!h.sector.empty()) enterSector(g, h.sector);
                 m.sector = h.sector;
                 restoreAsteroidPictures(g, h.astpic1, h.astpic2);
             }
             const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
-            readRecords(dir / "ships.dat", w.ships.data(), nships, kObjrecSize,
+            recordsFrom(fileOf(files, "ships.dat"), w.ships.data(), nships, kObjrecSize,
                         [](const uint8_t* in, objrec& r) {
                             unpackObjrec(in, r);
                             clampLevels(r);
                         });
-            readRecords(dir / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
-            readRecords(dir / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
-            readRecords(dir / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);
-            if (stand) {
-                restoreStand(g, dir);
+            recordsFrom(fileOf(files, "bigast.dat"), w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
+            recordsFrom(fileOf(files, "shoot2.dat"), w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
+            recordsFrom(fileOf(files, "q.dat"), w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);
+            if (ini) {
+                const std::string* bin = fileOf(files, "stand.dat");
+                restoreStand(g, name, *ini, bin ? *bin : std::string());
                 return;
             }
-            if (!fs::is_regular_file(dir / "ini.korvats", ec)) {
+            const std::string* script = fileOf(files, "ini.korvats");
+            if (!script) {
                 // A save of older make holds no script: the game goes on without one, and the
                 // script of the game before does not run on inside it.
                 m.scriptopen = false;
@@ -185,7 +212,7 @@ void loadgame(Game& g, std::string_view name) {
                 p.mission.clear();
                 m.objective.clear();
             } else {
-                openScript(g, std::string("\\saves\\") + std::string(name) + "\\ini.korvats");
+                useScript(g, std::string("\\saves\\") + std::string(name) + "\\ini.korvats", *script);
                 const bool next = missionStarted(g, name, chained);
                 p.missionscore = next ? carried : 0;
                 w.shipstats[0].score = p.missionscore;
@@ -301,6 +328,10 @@ void openScript(Game& g, std::string_view path) {
                   WriteLn(g, "Skript " + std::string(path) + " abgelehnt: " + e.detail());
                   raiseError(e.number(), e.detail());
               });
+    useScript(g, path, std::move(text));
+}
+
+void useScript(Game& g, std::string_view path, std::string text) {
     MissionState& m = g.missions;
     m.scripttext = std::move(text);
     m.scriptpos = 0;

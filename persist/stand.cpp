@@ -197,9 +197,13 @@ int difficultyOf(std::string_view name) {
 }
 
 std::map<std::string, std::string> readIni(const fs::path& file) {
-    std::map<std::string, std::string> kv;
     std::string text;
-    if (!guard([&] { text = readWholeFile(file, kMaxTextFile); })) return kv;
+    if (!guard([&] { text = readWholeFile(file, kMaxTextFile); })) return {};
+    return parseIni(text);
+}
+
+std::map<std::string, std::string> parseIni(std::string_view text) {
+    std::map<std::string, std::string> kv;
     for (const std::string& line : textLines(text)) {
         const size_t eq = line.find('=');
         if (line.empty() || line[0] == '#' || line[0] == '[' || eq == std::string::npos) continue;
@@ -300,8 +304,13 @@ bool hasStand(const Game&, const fs::path& dir) {
 }
 
 void readStandHead(const Game& g, const fs::path& dir, StandHead& head) {
-    (void)g;
-    const auto kv = readIni(dir / "stand.ini");
+    std::string text;
+    guard([&] { text = readWholeFile(dir / "stand.ini", kMaxTextFile); });
+    standHeadOf(g, text, head);
+}
+
+void standHeadOf(const Game&, std::string_view ini, StandHead& head) {
+    const auto kv = parseIni(ini);
     head.kampagne = value(kv, "kampagne");
     head.mission = value(kv, "mission");
     head.titel = value(kv, "titel");
@@ -313,12 +322,12 @@ void readStandHead(const Game& g, const fs::path& dir, StandHead& head) {
     head.difficulty = difficultyOf(value(kv, "schwierigkeit", "normal"));
 }
 
-void restoreStand(Game& g, const fs::path& dir) {
+void restoreStand(Game& g, std::string_view save, std::string_view ini, const std::string& bin) {
     World& w = g.world;
     MissionState& m = g.missions;
     PersistState& p = g.persist;
     ScreenState& s = g.render.screen;
-    const auto kv = readIni(dir / "stand.ini");
+    const auto kv = parseIni(ini);
     p.kampagne = value(kv, "kampagne");
     p.mission = value(kv, "mission");
     guard([&] { p.missionscore = long(whole(kv, "missionspunkte", 0)); });
@@ -379,11 +388,10 @@ void restoreStand(Game& g, const fs::path& dir) {
     s.fademode = value(kv, "blendart");
     s.fadefile = value(kv, "blenddatei");
     // The tables the record files leave out.
-    std::string bin;
-    if (guard([&] { bin = readWholeFile(dir / "stand.dat", kMaxTextFile); })) {
+    {
         StandReader in{bin};
         standTables(g, in);
-        if (in.shortfile) WriteLn(g, "Spielstand " + dir.filename().string() + ": stand.dat unvollstaendig");
+        if (in.shortfile) WriteLn(g, "Spielstand " + std::string(save) + ": stand.dat unvollstaendig");
     }
     guard([&] { at(w.shipstats, w.owni).score = whole(kv, "punkte", 0); });
 }

@@ -302,7 +302,22 @@ void frameShown(Game& g) {
     }
 }
 
+namespace {
+
+void tickAndFrame(Game& g);
+
+}  // namespace
+
 void runTick(Game& g) {
+    tickAndFrame(g);
+    // A game the menus asked for during the tick starts after it, before the opponents think
+    // for the next one: as a game the command line starts.
+    guard([&] { beginRequestedGame(g); });
+}
+
+namespace {
+
+void tickAndFrame(Game& g) {
     // Only the tick's own frame is kept for smooth motion: pages the world tick shows on its
     // way (story pages, the key capture) are shown at once.
     const bool hold = g.shell.holdframe;
@@ -348,6 +363,8 @@ void runTick(Game& g) {
     if (in.fed) applyMouse(g, in.frame);
     endTickReplay(g);
 }
+
+}  // namespace
 
 void endTickReplay(Game& g) {
     ReplayState& r = g.replay;

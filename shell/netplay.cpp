@@ -99,38 +99,6 @@ std::string currentMissionSave(const Game& g) {
     return c.missions[size_t(reached - 1)].folder;
 }
 
-void clearWorldTables(Game& g) {
-    World& w = g.world;
-    clearBattle(w);
-    w.asteroids.fill({});
-    for (int* c : {&w.shotcursor, &w.rocketcursor, &w.flashcursor, &w.explosioncursor, &w.smokecursor,
-                   &w.sparkcursor, &w.fragmentcursor, &w.cindercursor, &w.boltcursor, &w.pickupcursor,
-                   &w.hitflarecursor})
-        *c = 0;
-    w.shipbox = {};
-    w.crashrec = {};
-    w.sounddir = 0;
-    w.getroffen = 0;
-    w.alert = 0;
-    w.menuopen = kFalse;
-    w.gate = g.net.startgate;
-    w.shipmax = g.net.startshipmax;
-    w.shakex = g.net.startshakex;
-    w.shakey = g.net.startshakey;
-    w.friendcount = 0;
-    w.demomode = kFalse;  // (the menu's last frame left it set)
-    MissionState& m = g.missions;
-    m.scriptcmd = 0;
-    m.waitticks = 0;
-    m.untilkeycode = 0;
-    m.templatesel = 0;
-    m.zoomtarget = 1;
-    m.moviemode = false;
-    g.ai = AiState{};
-    g.combat.flip = false;
-    g.combat.grid.live = false;
-}
-
 bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, const std::string& name,
                     double loss, int delayMs, std::string& error) {
     net::NetOptions o;

@@ -200,26 +200,21 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
     v.height = int(w.SHeight);
     v.detail = int(std::clamp<int64_t>(w.detail, 0, 10));
     v.slot = localSlot;
-    // Every machine lays the game out from the same random state and the same empty tables,
-    // whatever the demonstration behind its menu did before.
-    g.rnd.state = s.rnd;
-    w.difficulty = s.difficulty;
-    clearWorldTables(g);
-    Campaign c;
-    int index = 0;
-    if (findMission(g, s.save, c, index)) {
-        newGame(g, c, index);  // a campaign's mission in its own sector
-    } else {
-        loadgame(g, s.save);
-        w.mo = kModeGame;
+    // Every machine lays the game out as any game is laid out, from the start record's random
+    // state and settings, whatever the demonstration behind its menu did before.
+    GameStart gs;
+    gs.save = s.save;
+    gs.rules = &s;
+    gs.difficulty = s.difficulty;
+    gs.record = false;
+    if (!beginGame(g, gs)) {
+        error = "Spielstand " + s.save + " nicht lesbar";
+        return false;
     }
     w.SWidth = s.swidth;
     w.SHeight = s.sheight;
     w.viewwidth = s.viewwidth;
     w.viewheight = s.viewheight;
-    w.detail = s.detail;
-    w.difficulty = s.difficulty;
-    w.autopilot = vb(s.autopilot);
     g.shell.kipertick = s.kiPerTick;
     seatplayers(g, s.players);
     if (s.mode == 1 && !splitTeams(g)) {

@@ -9,14 +9,20 @@ namespace korvat {
 void beginReplay(Game& g, Replay&& r) {
     // The view the recorded game started with (some rules read its size).
     setViewSize(g, r.start.swidth, r.start.sheight, r.start.viewwidth, r.start.viewheight);
-    loadReplayStart(g, r.start);
-    g.world.mo = kModeGame;
-    // The rest of the tick the game was started in.
-    applyMouse(g, r.start.first);
     ReplayState& rs = g.replay;
-    rs.recording = false;
-    rs.startpending = false;
     rs.play = std::move(r);
+    const ReplayStart& st = rs.play.start;
+    rs.playing = true;  // (watching a replay reaches no new mission of the campaign)
+    GameStart s;
+    s.save = st.save;
+    s.files = &st.files;
+    s.rules = &st;
+    s.difficulty = st.difficulty;
+    s.carry = long(st.carry);
+    s.record = false;
+    beginGame(g, s);
+    // The rest of the tick the game was started in (replays of older make).
+    applyMouse(g, st.first);
     rs.next = 0;
     rs.nexthash = 0;
     rs.nextsize = 0;

@@ -237,9 +237,6 @@ void setViewSize(Game& g, int swidth, int sheight, int viewwidth, int viewheight
 void applyScreenChange(Game& g, bool replayTick);
 
 // --- shell/netplay.cpp ---
-// The tables of the battle and the opponents' state emptied, so that every machine of a game for
-// several lays it out alike whatever flew behind its menu before.
-void clearWorldTables(Game& g);
 // The save of the campaign's current mission (the last one reached), for a game together.
 std::string currentMissionSave(const Game& g);
 // Opens the session: as the first player on hostPort, or (hostPort 0) joining the game at

@@ -206,14 +206,12 @@ bool startup(Game& g, const Options& o, std::string& error) {
         gt.active = kTrue;
         gt.heading = 5;
     });
-    // 25. The demonstration game behind the main menu.
-    step(g, [&] { loadgame(g, "movie"); });
+    // 25. The star gate leads on to the aliens' world. Every game is laid out from the state as
+    //     it stands here; then the demonstration game behind the main menu.
     g.missions.gatepath = "\\objs\\alienwelt\\";
+    keepFreshStart(g);
+    step(g, [&] { loadgame(g, "movie"); });
     w.mo = kModeMenu;
-    g.net.startgate = w.gate;
-    g.net.startshipmax = w.shipmax;
-    g.net.startshakex = w.shakex;
-    g.net.startshakey = w.shakey;
     // 26. Music; the menu rises out of a dark flash.
     step(g, [&] { musicstep(g); });
     step(g, [&] { lightmake(g, -200, -200, -200); });

@@ -45,9 +45,10 @@ inline bool startHeadless(Game& g, const std::filesystem::path& root, std::strin
     o.noLauncher = true;
     o.fast = true;
     if (!startup(g, o, error)) return false;
-    loadgame(g, name);
-    g.world.mo = kModeGame;
-    return true;
+    GameStart s;
+    s.save = std::string(name);
+    if (!beginGame(g, s)) error = "cannot load " + s.save;
+    return error.empty();
 }
 
 }  // namespace korvat::testing

@@ -34,12 +34,10 @@ struct GameRun {
         o.fast = true;
         std::string error;
         if (!startup(*g, o, error)) ADD_FAILURE() << error;
-        if (load.empty()) {
-            startNewGame(*g, seed);
-        } else {
-            loadgame(*g, load);
-            g->world.mo = kModeGame;
-        }
+        GameStart s;
+        s.save = load.empty() ? firstMission(*g) : load;
+        if (load.empty()) s.seed = seed;
+        beginGame(*g, s);
         g->world.autopilot = kTrue;
     }
     void ticks(long n) {
@@ -113,7 +111,9 @@ TEST(Campaign, ALostMissionEntersTheCampaignsTable) {
     Campaign c;
     ASSERT_TRUE(readCampaign(g, "velmora", c));
     ASSERT_GE(c.missions.size(), 3u);
-    newGame(g, c, 2);
+    GameStart s;
+    s.save = c.missions[2].folder;
+    beginGame(g, s);
     EXPECT_EQ(g.persist.mission, c.missions[2].folder);
     World& w = g.world;
     w.shipstats[size_t(int64_t(w.owni))].score = 4321;
@@ -134,6 +134,8 @@ TEST(Campaign, ALostMissionEntersTheCampaignsTable) {
     g.persist.missionscore = 100;
     g.ui.menuaction = kActRetry;
     dispatchAction(g);
+    // (It starts between two ticks.)
+    EXPECT_TRUE(beginRequestedGame(g));
     EXPECT_EQ(w.mo, kModeGame);
     EXPECT_EQ(g.persist.mission, c.missions[2].folder);
     EXPECT_EQ(int64_t(w.shipstats[size_t(int64_t(w.owni))].score), 100);
@@ -246,7 +248,9 @@ TEST(Campaign, LoadPageAndProgress) {
     EXPECT_EQ(missionsReached(g, "velmora"), 1);
     Campaign c;
     ASSERT_TRUE(readCampaign(g, "velmora", c));
-    newGame(g, c, 1);
+    GameStart s;
+    s.save = c.missions[1].folder;
+    beginGame(g, s);
     EXPECT_EQ(missionsReached(g, "velmora"), 2);
     markReached(g, "velmora", 1);  // never back
     EXPECT_EQ(missionsReached(g, "velmora"), 2);

@@ -196,7 +196,6 @@ TEST(Replays, TheWorldTakesThePlayersInputOnlyThroughTheFrames) {
     auto b = std::make_unique<Game>();
     std::string error;
     ASSERT_TRUE(testing::startHeadless(*a, fa.path(), "movie", error)) << error;
-    startRecording(*a, "movie", 42, false);
     ASSERT_TRUE(a->replay.recording);
     auto press = [](Game& g, long t, bool other) {
         auto ev = [&](PlatformEvent::Type type, int key, double x = 0, double y = 0, int button = 0) {
@@ -260,7 +259,6 @@ TEST(Replays, ASizeChangeInTheGameIsReplayedAtItsTick) {
     auto a = std::make_unique<Game>();
     std::string error;
     ASSERT_TRUE(testing::startHeadless(*a, fa.path(), "movie", error)) << error;
-    startRecording(*a, "movie", 42, false);
     ASSERT_TRUE(a->replay.recording);
     // Chosen on the video page during the game, as its buttons do.
     auto want = [](Game& g, int w, int h) {

@@ -765,12 +765,15 @@ void dispatchAction(Game& g) {
             if (a >= kActFirstMission && a < kActFirstMission + kMissionButtons) {
                 const std::vector<Campaign> all = campaigns(g);
                 // Only a mission reached (the arrow keys also walk onto the hidden ones).
-                if (all.empty() || a - kActFirstMission >= missionsReached(g, all.front().folder)) return;
+                if (all.empty() || a - kActFirstMission >= missionsReached(g, all.front().folder) ||
+                    size_t(a - kActFirstMission) >= all.front().missions.size())
+                    return;
                 hideCampaignPages(g);
                 hideOptions(g);
-                g.rnd.seed(static_cast<int64_t>(std::time(nullptr)));
-                w.difficulty = g.persist.difficultychoice;
-                newGame(g, all.front(), int(a - kActFirstMission));
+                PendingStart s;
+                s.save = all.front().missions[size_t(a - kActFirstMission)].folder;
+                s.seed = static_cast<long>(std::time(nullptr) & 0x7FFFFFFF);
+                requestGame(g, s);
                 g.render.screen.blendstep = 2;
                 return;
             }
@@ -803,8 +806,9 @@ void dispatchAction(Game& g) {
                     mainMenuClose(g);
                     hideOptions(g);
                     w.menuopen = kFalse;
-                    loadgame(g, newest);
-                    w.mo = kModeGame;
+                    PendingStart s;
+                    s.save = newest;
+                    requestGame(g, s);
                     g.render.screen.blendstep = 2;
                     break;
                 }

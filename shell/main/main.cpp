@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -106,26 +107,32 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "korvat: --new-game and --load exclude each other\n");
         return 2;
     }
-    if (o.newGame) {
-        startNewGame(g, o.haveSeed ? o.seed : -1);
-        if (g.world.mo != kModeGame) {
+    g.shell.kipertick = o.kiPerTick;
+    // A new game and a loaded one start as from the menu. (The first player of a game for
+    // several loads its save when the players are in.)
+    if (o.newGame || (!o.load.empty() && o.hostPort == 0)) {
+        GameStart s;
+        s.save = o.newGame ? firstMission(g) : o.load;
+        if (s.save.empty()) {
             std::fprintf(stderr, "korvat: no campaign to start in %s\n", g.files.root.string().c_str());
             return 1;
         }
-    }
-    // (The first player of a game for several loads its save when the players are in.)
-    if (!o.load.empty() && o.hostPort == 0) {
-        guard([&] { loadgame(g, o.load); });
-        g.world.mo = kModeGame;
-        startRecording(g, o.load, o.kiPerTick, false);
+        if (o.newGame) s.seed = o.haveSeed ? o.seed : static_cast<long>(std::time(nullptr) & 0x7FFFFFFF);
+        s.difficulty = o.difficulty;
+        // The command line's autopilot holds also over a loaded game's own.
+        s.autopilot = o.autopilot;
+        if (!beginGame(g, s) && o.newGame) {
+            std::fprintf(stderr, "korvat: no campaign to start in %s\n", g.files.root.string().c_str());
+            return 1;
+        }
     }
     if (!o.replay.empty()) {
         // The replay's start as the recorded game had it, then its frames tick by tick.
         o.kiPerTick = replay.start.kiPerTick;
         beginReplay(g, std::move(replay));
+    } else if (o.autopilot) {
+        g.world.autopilot = kTrue;
     }
-    // The command line's autopilot holds also over a loaded game's own.
-    if (o.autopilot) g.world.autopilot = kTrue;
 
     int status = 0;
     // Nobody sees a headless run's frames: they are decided but painted only where a picture

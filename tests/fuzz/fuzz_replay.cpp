@@ -14,7 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (decodeReplay(std::string_view(reinterpret_cast<const char*>(data), size), r, error) != ReplayRead::Ok)
         return 0;
     Game* g = &fuzz::freshGame();
-    guard([&] { loadReplayStart(*g, r.start); });
+    GameStart s;
+    s.save = r.start.save;
+    s.files = &r.start.files;
+    s.rules = &r.start;
+    s.difficulty = r.start.difficulty;
+    s.carry = long(r.start.carry);
+    s.record = false;
+    guard([&] { beginGame(*g, s); });
     guard([&] { applyMouse(*g, r.start.first); });
     g->input.fed = true;
     for (size_t t = 0; t < 3 && t < r.frames.size(); ++t) {

@@ -1,0 +1,248 @@
+// Every way into a game lays the world out alike: for each start (the command line's new game and
+// loads, the menu's Neues Spiel, Fortsetzen and Nochmal, the Mehrspieler pages' games) the
+// recorded game replays to the same world, a game saved and loaded goes on as the unbroken one,
+// and two machines of a game for several started that way stay identical.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ai/ai.h"
+#include "persist/persist.h"
+#include "render/draw.h"
+#include "shell/shell.h"
+#include "ui/ui.h"
+#include "world/world.h"
+#include "temp_folder.h"
+
+namespace korvat {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+constexpr int kKi = 8;  // the opponents' thinking runs per tick of these games
+
+// A program started headless over the program folder `root`, its main menu over the
+// demonstration.
+std::unique_ptr<Game> boot(const fs::path& root) {
+    auto g = std::make_unique<Game>();
+    g->files.root = root;
+    Options o;
+    o.headless = true;
+    o.noLauncher = true;
+    o.fast = true;
+    std::string error;
+    if (!startup(*g, o, error)) ADD_FAILURE() << error;
+    installSideDoors(*g);
+    g->shell.kipertick = kKi;
+    return g;
+}
+
+// n ticks as the main loop runs them: the opponents think, then the tick.
+void ticks(Game& g, long n) {
+    for (long t = 0; t < n && !g.shell.quit; ++t) {
+        for (int k = 0; k < kKi; ++k) Ki(g);
+        runTick(g);
+    }
+}
+
+// The demonstration runs behind the menu for a while first, as it does before a player clicks.
+void menuFor(Game& g, long n) {
+    g.world.mo = kModeMenu;
+    ticks(g, n);
+}
+
+GameStart startOf(const std::string& save, long seed = -1) {
+    GameStart s;
+    s.save = save;
+    s.seed = seed;
+    s.autopilot = true;
+    return s;
+}
+
+// One way into a game.
+struct StartPath {
+    const char* name;
+    std::function<void(Game&)> start;  // brings a started program into its game
+    std::string netsave;               // the save a game for several starts from this way ("": none)
+    int netmode = 0;                   // 0 together, 1 team against team
+};
+
+class Starts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data = std::make_unique<TempFolder>(TempFolder::GeneratedData);
+        // A game saved in the middle of the campaign's first mission.
+        auto g = boot(data->path());
+        ASSERT_TRUE(beginGame(*g, startOf(firstMission(*g), 11)));
+        ticks(*g, 150);
+        savegame(*g, "mitte");
+        ASSERT_TRUE(fs::is_regular_file(data->path() / "saves" / "mitte" / "stand.ini"));
+    }
+    static void TearDownTestSuite() { data.reset(); }
+    static std::unique_ptr<TempFolder> data;
+
+    static std::vector<StartPath> paths() {
+        return {
+            {"--new-game", [](Game& g) { beginGame(g, startOf(firstMission(g), 5)); }, "velmora"},
+            {"--load mission", [](Game& g) { beginGame(g, startOf("velmora5")); }, "velmora5"},
+            {"--load saved game", [](Game& g) { beginGame(g, startOf("mitte")); }, "mitte"},
+            {"Neues Spiel",
+             [](Game& g) {
+                 menuFor(g, 120);
+                 g.world.autopilot = kTrue;
+                 g.ui.menuaction = kActFirstMission + 1;
+                 markReached(g, "velmora", 2);
+                 dispatchAction(g);
+                 ticks(g, 1);
+             },
+             ""},
+            {"Fortsetzen",
+             [](Game& g) {
+                 menuFor(g, 90);
+                 g.ui.menuaction = kActContinue;
+                 dispatchAction(g);
+                 ticks(g, 1);
+             },
+             ""},
+            {"Nochmal",
+             [](Game& g) {
+                 beginGame(g, startOf("velmora2"));
+                 g.persist.missionscore = 1234;
+                 ticks(g, 60);
+                 g.ui.menuaction = kActRetry;
+                 dispatchAction(g);
+                 ticks(g, 1);
+             },
+             ""},
+            {"Mehrspieler Gefecht", nullptr, "gefecht", 1},
+        };
+    }
+};
+std::unique_ptr<TempFolder> Starts::data;
+
+TEST_F(Starts, EveryStartReplaysSavesAndPlaysTogetherAlike) {
+    const long t1 = 100, t2 = 200;
+    const std::vector<StartPath> all = paths();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const StartPath& p = all[i];
+        SCOPED_TRACE(p.name);
+        if (p.start) {
+            auto a = boot(data->path());
+            p.start(*a);
+            ASSERT_EQ(a->world.mo, kModeGame);
+            ASSERT_TRUE(a->replay.recording) << "the game is recorded from its start";
+            const std::string save = "naht" + std::to_string(i);
+            ticks(*a, t1);
+            savegame(*a, save);
+            ticks(*a, t2 - t1);
+            const uint64_t whole = worldhash(*a);
+            // (a) Its recording plays back to the end and reaches the same world.
+            auto b = boot(data->path());
+            Replay r = a->replay.rec;
+            const size_t n = r.frames.size();
+            ASSERT_GE(n, size_t(t2));
+            beginReplay(*b, std::move(r));
+            ticks(*b, long(n));
+            EXPECT_EQ(b->replay.mismatch, 0) << "the replay differs after tick " << b->replay.mismatch;
+            EXPECT_EQ(b->replay.next, n);
+            EXPECT_EQ(worldhash(*b), whole) << "replayed";
+            // (b) Saved at t1 and loaded, it goes on as the unbroken game.
+            auto c = boot(data->path());
+            menuFor(*c, 30);
+            ASSERT_TRUE(beginGame(*c, startOf(save)));
+            ticks(*c, t2 - t1);
+            EXPECT_EQ(worldhash(*c), whole) << "saved at tick " << t1 << " and loaded";
+        }
+        // (c) Two machines of a game for several started this way: one ran the demonstration
+        // behind its menu, the other has just started.
+        if (!p.netsave.empty()) {
+            auto host = boot(data->path()), client = boot(data->path());
+            menuFor(*host, 150);
+            const NetStart start = makeNetStart(*host, p.netsave, kKi, 2, p.netmode);
+            std::string error;
+            ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
+            ASSERT_TRUE(beginNetGame(*client, start, 1, error)) << error;
+            const bool computer[kPlayerSlots] = {false, false, true, true};
+            long differs = 0;
+            for (long t = 1; t <= t2 && differs == 0; ++t) {
+                InputFrame f[kPlayerSlots];
+                f[0].set(kInAccel, t % 40 < 25);
+                f[0].set(kInFire, t % 7 == 0);
+                f[1].set(kInLeft, t % 30 < 5);
+                f[1].set(kInFire, t % 5 == 0);
+                for (Game* g : {host.get(), client.get()}) {
+                    for (int k = 0; k < kKi; ++k) Ki(*g);
+                    runPlayersTick(*g, f, computer);
+                }
+                if (worldhash(*host) != worldhash(*client)) differs = t;
+            }
+            EXPECT_EQ(differs, 0) << "the two machines differ after tick " << differs;
+        }
+    }
+}
+
+// The worlds after 3000 ticks of the demonstration, three campaign missions with and without the
+// computer flying the player's ship, and the free battle, by a check sum of what a save keeps of
+// them. A change of the game's rules changes some of these; the commit that does so names the
+// rule and puts the new sums here (the failure prints them).
+TEST(GoldenWorlds, TheWorldsAfter3000TicksAreTheKnownOnes) {
+    struct Case {
+        const char* save;  // "" the demonstration behind the menu
+        bool autopilot;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {"", false, "e9a62737b3cc4822"},
+        {"velmora", false, "50ee3b5e8a4cb9a1"},
+        {"velmora", true, "a4c0ff1c2772aaaf"},
+        {"velmora5", false, "472ab0d8907aa635"},
+        {"velmora5", true, "10f219be9b8885fa"},
+        {"velmora8", false, "df681ad0a972f6c9"},
+        {"velmora8", true, "affcabd3a72cb347"},
+        {"gefecht", false, "642100116948969a"},
+    };
+    TempFolder data{TempFolder::GeneratedData};
+    for (const Case& c : cases) {
+        auto g = std::make_unique<Game>();
+        g->files.root = data.path();
+        Options o;
+        o.headless = true;
+        o.noLauncher = true;
+        o.fast = true;
+        o.autopilot = c.autopilot;
+        std::string error;
+        ASSERT_TRUE(startup(*g, o, error)) << error;
+        installSideDoors(*g);
+        setPainting(*g, false);
+        if (*c.save) {
+            GameStart s;
+            s.save = c.save;
+            s.autopilot = c.autopilot;
+            ASSERT_TRUE(beginGame(*g, s));
+        }
+        // As the command line runs them: 42 thinking runs of the opponents a tick.
+        for (int t = 0; t < 3000; ++t) {
+            for (int k = 0; k < g->shell.kipertick; ++k) Ki(*g);
+            runTick(*g);
+        }
+        savegame(*g, "gold");
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (const char* f : {"ships.dat", "bigast.dat", "shoot2.dat", "q.dat", "stand.dat", "stand.ini"}) {
+            std::string bytes = data.read(fs::path("saves") / "gold" / f);
+            // (The time of the save is not the world's.)
+            if (const size_t at = bytes.find("zeit="); at != std::string::npos)
+                bytes.erase(at, bytes.find('\n', at) - at);
+            for (unsigned char ch : bytes) h = (h ^ ch) * 0x100000001B3ull;
+        }
+        char sum[20];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(h));
+        EXPECT_STREQ(sum, c.sum) << (*c.save ? c.save : "demonstration") << (c.autopilot ? " --autopilot" : "");
+    }
+}
+
+}  // namespace
+}  // namespace korvat
