@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kMagic[4] = {'K', 'V', 'R', 'P'};
 constexpr char kTagFrame = 'F';
+constexpr char kTagPlayers = 'P';  // a tick of a game for several: who the computer flies, every slot's frame
 constexpr char kTagHash = 'H';
 constexpr char kTagSize = 'S';
 constexpr char kTagEnd = 'Z';
@@ -88,6 +89,8 @@ std::string encodeReplay(const Replay& r) {
     w.u8(s.autopilot ? 1 : 0);
     w.u8(uint8_t(s.difficulty));
     w.u64(uint64_t(s.carry));
+    w.u8(s.players);
+    w.u8(s.mode);
     {
         uint8_t first[kInputFrameSize];
         packInputFrame(s.first, first);
@@ -124,6 +127,19 @@ std::string encodeReplay(const Replay& r) {
             ++h;
         }
         if (t == r.frames.size()) break;
+        if (s.players > 1) {
+            // Every slot's frame, the computer's slots first.
+            w.u8(kTagPlayers);
+            const size_t from = w.out.size();
+            w.u8(t < r.computer.size() ? r.computer[t] : 0);
+            for (int k = 0; k < kReplaySlots; ++k) {
+                const size_t o = t * (kReplaySlots - 1) + size_t(k) - 1;
+                packInputFrame(k == 0 ? r.frames[t] : o < r.others.size() ? r.others[o] : InputFrame{}, packed);
+                w.out.append(reinterpret_cast<const char*>(packed), kInputFrameSize);
+            }
+            sum = fnv32(std::string_view(w.out).substr(from), sum);
+            continue;
+        }
         w.u8(kTagFrame);
         packInputFrame(r.frames[t], packed);
         const std::string_view fb(reinterpret_cast<const char*>(packed), kInputFrameSize);
@@ -172,6 +188,10 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
         s.carry = int64_t(rd.u64());
         if (s.difficulty > 2) return bad("ungueltiger Schwierigkeitsgrad (Anfang, Tick 0)");
         if (s.carry < 0 || s.carry > 2147483647) return bad("ungueltige Punktzahl (Anfang, Tick 0)");
+        s.players = rd.u8();
+        s.mode = rd.u8();
+        if (s.players < 1 || s.players > kReplaySlots) return bad("ungueltige Zahl der Spieler (Anfang, Tick 0)");
+        if (s.mode > 1) return bad("ungueltige Spielart (Anfang, Tick 0)");
     }
     if (!rd.need(kInputFrameSize)) return bad("der Anfang ist unvollstaendig (Tick 0)");
     if (!unpackInputFrame(reinterpret_cast<const uint8_t*>(bytes.data() + rd.pos), s.first))
@@ -210,7 +230,22 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
     for (;;) {
         const uint8_t tag = rd.u8();
         if (!rd.ok) return bad("das Ende fehlt (nach Tick " + std::to_string(r.frames.size()) + ")");
-        if (tag == kTagFrame) {
+        if (tag == kTagPlayers && s.players > 1) {
+            const size_t from = rd.pos;
+            const uint8_t mask = rd.u8();
+            if (!rd.need(kReplaySlots * kInputFrameSize) || mask > 0x0F)
+                return bad("unvollstaendiger Tick " + std::to_string(r.frames.size() + 1));
+            if (r.frames.size() >= kReplayMaxTicks) return bad("zu viele Ticks (Tick " + std::to_string(r.frames.size()) + ")");
+            for (int k = 0; k < kReplaySlots; ++k) {
+                InputFrame f;
+                if (!unpackInputFrame(reinterpret_cast<const uint8_t*>(bytes.data() + rd.pos), f))
+                    return bad("ungueltige Eingabe in Tick " + std::to_string(r.frames.size() + 1));
+                rd.pos += kInputFrameSize;
+                (k == 0 ? r.frames : r.others).push_back(f);
+            }
+            r.computer.push_back(mask);
+            sum = fnv32(bytes.substr(from, rd.pos - from), sum);
+        } else if (tag == kTagFrame && s.players == 1) {
             if (!rd.need(kInputFrameSize)) return bad("unvollstaendiger Tick " + std::to_string(r.frames.size() + 1));
             InputFrame f;
             if (!unpackInputFrame(reinterpret_cast<const uint8_t*>(bytes.data() + rd.pos), f))

@@ -47,6 +47,8 @@ struct ReplayStart : RulesStart {
     std::string save;          // the save folder's name
     int32_t difficulty = 1;    // the game's difficulty (a save's own stand.ini says it again)
     int64_t carry = 0;         // the score a mission played again started with (0: none)
+    uint8_t players = 1;       // players of the game (2..4: a game for several, seen from one machine)
+    uint8_t mode = 0;          // a game for several: 0 together, 1 team against team
     std::vector<ReplayFileEntry> files;  // its files as they were loaded
     InputFrame first{};        // the mouse's part of the tick the game was started in, after the start
 };
@@ -68,10 +70,15 @@ struct ReplaySize {
     friend bool operator==(const ReplaySize&, const ReplaySize&) = default;
 };
 
+// Player slots of a game for several: the input frames of a tick, one per slot.
+constexpr int kReplaySlots = 4;
+
 struct Replay {
     uint16_t version = kReplayVersion;
     ReplayStart start;
-    std::vector<InputFrame> frames;  // frame i is the input of tick i + 1
+    std::vector<InputFrame> frames;  // frame i is the input of tick i + 1 (a game for several: of slot 0)
+    std::vector<InputFrame> others;  // a game for several: slots 1..3 of tick i at 3i..3i+2
+    std::vector<uint8_t> computer;   // a game for several: bit k, computer control flies slot k in tick i + 1
     std::vector<ReplayHash> hashes;  // ascending ticks
     std::vector<ReplaySize> sizes;   // ascending ticks, at most one per tick
 };

@@ -19,8 +19,8 @@ namespace korvat {
 // False when the save could not be read (a message line and the log say why).
 bool loadgame(Game& g, std::string_view name, const SaveFiles* files = nullptr);
 // The files of a save folder the world is laid out from (the four record files, the script,
-// stand.ini and stand.dat), as loadgame reads them; raises the game's error when the folder
-// cannot be read.
+// stand.ini and stand.dat), as loadgame reads them, after an interrupted save of the folder was
+// finished or rolled back; raises the game's error when the folder cannot be read.
 SaveFiles readSaveFiles(Game& g, std::string_view name);
 // True for the name of a file the world is laid out from.
 bool saveWorldFile(std::string_view name);

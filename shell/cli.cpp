@@ -233,10 +233,6 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
         error = "--host cannot play a replay";
         return false;
     }
-    if ((o.hostPort != 0 || !o.join.empty()) && !o.record.empty()) {
-        error = "a game for several is not recorded; --record works in a game alone";
-        return false;
-    }
     if (!o.replay.empty() && !o.load.empty()) {
         error = "--replay starts from the replay's own save; it cannot be combined with --load";
         return false;

@@ -345,6 +345,23 @@ void tickAndFrame(Game& g) {
     const bool held = r.playing && (g.world.menuopen != 0 || r.over);
     // A new screen size reaches the world between two ticks (a replay's only while it runs).
     guard([&] { applyScreenChange(g, r.playing && !held); });
+    if (r.playing && !held && r.play.start.players > 1) {
+        // A game for several: every slot's frame and the computer's slots, as its machine ran them.
+        InputFrame f[kPlayerSlots];
+        bool computer[kPlayerSlots] = {};
+        f[0] = r.play.frames[r.next];
+        for (int k = 1; k < kPlayerSlots; ++k) {
+            const size_t o = r.next * (kReplaySlots - 1) + size_t(k) - 1;
+            if (o < r.play.others.size()) f[k] = r.play.others[o];
+        }
+        const uint8_t mask = r.next < r.play.computer.size() ? r.play.computer[r.next] : 0;
+        for (int k = 0; k < kPlayerSlots; ++k) computer[k] = (mask >> k) & 1;
+        g.shell.holdframe = hold;
+        runPlayersTick(g, f, computer);
+        g.shell.holdframe = false;
+        endTickReplay(g);
+        return;
+    }
     if (r.playing && !held) {
         in.frame = r.play.frames[r.next];
     } else {

@@ -134,8 +134,7 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     }
     if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), error)) return false;
     if (s.isHost()) s.start(encodeNetStart(start));
-    // Every machine begins alike: no replay records, the devices feed the later ticks.
-    g.replay.recording = false;
+    // Every machine begins alike: the devices feed the later ticks.
     g.replay.startpending = false;
     g.replay.playing = false;
     g.input.fed = true;
@@ -251,6 +250,7 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         s.frames(t, frames, computer);
         beginPacedTick(g, now);
         runPlayersTick(g, frames, computer);
+        recordPlayersTick(g, frames, computer);
         endPacedTick(g, now);
         // This player's frame of the tick goes to a later one; while the in-game menu or the chat
         // line is open the ship gets nothing.

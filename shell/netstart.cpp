@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNetStartHead = "korvat-mehrspieler 1";
 
-// The file of a save folder the world reads (its preview pictures are not).
-bool worldFile(const std::string& name) {
-    return name != "lsg.bmp" && name != "vorschau.bmp" && replayFileNameOk(name);
-}
-
 uint64_t fnv(uint64_t h, std::string_view bytes) {
     for (unsigned char c : bytes) {
         h ^= c;
@@ -59,7 +54,9 @@ uint64_t saveCheckSum(Game& g, const std::string& save, std::string& error) {
             if (names.empty()) raiseError(kErrPathNotFound, save);
             std::sort(names.begin(), names.end());
             for (const std::string& n : names) {
-                if (!worldFile(n)) continue;
+                // Only what the world is laid out from: a campaign's highscores and the
+                // pictures differ from machine to machine and change nothing of the game.
+                if (!saveWorldFile(n)) continue;
                 h = fnv(h, n);
                 h = fnv(h, std::string_view("\0", 1));
                 h = fnv(h, readWholeFile(dir / n, kReplayMaxFile));
@@ -206,7 +203,6 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
     gs.save = s.save;
     gs.rules = &s;
     gs.difficulty = s.difficulty;
-    gs.record = false;
     if (!beginGame(g, gs)) {
         error = "Spielstand " + s.save + " nicht lesbar";
         return false;
@@ -223,6 +219,21 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
     }
     // The own view is the rules view on the first player's machine.
     if (localSlot == 0) v.slot = 0;
+    // This machine's recording plays the game alone: every player's frames, from the rules'
+    // settings of the start record.
+    ReplayState& r = g.replay;
+    if (r.recording) {
+        ReplayStart& rs = r.rec.start;
+        rs.kiPerTick = s.kiPerTick;
+        rs.swidth = s.swidth;
+        rs.sheight = s.sheight;
+        rs.viewwidth = s.viewwidth;
+        rs.viewheight = s.viewheight;
+        rs.players = uint8_t(s.players);
+        rs.mode = uint8_t(s.mode);
+        r.rec.others.reserve(r.rec.frames.capacity() * (kReplaySlots - 1));
+        r.rec.computer.reserve(r.rec.frames.capacity());
+    }
     return true;
 }
 

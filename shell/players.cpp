@@ -111,6 +111,22 @@ void drawOwnView(Game& g) {
     in.aimtimer = aimtimer;
 }
 
+static_assert(kReplaySlots == kPlayerSlots, "a replay keeps a frame for every player slot");
+
+void recordPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]) {
+    ReplayState& r = g.replay;
+    if (!r.recording || r.rec.frames.size() >= kReplayMaxTicks) return;
+    r.rec.frames.push_back(frames[0]);
+    uint8_t mask = 0;
+    for (int k = 0; k < kPlayerSlots; ++k) {
+        if (k > 0) r.rec.others.push_back(frames[k]);
+        if (computer[k]) mask = uint8_t(mask | (1u << k));
+    }
+    r.rec.computer.push_back(mask);
+    const uint32_t n = uint32_t(r.rec.frames.size());
+    if (n % kReplayHashEvery == 0) r.rec.hashes.push_back({n, worldhash(g)});
+}
+
 void runPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]) {
     const bool hold = g.shell.holdframe;
     g.shell.holdframe = false;

@@ -3,6 +3,7 @@
 #include "control/control.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "world/world.h"
 
 namespace korvat {
 
@@ -21,6 +22,15 @@ void beginReplay(Game& g, Replay&& r) {
     s.carry = long(st.carry);
     s.record = false;
     beginGame(g, s);
+    // A game for several seen from one machine: its players in their places, the rules' view.
+    if (st.players > 1) {
+        seatplayers(g, st.players);
+        if (st.mode == 1) splitTeams(g);
+        g.shell.view = OwnView{};
+        g.shell.view.width = int(g.world.SWidth);
+        g.shell.view.height = int(g.world.SHeight);
+        g.shell.view.slot = 0;
+    }
     // The rest of the tick the game was started in (replays of older make).
     applyMouse(g, st.first);
     rs.next = 0;

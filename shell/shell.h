@@ -178,6 +178,9 @@ void installSideDoors(Game& g);
 // player of owni), computer[k] marks the slots computer control flies from this tick on. The
 // devices fill g.input.sampled, the local player's frame for a later tick.
 void runPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]);
+// The recording of a game for several takes the tick's frames of every slot and who the
+// computer flies (and the world's hash every 100 ticks).
+void recordPlayersTick(Game& g, const InputFrame (&frames)[kPlayerSlots], const bool (&computer)[kPlayerSlots]);
 // The local player is another than slot 0 and flies: its own view is drawn over the rules
 // view's frame.
 bool ownViewShown(const Game& g);

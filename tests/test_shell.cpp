@@ -321,7 +321,7 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--host", "47000", "--join", "127.0.0.1:47000"}, false},
         {{"--join", "127.0.0.1"}, false},
         {{"--join", "127.0.0.1:47000", "--load", "velmora"}, false},
-        {{"--host", "47000", "--record", "r.kvr"}, false},
+        {{"--host", "47000", "--record", "r.kvr"}, true},
         {{"--host", "47000", "--players", "5"}, false},
         {{"--join", "127.0.0.1:47000", "--net-loss", "1.5"}, false},
         {{"--name", "einNameLaengerAlsSechzehn"}, false},

@@ -55,6 +55,14 @@ void menuFor(Game& g, long n) {
     ticks(g, n);
 }
 
+// A recording written as a file's bytes and read back.
+Replay throughFile(const Replay& rec) {
+    Replay r;
+    std::string error;
+    EXPECT_EQ(decodeReplay(encodeReplay(rec), r, error), ReplayRead::Ok) << error;
+    return r;
+}
+
 GameStart startOf(const std::string& save, long seed = -1) {
     GameStart s;
     s.save = save;
@@ -142,7 +150,7 @@ TEST_F(Starts, EveryStartReplaysSavesAndPlaysTogetherAlike) {
             const uint64_t whole = worldhash(*a);
             // (a) Its recording plays back to the end and reaches the same world.
             auto b = boot(data->path());
-            Replay r = a->replay.rec;
+            Replay r = throughFile(a->replay.rec);
             const size_t n = r.frames.size();
             ASSERT_GE(n, size_t(t2));
             beginReplay(*b, std::move(r));
@@ -177,10 +185,19 @@ TEST_F(Starts, EveryStartReplaysSavesAndPlaysTogetherAlike) {
                 for (Game* g : {host.get(), client.get()}) {
                     for (int k = 0; k < kKi; ++k) Ki(*g);
                     runPlayersTick(*g, f, computer);
+                    recordPlayersTick(*g, f, computer);
                 }
                 if (worldhash(*host) != worldhash(*client)) differs = t;
             }
             EXPECT_EQ(differs, 0) << "the two machines differ after tick " << differs;
+            // The second player's machine recorded the game: its replay plays alone.
+            auto alone = boot(data->path());
+            Replay r = throughFile(client->replay.rec);
+            ASSERT_EQ(r.frames.size(), size_t(t2));
+            beginReplay(*alone, std::move(r));
+            ticks(*alone, t2);
+            EXPECT_EQ(alone->replay.mismatch, 0) << "the replay differs after tick " << alone->replay.mismatch;
+            EXPECT_EQ(worldhash(*alone), worldhash(*client)) << "replayed alone";
         }
     }
 }

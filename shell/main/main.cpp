@@ -153,11 +153,24 @@ int run(int argc, char** argv) {
         }
         if (o.saveAt == t) guard([&] { savegame(gg, o.saveName); });
     };
+    // The replay of the game played, when --record asks for it.
+    auto writeRecord = [&] {
+        if (o.record.empty()) return;
+        std::string why;
+        if (g.replay.rec.start.save.empty()) {
+            std::fprintf(stderr, "korvat: --record %s: es wurde kein Spiel gespielt\n", o.record.c_str());
+            status = 1;
+        } else if (!writeReplayFile(g, o.record, why)) {
+            std::fprintf(stderr, "korvat: Aufzeichnung nicht geschrieben: %s\n", why.c_str());
+            status = 1;
+        }
+    };
     if (o.hostPort != 0 || !o.join.empty()) {
         // A game for several from the command line: its lobby, then the game, then the end.
         std::string message;
         status = std::max(status, runNetCommandLine(g, o, lo, message));
         if (!message.empty()) std::fprintf(stderr, "korvat: %s\n", message.c_str());
+        writeRecord();
         g.log.close();
         return status;
     }
@@ -167,16 +180,7 @@ int run(int argc, char** argv) {
                      o.replay.c_str(), g.replay.mismatch);
         status = 1;
     }
-    if (!o.record.empty()) {
-        std::string why;
-        if (g.replay.rec.start.save.empty()) {
-            std::fprintf(stderr, "korvat: --record %s: es wurde kein Spiel gespielt\n", o.record.c_str());
-            status = 1;
-        } else if (!writeReplayFile(g, o.record, why)) {
-            std::fprintf(stderr, "korvat: Aufzeichnung nicht geschrieben: %s\n", why.c_str());
-            status = 1;
-        }
-    }
+    writeRecord();
     g.log.close();
     return status;
 }
