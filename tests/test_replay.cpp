@@ -136,6 +136,21 @@ struct CommandLine {
     std::string path(const std::string& rel) const { return (folder.path() / rel).string(); }
 };
 
+// A new game and a game loaded from a save the game wrote (with its stand.ini) are recorded from
+// the command line and play back to their ends; a save that cannot be loaded ends the program
+// with a message.
+TEST(Replays, NewGamesAndSavedGamesReplayFromTheCommandLine) {
+    CommandLine c;
+    std::string err;
+    ASSERT_EQ(c.run("--headless --fast --new-game --seed 1 --autopilot --ticks 301 --save-at 300 a --record " +
+                        c.path("n.kvr"), &err), 0) << err;
+    EXPECT_EQ(c.run("--headless --fast --replay " + c.path("n.kvr"), &err), 0) << err;
+    ASSERT_EQ(c.run("--headless --fast --load a --ticks 300 --record " + c.path("a.kvr"), &err), 0) << err;
+    EXPECT_EQ(c.run("--headless --fast --replay " + c.path("a.kvr"), &err), 0) << err;
+    EXPECT_EQ(c.run("--headless --fast --load keinspielstand --ticks 5", &err), 1);
+    EXPECT_NE(err.find("keinspielstand"), std::string::npos) << err;
+}
+
 TEST(Replays, ARecordedCampaignPlaysBackToTheSameWorldAndAnAlteredOneStopsAtATick) {
     CommandLine c;
     ASSERT_EQ(c.run("--headless --fast --load velmora --autopilot --record " + c.path("r.kvr") +

@@ -121,8 +121,13 @@ int run(int argc, char** argv) {
         s.difficulty = o.difficulty;
         // The command line's autopilot holds also over a loaded game's own.
         s.autopilot = o.autopilot;
-        if (!beginGame(g, s) && o.newGame) {
-            std::fprintf(stderr, "korvat: no campaign to start in %s\n", g.files.root.string().c_str());
+        if (!beginGame(g, s)) {
+            if (o.newGame)
+                std::fprintf(stderr, "korvat: no campaign to start in %s\n", g.files.root.string().c_str());
+            else
+                std::fprintf(stderr, "korvat: --load %s: der Spielstand kann nicht geladen werden (log.log sagt warum)\n",
+                             o.load.c_str());
+            g.log.close();
             return 1;
         }
     }
