@@ -35,16 +35,24 @@ inline void layOutFlight(Game& g, const std::filesystem::path& root, int last) {
     w.ships[0].energy = 2000;
 }
 
-// Starts the game headless on the virtual clock over `root` and loads the save `name` into a
-// running game. False, with the reason in error, when start-up fails.
-inline bool startHeadless(Game& g, const std::filesystem::path& root, std::string_view name,
-                          std::string& error) {
+// Starts the program headless on the virtual clock over `root`, as `korvat --headless --fast`
+// starts it: the main menu over the demonstration. False, with the reason in error, when
+// start-up fails.
+inline bool bootHeadless(Game& g, const std::filesystem::path& root, std::string& error, bool autopilot = false) {
     g.files.root = root;
     Options o;
     o.headless = true;
     o.noLauncher = true;
     o.fast = true;
-    if (!startup(g, o, error)) return false;
+    o.autopilot = autopilot;
+    return startup(g, o, error);
+}
+
+// Starts the game headless over `root` and begins the save `name` as the command line's --load
+// does. False, with the reason in error, when start-up or loading fails.
+inline bool startHeadless(Game& g, const std::filesystem::path& root, std::string_view name,
+                          std::string& error) {
+    if (!bootHeadless(g, root, error)) return false;
     GameStart s;
     s.save = std::string(name);
     if (!beginGame(g, s)) error = "cannot load " + s.save;

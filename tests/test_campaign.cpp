@@ -27,13 +27,8 @@ struct GameRun {
 
     // `korvat --headless --fast --new-game --seed N --autopilot`, or `--load NAME` when given.
     GameRun(const fs::path& root, long seed, const std::string& load = {}) {
-        g->files.root = root;
-        Options o;
-        o.headless = true;
-        o.noLauncher = true;
-        o.fast = true;
         std::string error;
-        if (!startup(*g, o, error)) ADD_FAILURE() << error;
+        if (!testing::bootHeadless(*g, root, error)) ADD_FAILURE() << error;
         GameStart s;
         s.save = load.empty() ? firstMission(*g) : load;
         if (load.empty()) s.seed = seed;

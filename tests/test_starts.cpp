@@ -15,6 +15,7 @@
 #include "shell/shell.h"
 #include "ui/ui.h"
 #include "world/world.h"
+#include "flight_fixture.h"
 #include "temp_folder.h"
 
 namespace korvat {
@@ -29,13 +30,8 @@ constexpr int kKi = 8;  // the opponents' thinking runs per tick of these games
 // demonstration.
 std::unique_ptr<Game> boot(const fs::path& root) {
     auto g = std::make_unique<Game>();
-    g->files.root = root;
-    Options o;
-    o.headless = true;
-    o.noLauncher = true;
-    o.fast = true;
     std::string error;
-    if (!startup(*g, o, error)) ADD_FAILURE() << error;
+    if (!testing::bootHeadless(*g, root, error)) ADD_FAILURE() << error;
     installSideDoors(*g);
     g->shell.kipertick = kKi;
     return g;
@@ -225,14 +221,8 @@ TEST(GoldenWorlds, TheWorldsAfter3000TicksAreTheKnownOnes) {
     TempFolder data{TempFolder::GeneratedData};
     for (const Case& c : cases) {
         auto g = std::make_unique<Game>();
-        g->files.root = data.path();
-        Options o;
-        o.headless = true;
-        o.noLauncher = true;
-        o.fast = true;
-        o.autopilot = c.autopilot;
         std::string error;
-        ASSERT_TRUE(startup(*g, o, error)) << error;
+        ASSERT_TRUE(testing::bootHeadless(*g, data.path(), error, c.autopilot)) << error;
         installSideDoors(*g);
         setPainting(*g, false);
         if (*c.save) {
