@@ -92,6 +92,7 @@ struct GameStart {
     int difficulty = -1;                // for a save without stand.ini (-1: as chosen in the options)
     long carry = 0;                     // the score a mission played again starts with
     bool autopilot = false;             // computer control flies the player's ship, whatever the save says
+    bool ownsector = true;              // a campaign's mission in its own sector (replays of older make: no)
     bool record = true;                 // the running game's recording starts with it
 };
 // Keeps the state start-up left, before the demonstration is loaded, as the empty state every

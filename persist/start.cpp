@@ -129,7 +129,7 @@ bool beginGame(Game& g, const GameStart& s) {
     Campaign c;
     int index = 0;
     std::string sector = g.missions.sector;
-    if (findMission(g, s.save, c, index) && !c.missions[size_t(index)].sector.empty())
+    if (s.ownsector && findMission(g, s.save, c, index) && !c.missions[size_t(index)].sector.empty())
         sector = c.missions[size_t(index)].sector;
     if (!sector.empty()) {
         enterSector(g, sector);

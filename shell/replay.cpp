@@ -21,6 +21,9 @@ void beginReplay(Game& g, Replay&& r) {
     s.difficulty = st.difficulty;
     s.carry = long(st.carry);
     s.record = false;
+    // Games recorded before every start laid a campaign's mission out in its own sector played
+    // it where start-up left the view.
+    s.ownsector = rs.play.version >= 3;
     beginGame(g, s);
     // A game for several seen from one machine: its players in their places, the rules' view.
     if (st.players > 1) {
