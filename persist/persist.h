@@ -22,6 +22,8 @@ bool loadgame(Game& g, std::string_view name, const SaveFiles* files = nullptr);
 // stand.ini and stand.dat), as loadgame reads them, after an interrupted save of the folder was
 // finished or rolled back; raises the game's error when the folder cannot be read.
 SaveFiles readSaveFiles(Game& g, std::string_view name);
+// The bytes of the file `name` among a save's files; null when it has none.
+const std::string* saveFile(const SaveFiles& files, std::string_view name);
 // True for the name of a file the world is laid out from.
 bool saveWorldFile(std::string_view name);
 // Saves the world into "\saves\<name>\".

@@ -51,12 +51,6 @@ constexpr const char* kWorldFiles[] = {"ships.dat", "bigast.dat", "shoot2.dat", 
                                        "ini.korvats", "stand.ini", "stand.dat"};
 constexpr size_t kRecordFiles = 4;  // the first four: opened as the game opens a record file
 
-const std::string* fileOf(const SaveFiles& files, std::string_view name) {
-    for (const ReplayFileEntry& f : files)
-        if (f.name == name) return &f.bytes;
-    return nullptr;
-}
-
 // Records 1..count of a record file's bytes into the table entries 0..count-1; records beyond
 // the end of a short file leave their entries as they were.
 template <class Rec, class Unpack>
@@ -122,6 +116,12 @@ bool finishReplacement(const fs::path& dir, const SaveNames& n) {
 
 }  // namespace
 
+const std::string* saveFile(const SaveFiles& files, std::string_view name) {
+    for (const ReplayFileEntry& f : files)
+        if (f.name == name) return &f.bytes;
+    return nullptr;
+}
+
 bool saveWorldFile(std::string_view name) {
     for (const char* f : kWorldFiles)
         if (name == f) return true;
@@ -177,7 +177,7 @@ bool loadgame(Game& g, std::string_view name, const SaveFiles* given) {
             const SaveFiles& files = given ? *given : read;
             // The name is accepted: it becomes the current save (its highscores and the next save).
             p.cursave = std::string(name);
-            const std::string* ini = fileOf(files, "stand.ini");
+            const std::string* ini = saveFile(files, "stand.ini");
             if (ini) {
                 // A saved game: its sector and ship count first, the tables over them.
                 StandHead h;
@@ -188,20 +188,20 @@ bool loadgame(Game& g, std::string_view name, const SaveFiles* given) {
                 restoreAsteroidPictures(g, h.astpic1, h.astpic2);
             }
             const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
-            recordsFrom(fileOf(files, "ships.dat"), w.ships.data(), nships, kObjrecSize,
+            recordsFrom(saveFile(files, "ships.dat"), w.ships.data(), nships, kObjrecSize,
                         [](const uint8_t* in, objrec& r) {
                             unpackObjrec(in, r);
                             clampLevels(r);
                         });
-            recordsFrom(fileOf(files, "bigast.dat"), w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
-            recordsFrom(fileOf(files, "shoot2.dat"), w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
-            recordsFrom(fileOf(files, "q.dat"), w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);
+            recordsFrom(saveFile(files, "bigast.dat"), w.asteroids.data(), w.asteroids.size(), kObjrecSize, unpackObjrec);
+            recordsFrom(saveFile(files, "shoot2.dat"), w.shots.data(), w.shots.size(), kPartrecSize, unpackPartrec);
+            recordsFrom(saveFile(files, "q.dat"), w.rockets.data(), w.rockets.size(), kPartrecSize, unpackPartrec);
             if (ini) {
-                const std::string* bin = fileOf(files, "stand.dat");
+                const std::string* bin = saveFile(files, "stand.dat");
                 restoreStand(g, name, *ini, bin ? *bin : std::string());
                 return;
             }
-            const std::string* script = fileOf(files, "ini.korvats");
+            const std::string* script = saveFile(files, "ini.korvats");
             if (!script) {
                 // A save of older make holds no script: the game goes on without one, and the
                 // script of the game before does not run on inside it.

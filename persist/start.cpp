@@ -83,12 +83,6 @@ void layFresh(Game& g) {
     g.render.screen.msglogcount = 0;
 }
 
-const std::string* fileOf(const SaveFiles& files, std::string_view name) {
-    for (const ReplayFileEntry& f : files)
-        if (f.name == name) return &f.bytes;
-    return nullptr;
-}
-
 }  // namespace
 
 void keepFreshStart(Game& g) {
@@ -118,7 +112,7 @@ bool beginGame(Game& g, const GameStart& s) {
                    }))
         return false;
     const SaveFiles& files = s.files ? *s.files : read;
-    const bool stand = fileOf(files, "stand.ini") != nullptr;
+    const bool stand = saveFile(files, "stand.ini") != nullptr;
 
     layFresh(g);
     if (s.seed >= 0) g.rnd.seed(s.seed);
