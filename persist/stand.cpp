@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,18 @@ void restoreStand(Game& g, std::string_view save, std::string_view ini, const st
         StandReader in{bin};
         standTables(g, in);
         if (in.shortfile) WriteLn(g, "Spielstand " + std::string(save) + ": stand.dat unvollstaendig");
+        // A cursor outside its table (a damaged file) starts that table from its beginning: the
+        // next effect must not be written outside it.
+        const std::pair<int*, int> cursors[] = {
+            {&w.shotcursor, kShots},       {&w.rocketcursor, kRockets},     {&w.flashcursor, kFlashes},
+            {&w.explosioncursor, kExplosions}, {&w.smokecursor, kSmoke},    {&w.sparkcursor, kSparks},
+            {&w.fragmentcursor, kFragments}, {&w.cindercursor, kCinders},   {&w.boltcursor, kBolts},
+            {&w.pickupcursor, kPickups},   {&w.hitflarecursor, kShips}};
+        for (const auto& [c, size] : cursors)
+            if (*c < 0 || *c >= size) {
+                WriteLn(g, "Spielstand " + std::string(save) + ": Zeiger " + std::to_string(*c) + " ausserhalb der Tabelle");
+                *c = 0;
+            }
     }
     guard([&] { at(w.shipstats, w.owni).score = whole(kv, "punkte", 0); });
 }

@@ -155,6 +155,36 @@ TEST_F(HostileFixture, SavedGunLevelsAreClampedOnLoading) {
     frameweapons(g, 0);
 }
 
+// The effect tables' cursors at the end of a save's stand.dat are read where they enter: one
+// outside its table (-2, -1, the table's size) starts the table anew, and the battle runs on
+// without writing outside a table.
+TEST_F(HostileFixture, SavedCursorsOutsideTheirTablesStartTheTableAnew) {
+    for (const int bad : {-2, -1, 5000}) {
+        SCOPED_TRACE(bad);
+        // Marks that find the cursors in the file.
+        w.smokecursor = 0x5A5A01;
+        w.hitflarecursor = 0x5A5A02;
+        savegame(g, "kaputt");
+        std::string dat = root.read("saves/kaputt/stand.dat");
+        for (int mark : {0x5A5A01, 0x5A5A02}) {
+            const std::string m{char(mark & 0xFF), char((mark >> 8) & 0xFF), char((mark >> 16) & 0xFF), 0};
+            const size_t at = dat.find(m);
+            ASSERT_NE(at, std::string::npos);
+            for (int i = 0; i < 4; ++i) dat[at + size_t(i)] = char(uint32_t(bad) >> (8 * i));
+        }
+        root.write("saves/kaputt/stand.dat", dat);
+        loadgame(g, "kaputt");
+        EXPECT_EQ(w.smokecursor, 0);
+        EXPECT_EQ(w.hitflarecursor, 0);
+        // Smoke of missiles and shield flares: the tables the cursors point into.
+        for (int t = 0; t < 3; ++t) {
+            w.ships[1].shield = 1000;
+            hit(g, long(w.ships[1].x) + 50, long(w.ships[1].y) + 50, 40, w.crashrec);
+            rauch(g, long(w.ships[0].x), long(w.ships[0].y));
+        }
+    }
+}
+
 TEST_F(HostileFixture, ScriptCheckReportsLevelsOutOfRange) {
     root.write("saves/m/ini.korvats",
                "editshipconfig 3\nprimaryweapon = -2\nshild = -1\nprimaryweapon = 6\nshild = 3\n");
