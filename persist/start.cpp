@@ -146,7 +146,11 @@ bool beginGame(Game& g, const GameStart& s) {
     r.recording = false;
     r.startpending = false;
     r.rec = Replay{};
-    if (!s.record || !loaded) return loaded;
+    if (!s.record) return loaded;
+    // The player's own game (a "Nochmal" after a replay's lost mission too): the devices feed it.
+    r.playing = false;
+    g.input.fed = false;
+    if (!loaded) return false;
     // The recording starts from what was laid out: the save's files, the random state and the
     // settings after the layout, the difficulty and the score carried.
     ReplayStart& rs = r.rec.start;
