@@ -126,12 +126,19 @@ void markReached(Game& g, std::string_view campaign, int count) {
         out += line + "\r\n";
     }
     out += key + std::to_string(count) + "\r\n";
-    guard([&] {
-        const fs::path file = gameFile(g, kProgressFile);
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        if (!writeFileSynced(file, out, ec)) WriteLn(g, "Fortschritt nicht gespeichert: " + file.string());
-    });
+    // The new progress takes the old one's place only once it is complete on the disk.
+    guardProc(
+        [&] {
+            const fs::path file = gameFile(g, kProgressFile);
+            std::error_code ec;
+            fs::create_directories(file.parent_path(), ec);
+            replaceFile(file, out, ".neu");
+        },
+        [&](const GameError& e) {
+            newmessage(g, std::string("Fortschritt nicht gespeichert: ") + e.description(), false);
+            WriteLn(g, "Fortschritt nicht gespeichert: " + std::to_string(e.number()) + " " + e.description() +
+                           (e.detail().empty() ? "" : " (" + e.detail() + ")"));
+        });
 }
 
 bool missionStarted(Game& g, std::string_view name, bool chained) {

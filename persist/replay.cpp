@@ -3,6 +3,7 @@
 // laid out again as the game was when it began.
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,21 @@ RulesStart rulesNow(const Game& g, int kiPerTick) {
 bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error) {
     const std::string bytes = encodeReplay(g.replay.rec);
     std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (!writeFileSynced(file, bytes, ec)) {
-        error = file.string() + ": " + (ec ? ec.message() : std::string("nicht geschrieben"));
-        return false;
+    // Only a replay is replaced: any other file under the name stays as it is.
+    if (fs::exists(file, ec)) {
+        char head[4] = {};
+        std::ifstream in(file, std::ios::binary);
+        if (!fs::is_regular_file(file, ec) || !in.read(head, 4) || std::string_view(head, 4) != bytes.substr(0, 4)) {
+            error = file.string() + ": dort steht schon eine Datei, die keine Aufzeichnung ist";
+            return false;
+        }
     }
-    return true;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    // The old replay stays until the new one is complete on the disk.
+    return guardProc([&] { replaceFile(file, bytes, ".neu"); },
+                     [&](const GameError& e) {
+                         error = file.string() + ": " + std::to_string(e.number()) + " " + e.description();
+                     });
 }
 
 ReplayRead readReplayFile(const std::filesystem::path& file, Replay& out, std::string& error) {

@@ -497,29 +497,54 @@ TEST_F(HostileFixture, InterruptedReplacementsAreFinishedOrRolledBack) {
     EXPECT_NE(logText().find("Spielstand x: "), std::string::npos);
 }
 
-// The settings and the highscores are replaced by a rename too: a write that dies before it
-// leaves the old file whole.
+// The settings, the highscores, the campaign progress and a replay are replaced by a rename too:
+// a write that dies before it leaves the old file whole. A replay never replaces another file.
 TEST_F(HostileFixture, RewrittenFilesAreOldOrNewWhenKilled) {
     root.write("conf.dat", "alt\r\n");
     g.persist.cursave = "spiel";
     fs::create_directories(root / "saves" / "spiel");
     root.write("saves/spiel/score.sco", "alt\r\n");
-    for (int which = 0; which < 2; ++which) {
-        SCOPED_TRACE(which == 0 ? "settings" : "highscores");
+    root.write("saves/fortschritt.ini", "velmora=2\r\n");
+    // A replay written over the last one.
+    g.replay.rec.start.save = "spiel";
+    g.replay.rec.frames.resize(5);
+    std::string error;
+    ASSERT_TRUE(writeReplayFile(g, root / "r.kvr", error)) << error;
+    const std::string replay = root.read("r.kvr");
+    g.replay.rec.frames.resize(9);
+    struct Case {
+        const char* what;
+        const char* file;  // what must be whole after the kill
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"settings", "conf.dat", [&] { savesettings(g); }},
+        {"highscores", "saves/spiel/score.sco", [&] { Scoresave(g); }},
+        {"progress", "saves/fortschritt.ini", [&] { markReached(g, "velmora", 3); }},
+        {"replay", "r.kvr", [&] { std::string e; writeReplayFile(g, root / "r.kvr", e); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = root.read(c.file);
         std::fflush(nullptr);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             setFileStepHook([](std::string_view, const fs::path&) { _exit(3); });
-            if (which == 0) savesettings(g);
-            else Scoresave(g);
+            c.write();
             _exit(0);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_EQ(WEXITSTATUS(status), 3);
-        EXPECT_EQ(root.read(which == 0 ? "conf.dat" : "saves/spiel/score.sco"), "alt\r\n");
+        EXPECT_EQ(root.read(c.file), before);
     }
+    EXPECT_EQ(root.read("r.kvr"), replay);
+    // A file that is no replay is never replaced by one.
+    root.write("notiz.txt", "meine Notizen");
+    EXPECT_FALSE(writeReplayFile(g, root / "notiz.txt", error));
+    EXPECT_NE(error.find("keine Aufzeichnung"), std::string::npos) << error;
+    EXPECT_EQ(root.read("notiz.txt"), "meine Notizen");
     savesettings(g);
     EXPECT_NE(root.read("conf.dat"), "alt\r\n");
 }
