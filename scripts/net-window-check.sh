@@ -1,7 +1,8 @@
 #!/bin/bash
-# Plays "Gefecht Team gegen Team" between two game windows under Xvfb, opened and joined from
-# the Mehrspieler page as players do it, driven by xdotool, and checks that both worlds stay in
-# step: several games in a row, each of at least TICKS ticks.
+# Plays "Gefecht Team gegen Team" (or the campaign's mission together, see KIND below) between
+# two game windows under Xvfb, opened and joined from the Mehrspieler page as players do it,
+# driven by xdotool, and checks that both worlds stay in step: several games in a row, each of at
+# least TICKS ticks.
 # Needs xvfb-run, xdotool, imagemagick and tesseract-ocr-deu (KORVAT_DEV_TOOLS=1 scripts/bootstrap.sh).
 #
 #   xvfb-run -a -s "-screen 0 2200x900x24" scripts/net-window-check.sh [BUILD] [GAMES] [TICKS] [OUT]
@@ -33,6 +34,14 @@ mkdir -p "$OUT"
 OUT="$(cd "$OUT" && pwd)"
 PORT0="${KORVAT_NET_PORT:-47400}"
 DEMO_SECONDS=25
+# What is played: KORVAT_NET_KIND=gefecht (the free battle, default) or kampagne (the campaign's
+# current mission together: "velmora" in a fresh data folder).
+KIND="${KORVAT_NET_KIND:-gefecht}"
+case "$KIND" in
+  gefecht) WORD=Gefecht; SAVE=gefecht ;;
+  kampagne) WORD=Kampagne; SAVE=velmora ;;
+  *) echo "KORVAT_NET_KIND: gefecht or kampagne"; exit 2 ;;
+esac
 
 for tool in xdotool import convert tesseract; do
   command -v "$tool" > /dev/null || { echo "$tool is missing (KORVAT_DEV_TOOLS=1 scripts/bootstrap.sh)"; exit 1; }
@@ -191,10 +200,10 @@ for game in $(seq 1 "$GAMES"); do
   field 1 "${F_NAME[@]}" "${NAMES[0]}"
   field 1 "${F_PORT[@]}" "$port"
   for _ in 1 2 3; do
-    read_part 1 380x60+115+360 | grep -qi 'Gefecht' && break
+    read_part 1 380x60+115+360 | grep -qi "$WORD" && break
     click 1 "${B_MODE[@]}"; sleep 0.8
   done
-  read_part 1 380x60+115+360 | grep -qi 'Gefecht' || problems="$problems; the mode button did not read \"Gefecht\""
+  # (What was chosen is checked where it counts: the save both logs name when the game begins.)
   click 1 "${B_CREATE[@]}"
   await 1 "$mark1" "Spiel eroeffnet auf Port $port" 10 || problems="$problems; player 1 opened no game"
 
@@ -254,8 +263,8 @@ for game in $(seq 1 "$GAMES"); do
 
   # What the logs say.
   for k in 1 2; do
-    grep -a 'Spiel beginnt' "$OUT/game$game-p$k.log" | grep -q 'Spielstand gefecht' ||
-      { [ $begun = 1 ] && problems="$problems; player $k's game is not \"gefecht\""; }
+    grep -a 'Spiel beginnt' "$OUT/game$game-p$k.log" | grep -q "Spielstand $SAVE" ||
+      { [ $begun = 1 ] && problems="$problems; player $k's game is not \"$SAVE\""; }
   done
   differ=$(grep -ah 'weich' "$OUT/game$game-p1.log" "$OUT/game$game-p2.log")
   if [ -n "$differ" ]; then
