@@ -12,7 +12,6 @@ namespace korvat {
 struct ReplayState {
     // --- recording: the running game since it was started ---
     bool recording = false;   // a game runs and its ticks are recorded
-    bool startpending = false;  // a game started during this tick: its recording begins after it
     Replay rec;               // its start, the frames and hashes so far
     // --- playing back ---
     bool playing = false;     // the ticks take their input from `play`

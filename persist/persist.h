@@ -18,6 +18,8 @@ namespace korvat {
 // are taken from there (a replay's copy) instead of the folder.
 // False when the save could not be read (a message line and the log say why).
 bool loadgame(Game& g, std::string_view name, const SaveFiles* files = nullptr);
+// A save that could not be loaded: the message line and the log say why.
+void loadRefused(Game& g, std::string_view name, const GameError& e);
 // The files of a save folder the world is laid out from (the four record files, the script,
 // stand.ini and stand.dat), as loadgame reads them, after an interrupted save of the folder was
 // finished or rolled back; raises the game's error when the folder cannot be read.

@@ -221,11 +221,13 @@ bool loadgame(Game& g, std::string_view name, const SaveFiles* given) {
             w.shipctl[static_cast<size_t>(w.owni)].sel = 1;
             w.score = 0;
         },
-        [&](const GameError& e) {
-            newmessage(g, std::to_string(e.number()) + e.description() + " " + std::string(name), false);
-            WriteLn(g, "loadgame " + std::string(name) + ": " + std::to_string(e.number()) + " " +
-                           e.description() + (e.detail().empty() ? "" : " (" + e.detail() + ")"));
-        });
+        [&](const GameError& e) { loadRefused(g, name, e); });
+}
+
+void loadRefused(Game& g, std::string_view name, const GameError& e) {
+    newmessage(g, std::to_string(e.number()) + e.description() + " " + std::string(name), false);
+    WriteLn(g, "loadgame " + std::string(name) + ": " + std::to_string(e.number()) + " " + e.description() +
+                   (e.detail().empty() ? "" : " (" + e.detail() + ")"));
 }
 
 void savegame(Game& g, std::string_view name) {

@@ -103,13 +103,8 @@ bool beginGame(Game& g, const GameStart& s) {
     PersistState& p = g.persist;
     // The save's files first: a save that cannot be read leaves the running game alone.
     SaveFiles read;
-    if (!s.files &&
-        !guardProc([&] { read = readSaveFiles(g, s.save); },
-                   [&](const GameError& e) {
-                       newmessage(g, std::to_string(e.number()) + e.description() + " " + s.save, false);
-                       WriteLn(g, "loadgame " + s.save + ": " + std::to_string(e.number()) + " " + e.description() +
-                                      (e.detail().empty() ? "" : " (" + e.detail() + ")"));
-                   }))
+    if (!s.files && !guardProc([&] { read = readSaveFiles(g, s.save); },
+                               [&](const GameError& e) { loadRefused(g, s.save, e); }))
         return false;
     const SaveFiles& files = s.files ? *s.files : read;
     const bool stand = saveFile(files, "stand.ini") != nullptr;
@@ -144,7 +139,6 @@ bool beginGame(Game& g, const GameStart& s) {
 
     ReplayState& r = g.replay;
     r.recording = false;
-    r.startpending = false;
     r.rec = Replay{};
     if (!s.record) return loaded;
     // The player's own game (a "Nochmal" after a replay's lost mission too): the devices feed it.

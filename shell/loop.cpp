@@ -400,17 +400,6 @@ void endTickReplay(Game& g) {
         }
         return;
     }
-    if (r.startpending) {
-        // The rest of the tick that started the game: the mouse's part of its frame.
-        r.startpending = false;
-        r.rec.start.first = g.input.frame;
-        r.rec.start.first.flags &= uint32_t(kInAimSet | kInAimThrust | kInAimTurn | kInMouseFire | kInMouseThrust);
-        if (!r.rec.start.first.has(kInAimSet)) r.rec.start.first.aim = 0;
-        r.rec.start.first.sel = 0;
-        r.rec.start.first.code = 0;
-        r.recording = true;
-        return;
-    }
     if (!r.recording) return;
     // Leaving the game for the main menu or the load page ends its recording.
     if (w.mo == kModeMenu || w.mo == kModeLoadPage) {

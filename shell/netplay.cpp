@@ -135,7 +135,6 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), error)) return false;
     if (s.isHost()) s.start(encodeNetStart(start));
     // Every machine begins alike: the devices feed the later ticks.
-    g.replay.startpending = false;
     g.replay.playing = false;
     g.input.fed = true;
     g.world.menuopen = kFalse;
