@@ -1,14 +1,17 @@
 // The core: checked numbers and their rounding, errors and guards, the packed record layouts,
-// game paths inside the program folder, and the random generator.
+// game paths inside the program folder, the random generator and the log.
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "core/numbers.h"
 #include "core/paths.h"
 #include "core/random.h"
 #include "core/records.h"
+#include "temp_folder.h"
 
 using namespace korvat;
 
@@ -249,3 +252,42 @@ TEST(Random, SameSeedSameSequenceInUnitRange) {
         EXPECT_LT(x, 1.0);
     }
 }
+
+namespace korvat {
+namespace {
+
+// A line the log gets again and again is written ten times a minute; the rest are counted and
+// the count follows once the minute is over, or when the log closes.
+TEST(Log, RepeatedLinesAreCountedNotRepeated) {
+    const testing::TempFolder root;
+    LogFile log;
+    LogFile::Clock::time_point now{};
+    log.clock = [&] { return now; };
+    log.open(root / "log.log");
+    for (int i = 0; i < 25; ++i) {
+        log.writeLn("hit(Asteroidenkollision): 6 Overflow");
+        if (i == 3) log.writeLn("anderes");
+        now += std::chrono::milliseconds(100);
+    }
+    now += std::chrono::minutes(1);
+    log.writeLn("hit(Asteroidenkollision): 6 Overflow");
+    for (int i = 0; i < 12; ++i) log.writeLn("Ende");
+    log.close();
+    const std::string text = root.read("log.log");
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = text.find(line + "\r\n"); at != std::string::npos; at = text.find(line + "\r\n", at + 1))
+            if (at == 0 || text[at - 1] == '\n') ++n;
+        return n;
+    };
+    EXPECT_EQ(count("hit(Asteroidenkollision): 6 Overflow"), 11u) << text;
+    EXPECT_EQ(count("hit(Asteroidenkollision): 6 Overflow ... (weitere 15 Male)"), 1u) << text;
+    EXPECT_EQ(count("anderes"), 1u);
+    EXPECT_EQ(count("Ende"), 10u);
+    EXPECT_EQ(count("Ende ... (weitere 2 Male)"), 1u) << text;
+    // The count comes before the line that opens the next minute.
+    EXPECT_LT(text.find("(weitere 15 Male)"), text.rfind("hit(Asteroidenkollision): 6 Overflow\r\n"));
+}
+
+}  // namespace
+}  // namespace korvat
