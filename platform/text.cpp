@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -38,23 +39,68 @@ std::string fontFile(std::string_view name, bool bold) {
 }
 
 struct FontRenderer::Impl {
+    // A face's file read once: every size is made from these bytes, so no size holds a file open.
+    struct Face {
+        std::string bytes;
+        bool read = false;
+    };
+    struct Sized {
+        TTF_Font* font = nullptr;  // null: the size could not be made (and stays so)
+        uint64_t used = 0;         // when it was last asked for
+    };
+    // Sizes kept at once; a new one beyond them replaces the one unused longest.
+    static constexpr size_t kSizesKept = 48;
+
     bool ttf = false;  // TTF_Init succeeded
-    std::map<std::tuple<std::string, int>, TTF_Font*> open;  // by file and quarter points
+    std::map<std::string, Face> faces;                     // by file
+    std::map<std::tuple<std::string, int>, Sized> open;    // by file and quarter points
+    std::map<std::tuple<std::string, bool>, std::string> files;  // fontFile by name and weight
+    uint64_t uses = 0;
 
     ~Impl() {
-        for (auto& [key, font] : open)
-            if (font) TTF_CloseFont(font);
+        for (auto& [key, sized] : open)
+            if (sized.font) TTF_CloseFont(sized.font);
         if (ttf) TTF_Quit();
+    }
+
+    const std::string& fileOf(std::string_view name, bool bold) {
+        auto key = std::make_tuple(std::string(name), bold);
+        auto it = files.find(key);
+        if (it == files.end()) it = files.emplace(key, fontFile(name, bold)).first;
+        return it->second;
     }
 
     TTF_Font* font(const std::string& file, int quarters) {
         auto key = std::make_tuple(file, quarters);
         auto it = open.find(key);
-        if (it != open.end()) return it->second;
-        // Quarter points at a quarter of 96 dpi: the same pixel size, fractional sizes kept.
-        TTF_Font* f = TTF_OpenFontDPI(file.c_str(), quarters, 24, 24);
-        open.emplace(key, f);  // a font that failed stays failed
-        return f;
+        if (it != open.end()) {
+            it->second.used = ++uses;
+            return it->second.font;
+        }
+        if (open.size() >= kSizesKept) {
+            auto oldest = std::min_element(open.begin(), open.end(),
+                                           [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+            open.erase(oldest);
+        }
+        Face& face = faces[file];
+        if (!face.read) {
+            face.read = true;
+            std::FILE* f = std::fopen(file.c_str(), "rb");
+            if (f) {
+                char buf[65536];
+                for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) face.bytes.append(buf, n);
+                std::fclose(f);
+            }
+        }
+        TTF_Font* made = nullptr;
+        if (!face.bytes.empty()) {
+            // Quarter points at a quarter of 96 dpi: the same pixel size, fractional sizes kept.
+            SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), int(face.bytes.size()));
+            if (rw) made = TTF_OpenFontDPIRW(rw, 1, quarters, 24, 24);
+        }
+        open.emplace(key, Sized{made, ++uses});  // a size that failed stays failed
+        return made;
     }
 };
 
@@ -68,7 +114,7 @@ bool FontRenderer::render(std::string_view fontname, double size, bool bold,
                           std::string_view text, TextBitmap& out) {
     out = TextBitmap{};
     if (!impl_->ttf) return false;
-    std::string file = fontFile(fontname, bold);
+    const std::string& file = impl_->fileOf(fontname, bold);
     if (file.empty()) return false;
     double q = std::isfinite(size) ? std::round(size * 4) : 48;
     int quarters = static_cast<int>(std::clamp(q, 4.0, 2000.0));
