@@ -82,10 +82,7 @@ void Steurung(Game& g) {
     f.set(kInWarp, held(kActSpace));
     guard([&] { if (pressed(kActF5)) shotscreen(g); });
     guard([&] {
-        if (pressed(kActF2)) {
-            savegame(g, "sichrung");
-            newmessage(g, "Schnell gespeichert ", true);
-        }
+        if (pressed(kActF2) && savegame(g, "sichrung")) newmessage(g, "Schnell gespeichert ", true);
     });
     bool enter = false;
     if (held(kActEnter)) {
@@ -98,7 +95,9 @@ void Steurung(Game& g) {
         }
     }
     if (!enter) {
-        guard([&] { if (pressed(kActF6)) savegame(g, "quicksave"); });
+        guard([&] {
+            if (pressed(kActF6) && savegame(g, "quicksave")) newmessage(g, "Schnell gespeichert ", true);
+        });
         // N: the page of the mission's messages, open and shut.
         guard([&] {
             if (w.mo == kModeGame && pressed(kMessageLogKey)) g.ui.messagelogopen = !g.ui.messagelogopen;

@@ -123,18 +123,38 @@ bool removeTree(const fs::path& path, std::error_code& ec) {
     return !ec;
 }
 
+std::string writeFailureText(const std::error_code& ec) {
+    switch (ec.value()) {
+    case ENOSPC: return "kein Platz auf dem Datentr\xe4ger";
+    case EDQUOT: return "Speicherkontingent ersch\xf6pft";
+    case EROFS: return "der Datenträger ist schreibgeschützt";
+    case EACCES:
+    case EPERM: return "keine Schreibrechte";
+    case ENOENT:
+    case ENOTDIR: return "der Ordner fehlt";
+    case EIO: return "Lese- oder Schreibfehler des Datenträgers";
+    case ENAMETOOLONG: return "der Name ist zu lang";
+    case EFBIG: return "die Datei ist zu gro\xdf";
+    case ELOOP: return "der Name ist eine Verknüpfung";
+    case EISDIR:
+    case EINVAL: return "unter dem Namen steht etwas anderes als eine Datei";
+    default: return ec ? "Schreibfehler (" + ec.message() + ")" : "Schreibfehler";
+    }
+}
+
+void raiseWriteError(const fs::path& file, const std::error_code& ec) {
+    const bool noFolder = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+    throw GameError(noFolder ? kErrPathNotFound : kErrPathFileAccess, file.string(), writeFailureText(ec));
+}
+
 void replaceFile(const fs::path& file, std::string_view bytes, std::string_view suffix) {
     fs::path tmp = file;
     tmp += std::string(suffix);
     std::error_code ec;
-    if (!writeFileSynced(tmp, bytes, ec)) {
-        const bool noFolder = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
-        removeTree(tmp, ec);
-        raiseError(noFolder ? kErrPathNotFound : kErrPathFileAccess, file.string());
-    }
-    if (!renameSynced(tmp, file, ec)) {
-        removeTree(tmp, ec);
-        raiseError(kErrPathFileAccess, file.string());
+    if (!writeFileSynced(tmp, bytes, ec) || !renameSynced(tmp, file, ec)) {
+        std::error_code ignored;
+        removeTree(tmp, ignored);
+        raiseWriteError(file, ec);
     }
 }
 

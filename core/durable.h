@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -25,8 +26,14 @@ bool renameSynced(const std::filesystem::path& from, const std::filesystem::path
 bool removeTree(const std::filesystem::path& path, std::error_code& ec);
 // Replaces the file `file` by `bytes`: written as `file` + `suffix` first, flushed, then renamed
 // over the old file. Raises error 76 when the folder is missing and 75 when the new version
-// could not be put in place (the old one is kept either way).
+// could not be put in place (the old one is kept either way); the error's reason says why.
 void replaceFile(const std::filesystem::path& file, std::string_view bytes, std::string_view suffix);
+
+// Why a write failed, in the player's words ("kein Platz auf dem Datenträger").
+std::string writeFailureText(const std::error_code& ec);
+// Raises the error of a write to `file` that failed with `ec`: 76 when the folder is missing,
+// else 75, with writeFailureText as its reason.
+[[noreturn]] void raiseWriteError(const std::filesystem::path& file, const std::error_code& ec);
 
 // A test seam: called before every rename and every removal of a name the functions above do,
 // with the step ("rename" or "unlink") and the name. Empty in the game.

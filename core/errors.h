@@ -36,17 +36,21 @@ const char* errorDescription(int number);
 // A run-time error of the game.
 class GameError : public std::exception {
 public:
-    explicit GameError(int number, std::string detail = {})
-        : number_(number), detail_(std::move(detail)) {}
+    explicit GameError(int number, std::string detail = {}, std::string reason = {})
+        : number_(number), detail_(std::move(detail)), reason_(std::move(reason)) {}
     int number() const { return number_; }
     const char* description() const { return errorDescription(number_); }
     // Extra text for the log (a file name, say); may be empty.
     const std::string& detail() const { return detail_; }
+    // What the player is told: the cause in the player's words where one is known ("kein Platz
+    // auf dem Datentr\xe4ger"), else the error's description.
+    std::string reason() const { return reason_.empty() ? std::string(description()) : reason_; }
     const char* what() const noexcept override { return errorDescription(number_); }
 
 private:
     int number_;
     std::string detail_;
+    std::string reason_;
 };
 
 // The game's error for an exception of the standard library (a file system call that failed,

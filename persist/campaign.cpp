@@ -134,11 +134,7 @@ void markReached(Game& g, std::string_view campaign, int count) {
             fs::create_directories(file.parent_path(), ec);
             replaceFile(file, out, ".neu");
         },
-        [&](const GameError& e) {
-            newmessage(g, std::string("Fortschritt nicht gespeichert: ") + e.description(), false);
-            WriteLn(g, "Fortschritt nicht gespeichert: " + std::to_string(e.number()) + " " + e.description() +
-                           (e.detail().empty() ? "" : " (" + e.detail() + ")"));
-        });
+        [&](const GameError& e) { tellWriteFailure(g, "Fortschritt nicht gespeichert", e); });
 }
 
 bool missionStarted(Game& g, std::string_view name, bool chained) {

@@ -174,7 +174,7 @@ void Scoresave(Game& g) {
             // or a crash never loses it.
             replaceFile(file, text, ".neu");
         },
-        [&](const GameError& e) { WriteLn(g, procedureErrorLine("scoresave", e)); });
+        [&](const GameError& e) { tellWriteFailure(g, "Bestenliste nicht gespeichert", e); });
     guard([&] { at(g.world.shipstats, g.world.owni).score = 0; });
     g.world.score = 0;
 }

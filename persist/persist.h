@@ -24,12 +24,18 @@ void loadRefused(Game& g, std::string_view name, const GameError& e);
 // stand.ini and stand.dat), as loadgame reads them, after an interrupted save of the folder was
 // finished or rolled back; raises the game's error when the folder cannot be read.
 SaveFiles readSaveFiles(Game& g, std::string_view name);
+// True when the name, its links followed, lies inside the program folder or the player's.
+bool insideGameFolders(const Game& g, const std::filesystem::path& file);
 // The bytes of the file `name` among a save's files; null when it has none.
 const std::string* saveFile(const SaveFiles& files, std::string_view name);
 // True for the name of a file the world is laid out from.
 bool saveWorldFile(std::string_view name);
-// Saves the world into "\saves\<name>\".
-void savegame(Game& g, std::string_view name);
+// Saves the world into "\saves\<name>\"; false (told on the message line, and the reason in
+// *why when given) when it failed.
+bool savegame(Game& g, std::string_view name, std::string* why = nullptr);
+// A file the player keeps that could not be written: "<what>: <reason>" on the message line
+// where the player looks, and the log with the error and the file.
+void tellWriteFailure(Game& g, std::string_view what, const GameError& e);
 // Finishes or rolls back an interrupted save of the folder `dir` ("\saves\<name>"): a complete
 // new copy takes the folder's place, otherwise the old copy comes back; each step is logged.
 void recoverSave(Game& g, const std::filesystem::path& dir);
@@ -41,8 +47,9 @@ void openScript(Game& g, std::string_view path);
 void useScript(Game& g, std::string_view path, std::string text);
 
 // --- persist/stand.cpp ---
-// Writes "stand.ini" and "stand.dat" of a save folder being written; false when not complete.
-bool writeStand(Game& g, const std::filesystem::path& dir);
+// Writes "stand.ini" and "stand.dat" of a save folder being written; false with `ec` set when
+// not complete.
+bool writeStand(Game& g, const std::filesystem::path& dir, std::error_code& ec);
 // True when the folder is a saved game with its state ("stand.ini").
 bool hasStand(const Game& g, const std::filesystem::path& dir);
 // The head of a save's "stand.ini": what it is and what loading needs before the tables.

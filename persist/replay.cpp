@@ -34,6 +34,10 @@ RulesStart rulesNow(const Game& g, int kiPerTick) {
     return s;
 }
 
+namespace {
+constexpr const char* kNotAReplay = "dort steht schon eine Datei, die keine Aufzeichnung ist";
+}  // namespace
+
 bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error) {
     const std::string bytes = encodeReplay(g.replay.rec);
     std::error_code ec;
@@ -42,7 +46,7 @@ bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::stri
         char head[4] = {};
         std::ifstream in(file, std::ios::binary);
         if (!fs::is_regular_file(file, ec) || !in.read(head, 4) || std::string_view(head, 4) != bytes.substr(0, 4)) {
-            error = file.string() + ": dort steht schon eine Datei, die keine Aufzeichnung ist";
+            error = file.string() + ": " + kNotAReplay;
             return false;
         }
     }
@@ -50,7 +54,7 @@ bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::stri
     // The old replay stays until the new one is complete on the disk.
     return guardProc([&] { replaceFile(file, bytes, ".neu"); },
                      [&](const GameError& e) {
-                         error = file.string() + ": " + std::to_string(e.number()) + " " + e.description();
+                         error = file.string() + ": " + e.reason();
                      });
 }
 
@@ -77,9 +81,12 @@ void saveRunningReplay(Game& g) {
     const std::string name = r.rec.start.save + "-" + stamp + ".kvr";
     std::string error;
     fs::path file;
-    if (!guardProc([&] { file = gameFile(g, "\\replays\\" + name); }, [&](const GameError& e) { error = e.description(); }) ||
+    if (!guardProc([&] { file = gameFile(g, "\\replays\\" + name); }, [&](const GameError& e) { error = e.reason(); }) ||
         !writeReplayFile(g, file, error)) {
-        newmessage(g, "Aufzeichnung nicht gespeichert", false);
+        // The player reads the reason; the log has the file too.
+        const size_t cut = error.rfind(": ");
+        newmessage(g, "Aufzeichnung nicht gespeichert: " + (cut == std::string::npos ? error : error.substr(cut + 2)),
+                   true);
         WriteLn(g, "Aufzeichnung " + name + " nicht gespeichert: " + error);
         return;
     }

@@ -25,13 +25,12 @@ namespace fs = std::filesystem;
 // The longest save name: its temporary folder ".~<name>.neu" must still be a file name.
 constexpr size_t kMaxSaveName = 255 - 6;
 
-// A save that cannot be written: a message line and the log say why.
-void saveRefused(Game& g, std::string_view name, const GameError& e) {
+// A save that cannot be written: the message line and the log say why.
+void saveRefused(Game& g, std::string_view name, const GameError& e, std::string* why) {
     const std::string shown = name.size() > 40 ? std::string(name.substr(0, 40)) + "..." : std::string(name);
-    newmessage(g, "Spielstand nicht gespeichert: " + std::to_string(e.number()) + " " + e.description() + " " + shown,
-               false);
-    WriteLn(g, "savegame " + std::string(name) + ": " + std::to_string(e.number()) + " " + e.description() +
-                   (e.detail().empty() ? "" : " (" + e.detail() + ")"));
+    tellWriteFailure(g, "Speichern fehlgeschlagen", e);
+    WriteLn(g, "savegame " + shown + ": nicht gespeichert");
+    if (why) *why = e.reason();
 }
 
 // The folder of a save name; names that would leave "\saves\" are refused (error 76), and so
@@ -40,9 +39,10 @@ void saveRefused(Game& g, std::string_view name, const GameError& e) {
 // ".~<name>.neu" (error 52).
 fs::path saveFolder(const Game& g, std::string_view name) {
     if (name.empty() || name.find_first_of("\\/") != std::string_view::npos || name == "." || name == "..")
-        raiseError(kErrPathNotFound, std::string(name));
-    if (name.front() == '.' || name.size() > kMaxSaveName || name.find('\0') != std::string_view::npos)
-        raiseError(kErrBadFileName, std::string(name));
+        throw GameError(kErrPathNotFound, std::string(name), "ung\xfcltiger Name");
+    if (name.front() == '.' || name.find('\0') != std::string_view::npos)
+        throw GameError(kErrBadFileName, std::string(name), "ung\xfcltiger Name");
+    if (name.size() > kMaxSaveName) throw GameError(kErrBadFileName, std::string(name), "der Name ist zu lang");
     return gameFile(g, std::string("\\saves\\") + std::string(name));
 }
 
@@ -63,13 +63,15 @@ void recordsFrom(const std::string* bytes, Rec* table, size_t count, size_t recl
 // Writes the table entries 0..count-1 as records 1..count, flushed to the disk; false when the
 // file is not complete on disk.
 template <class Rec, class Pack>
-bool writeRecords(const fs::path& file, const Rec* table, size_t count, size_t reclen, Pack pack) {
+bool writeRecords(const fs::path& file, const Rec* table, size_t count, size_t reclen, Pack pack,
+                  std::error_code& ec) {
     std::vector<uint8_t> buf(reclen * count);
     for (size_t i = 0; i < count; ++i) pack(table[i], buf.data() + i * reclen);
-    std::error_code ec;
     if (!writeFileSynced(file, std::string_view(reinterpret_cast<const char*>(buf.data()), buf.size()), ec))
         return false;
-    return fs::file_size(file, ec) == buf.size() && !ec;
+    if (fs::file_size(file, ec) == buf.size() && !ec) return true;
+    if (!ec) ec = std::make_error_code(std::errc::no_space_on_device);
+    return false;
 }
 
 
@@ -101,8 +103,7 @@ bool completeCopy(const fs::path& dir) {
 // The complete new copy takes the folder's place: the folder becomes the old copy, the new
 // copy the folder, and the old copy goes. Every step is flushed, so an interruption anywhere
 // leaves names that recoverSave puts right.
-bool finishReplacement(const fs::path& dir, const SaveNames& n) {
-    std::error_code ec;
+bool finishReplacement(const fs::path& dir, const SaveNames& n, std::error_code& ec) {
     if (fs::is_directory(dir, ec)) {
         if (!removeTree(n.old, ec) || !renameSynced(dir, n.old, ec)) return false;
     }
@@ -128,6 +129,20 @@ bool saveWorldFile(std::string_view name) {
     return false;
 }
 
+bool insideGameFolders(const Game& g, const fs::path& file) {
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(file, ec);
+    if (ec) return false;
+    for (const fs::path& folder : {g.files.root, g.files.userroot}) {
+        if (folder.empty()) continue;
+        const fs::path base = fs::weakly_canonical(folder, ec);
+        if (ec) continue;
+        const auto [b, t] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+        if (b == base.end()) return true;
+    }
+    return false;
+}
+
 SaveFiles readSaveFiles(Game& g, std::string_view name) {
     const fs::path dir = saveFolder(g, name);
     // Whatever an interrupted save left is finished or rolled back first.
@@ -137,16 +152,18 @@ SaveFiles readSaveFiles(Game& g, std::string_view name) {
     SaveFiles files;
     for (size_t k = 0; k < std::size(kWorldFiles); ++k) {
         const fs::path file = dir / kWorldFiles[k];
+        // A link out of the player's and the program's folders is not followed.
+        if (fs::is_symlink(file, ec) && !insideGameFolders(g, file))
+            raiseError(kErrPathFileAccess, file.string() + ": Verkn\xfcpfung nach au\xdf" "erhalb");
         // Only a regular file is read: a pipe or a device under the name would hold the game.
         if (fs::exists(file, ec) && !fs::is_regular_file(file, ec))
             raiseError(kErrPathFileAccess, file.string() + ": keine gewoehnliche Datei");
         if (!fs::exists(file, ec)) {
             if (ec) raiseError(kErrPathFileAccess, file.string());
-            if (k >= kRecordFiles) continue;
-            // A record file is opened as the game opens it (for reading and writing), so a
-            // missing one is created empty.
-            std::ofstream create(file, std::ios::binary);
-            if (!create) raiseError(kErrPathFileAccess, file.string());
+            // A missing record file is an empty one (as the game opens a record file); a load
+            // makes no file.
+            if (k < kRecordFiles) files.push_back({kWorldFiles[k], std::string()});
+            continue;
         }
         files.push_back({kWorldFiles[k], readWholeFile(file, kReplayMaxFile)});
     }
@@ -230,31 +247,42 @@ void loadRefused(Game& g, std::string_view name, const GameError& e) {
                    (e.detail().empty() ? "" : " (" + e.detail() + ")"));
 }
 
-void savegame(Game& g, std::string_view name) {
+bool savegame(Game& g, std::string_view name, std::string* why) {
     World& w = g.world;
     fs::path dir;
-    if (!guardProc([&] { dir = saveFolder(g, name); }, [&](const GameError& e) { saveRefused(g, name, e); }))
-        return;
+    if (!guardProc([&] { dir = saveFolder(g, name); }, [&](const GameError& e) { saveRefused(g, name, e, why); }))
+        return false;
     const SaveNames n = saveNames(dir);
-    std::error_code ec;
     // Whatever an interrupted save left is finished or rolled back first.
     recoverSave(g, dir);
-    // 1. The new game is written complete into a temporary folder and flushed to the disk.
-    auto fail = [&](const std::string& what) {
-        removeTree(n.writing, ec);
-        saveRefused(g, name, GameError(kErrPathFileAccess, what));
+    // 1. The new game is written complete into a temporary folder and flushed to the disk. The
+    // first failure is the one the player is told.
+    std::error_code first;
+    auto ok = [&](bool done, const std::error_code& ec) {
+        if (!done && !first) first = ec ? ec : std::make_error_code(std::errc::io_error);
+        return done;
     };
-    if (!removeTree(n.writing, ec)) return fail(n.writing.string());
+    auto fail = [&](const fs::path& where) {
+        std::error_code ignored;
+        removeTree(n.writing, ignored);
+        saveRefused(g, name, GameError(kErrPathFileAccess, where.string(), writeFailureText(first)), why);
+        return false;
+    };
+    std::error_code ec;
+    if (!ok(removeTree(n.writing, ec), ec)) return fail(n.writing);
     fs::create_directories(n.writing, ec);
-    if (ec) return fail(n.writing.string());
-    bool complete = true;
+    if (!ok(!ec, ec)) return fail(n.writing);
     const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
-    complete &= writeRecords(n.writing / "ships.dat", w.ships.data(), nships, kObjrecSize, packObjrec);
-    complete &= writeRecords(n.writing / "bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec);
-    complete &= writeRecords(n.writing / "shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec);
-    complete &= writeRecords(n.writing / "q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
+    auto records = [&](const char* file, const auto* table, size_t count, size_t reclen, auto pack) {
+        return ok(writeRecords(n.writing / file, table, count, reclen, pack, ec), ec);
+    };
+    bool complete = records("ships.dat", w.ships.data(), nships, kObjrecSize, packObjrec) &&
+                    records("bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec) &&
+                    records("shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec) &&
+                    records("q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
     // What loading needs beyond the record files, and the picture the load page shows.
-    complete &= writeStand(g, n.writing);
+    complete = complete && ok(writeStand(g, n.writing, ec), ec);
+    if (!complete) return fail(n.writing);
     guard([&] { writePreview(g, n.writing / "vorschau.bmp"); });
     guard([&] {
         std::error_code e2;
@@ -262,11 +290,21 @@ void savegame(Game& g, std::string_view name) {
         if (fs::copy_file(gameFile(g, "\\lsg.bmp"), shot, fs::copy_options::overwrite_existing, e2))
             syncFile(shot, e2);
     });
-    if (!complete || !syncFolder(n.writing, ec)) return fail(n.writing.string());
+    if (!ok(syncFolder(n.writing, ec), ec)) return fail(n.writing);
     // 2. Complete: it becomes the new copy by one rename.
-    if (!removeTree(n.fresh, ec) || !renameSynced(n.writing, n.fresh, ec)) return fail(n.fresh.string());
+    if (!ok(removeTree(n.fresh, ec), ec) || !ok(renameSynced(n.writing, n.fresh, ec), ec)) return fail(n.fresh);
     // 3. The new copy takes the old one's place; from here on a restart finishes the job.
-    if (!finishReplacement(dir, n)) saveRefused(g, name, GameError(kErrPathFileAccess, dir.string()));
+    if (!ok(finishReplacement(dir, n, ec), ec)) {
+        saveRefused(g, name, GameError(kErrPathFileAccess, dir.string(), writeFailureText(first)), why);
+        return false;
+    }
+    return true;
+}
+
+void tellWriteFailure(Game& g, std::string_view what, const GameError& e) {
+    newmessage(g, std::string(what) + ": " + e.reason(), true);
+    WriteLn(g, std::string(what) + ": " + e.reason() + " (" + std::to_string(e.number()) + " " + e.description() +
+                   (e.detail().empty() ? "" : ", " + e.detail()) + ")");
 }
 
 void recoverSave(Game& g, const fs::path& dir) {
@@ -287,7 +325,7 @@ void recoverSave(Game& g, const fs::path& dir) {
     }
     if (fresh) {
         // The newest complete copy wins.
-        if (finishReplacement(dir, n)) log("unterbrochenes Speichern beendet, neue Kopie uebernommen");
+        if (finishReplacement(dir, n, ec)) log("unterbrochenes Speichern beendet, neue Kopie uebernommen");
         else log("unterbrochenes Speichern konnte nicht beendet werden");
         return;
     }

@@ -113,9 +113,7 @@ void savesettings(Game& g) {
     World& w = g.world;
     guardProc(
         [&] {
-            std::filesystem::path file = gameFile(g, "\\conf.dat");
-            std::filesystem::path tmp = file;
-            tmp += ".tmp";
+            const std::filesystem::path file = gameFile(g, "\\conf.dat");
             std::string text;
             for (int64_t v : {int64_t(w.volume), int64_t(w.soundmod), int64_t(w.blurmode),
                               int64_t(w.SHeight), int64_t(w.SWidth), int64_t(w.screencolors)})
@@ -134,22 +132,9 @@ void savesettings(Game& g) {
                 text += std::string("schwierigkeit ") + difficultyName(g.persist.difficultychoice) + "\r\n";
             // The new file is written beside the old one and then takes its place, so the
             // settings are either the old or the new ones, never half of them.
-            std::FILE* f = std::fopen(tmp.string().c_str(), "wb");
-            if (!f) raiseError(kErrPathFileAccess, tmp.string());
-            bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-            ok = std::fflush(f) == 0 && ok;
-            ok = ::fsync(fileno(f)) == 0 && ok;
-            ok = std::fclose(f) == 0 && ok;
-            std::error_code ec;
-            if (ok) renameSynced(tmp, file, ec);  // the folder is flushed with the new name
-            if (!ok || ec) {
-                std::filesystem::remove(tmp, ec);
-                raiseError(kErrPathFileAccess, file.string());
-            }
+            replaceFile(file, text, ".tmp");
         },
-        [&](const GameError& e) {
-            WriteLn(g, procedureErrorLine("savesettings", e, e.detail()));
-        });
+        [&](const GameError& e) { tellWriteFailure(g, "Einstellungen nicht gespeichert", e); });
 }
 
 }  // namespace korvat

@@ -213,7 +213,7 @@ std::map<std::string, std::string> parseIni(std::string_view text) {
     return kv;
 }
 
-bool writeStand(Game& g, const fs::path& dir) {
+bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
     const World& w = g.world;
     const MissionState& m = g.missions;
     const PersistState& p = g.persist;
@@ -263,7 +263,6 @@ bool writeStand(Game& g, const fs::path& dir) {
     put("blende", number(s.fadephase));
     put("blendart", s.fademode);
     put("blenddatei", s.fadefile);
-    std::error_code ec;
     if (!writeFileSynced(dir / "stand.ini", t, ec)) return false;
     StandWriter out;
     standTables(g, out);

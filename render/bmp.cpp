@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/durable.h"
 #include "core/errors.h"
 #include "core/readfile.h"
 #include "render/draw.h"
@@ -106,11 +107,16 @@ Surface loadBitmapSurface(const std::filesystem::path& file) {
     return s;
 }
 
-bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file) {
-    if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h) return false;
+bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file, std::string* why) {
+    auto fail = [&](const std::error_code& ec) {
+        if (why) *why = writeFailureText(ec);
+        return false;
+    };
+    if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h)
+        return fail(std::make_error_code(std::errc::invalid_argument));
     const uint64_t rowsize = (static_cast<uint64_t>(s.w) * 3 + 3) / 4 * 4;
     const uint64_t image = rowsize * static_cast<uint64_t>(s.h);
-    if (image + 54 > 0xFFFFFFFFu) return false;
+    if (image + 54 > 0xFFFFFFFFu) return fail(std::make_error_code(std::errc::file_too_large));
     std::vector<uint8_t> out(54 + image, 0);
     uint8_t* hd = out.data();
     put16(hd + 0, 19778);
@@ -139,13 +145,13 @@ bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file) {
     const auto st = std::filesystem::symlink_status(file, ec);
     if (!ec && st.type() != std::filesystem::file_type::not_found &&
         st.type() != std::filesystem::file_type::regular && st.type() != std::filesystem::file_type::symlink)
-        return false;
-    if (std::filesystem::is_directory(file, ec)) return false;
-    std::filesystem::remove(file, ec);
-    std::FILE* f = std::fopen(file.string().c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return (std::fclose(f) == 0) && ok;
+        return fail(std::make_error_code(std::errc::invalid_argument));
+    if (std::filesystem::is_directory(file, ec)) return fail(std::make_error_code(std::errc::is_a_directory));
+    // Written beside the name and renamed over it once complete on the disk.
+    return guardProc([&] { replaceFile(file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()), ".neu"); },
+                     [&](const GameError& e) {
+                         if (why) *why = e.reason();
+                     });
 }
 
 }  // namespace korvat

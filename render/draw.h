@@ -35,6 +35,9 @@ bool DDinit(Game& g);
 void resizeDisplay(Game& g);
 // Sets the back buffer's font to `name` at size 12 and its text colour.
 void DDsetfont(Game& g, std::string_view name, uint32_t colour);
+// The pixels of all pictures the game holds (held within kMaxPicturePixels).
+struct PictureTables;
+int64_t picturePixels(const PictureTables& pt);
 // Loads a bitmap file (a game path such as "\pics\ship.bmp") into `picture`, scaled by grdivi;
 // rect.Right and rect.Bottom become its size; colour key range colorkey .. colorkey + (10,10,10).
 // A missing or broken file is logged and leaves a blank 1 x 1 picture that draws nothing.
@@ -168,6 +171,6 @@ void textSize(Game& g, const Surface& s, std::string_view text, int& w, int& h);
 Surface loadBitmapSurface(const std::filesystem::path& file);
 
 // Writes the surface as a 24-bit bitmap file; false when the file cannot be written.
-bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file);
+bool writeScreenshotBmp(const Surface& s, const std::filesystem::path& file, std::string* why = nullptr);
 
 }  // namespace korvat

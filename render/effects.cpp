@@ -76,14 +76,18 @@ std::filesystem::path nextScreenshotFile(const std::filesystem::path& folder) {
 }
 
 void shotscreen(Game& g) {
-    // Any failure just loses this screenshot.
+    // A failure loses this screenshot and says why.
     std::error_code ec;
     const std::filesystem::path folder = gameFile(g, "\\screenshots");
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder, ec)) return;
     const std::filesystem::path file = nextScreenshotFile(folder);
     if (file.empty()) return;
-    writeScreenshotBmp(g.render.frontsurface, file);
+    std::string why;
+    if (!writeScreenshotBmp(g.render.frontsurface, file, &why)) {
+        newmessage(g, "Bildschirmfoto nicht gespeichert: " + why, true);
+        WriteLn(g, "Bildschirmfoto " + file.string() + " nicht gespeichert: " + why);
+    }
 }
 
 }  // namespace korvat

@@ -2,11 +2,13 @@
 // game, and the game's own errors stand in for library exceptions.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -317,12 +319,12 @@ TEST_F(HostileFixture, UnsavableNamesAreRefusedWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 20) + " (" + std::to_string(c.name.size()) + ")");
-        g.render.screen.msg.text.clear();
-        savegame(g, c.name);
+        g.render.screen.topmsg.text.clear();
+        EXPECT_EQ(savegame(g, c.name), c.saves);
         std::error_code ec;
         EXPECT_EQ(fs::is_directory(root / "saves" / c.name, ec), c.saves);
-        EXPECT_EQ(g.render.screen.msg.text.find("nicht gespeichert") != std::string::npos, !c.saves)
-            << g.render.screen.msg.text;
+        EXPECT_EQ(g.render.screen.topmsg.text.find("Speichern fehlgeschlagen") != std::string::npos, !c.saves)
+            << g.render.screen.topmsg.text;
     }
     EXPECT_NE(logText().find("savegame .versteckt"), std::string::npos);
 }
@@ -547,6 +549,57 @@ TEST_F(HostileFixture, RewrittenFilesAreOldOrNewWhenKilled) {
     EXPECT_EQ(root.read("notiz.txt"), "meine Notizen");
     savesettings(g);
     EXPECT_NE(root.read("conf.dat"), "alt\r\n");
+}
+
+// A write that fails (here at the file size limit, as on a full disk) keeps the old file whole
+// and tells the player on the message line why, instead of the success line.
+TEST_F(HostileFixture, FailedWritesKeepTheOldFileAndSayWhy) {
+    root.write("conf.dat", "alt\r\n");
+    g.persist.cursave = "spiel";
+    fs::create_directories(root / "saves" / "spiel");
+    root.write("saves/spiel/score.sco", "alt\r\n");
+    root.write("saves/fortschritt.ini", "velmora=2\r\n");
+    ASSERT_TRUE(savegame(g, "spiel"));
+    const std::string saved = root.read("saves/spiel/ships.dat");
+    g.replay.recording = true;
+    g.replay.rec.start.save = "spiel";
+    g.replay.rec.frames.resize(5);
+    g.render.frontsurface = makeSurface(400, 300);
+    struct Case {
+        const char* said;  // the start of the message line
+        const char* file;  // what must stay as it was (none: a new file)
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"Einstellungen nicht gespeichert: ", "conf.dat", [&] { savesettings(g); }},
+        {"Bestenliste nicht gespeichert: ", "saves/spiel/score.sco", [&] { Scoresave(g); }},
+        {"Fortschritt nicht gespeichert: ", "saves/fortschritt.ini", [&] { markReached(g, "velmora", 3); }},
+        {"Speichern fehlgeschlagen: ", "saves/spiel/ships.dat", [&] { EXPECT_FALSE(savegame(g, "spiel")); }},
+        {"Aufzeichnung nicht gespeichert: ", nullptr, [&] { saveRunningReplay(g); }},
+        {"Bildschirmfoto nicht gespeichert: ", nullptr, [&] { shotscreen(g); }},
+    };
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string before = c.file ? root.read(c.file) : "";
+        g.render.screen.topmsg.text.clear();
+        c.write();
+        if (c.file) {
+            EXPECT_EQ(root.read(c.file), before);
+        }
+        EXPECT_EQ(g.render.screen.topmsg.text, std::string(c.said) + "die Datei ist zu gro\xdf");
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(root.read("saves/spiel/ships.dat"), saved);
+    // Nothing half-written is left beside the files.
+    for (const auto& e : fs::recursive_directory_iterator(root.path()))
+        EXPECT_EQ(e.path().filename().string().find(".neu"), std::string::npos) << e.path();
 }
 
 // --- Bounded readers ---

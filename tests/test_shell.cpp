@@ -291,7 +291,9 @@ TEST(Settings, AFailedWriteKeepsTheOldFile) {
     savesettings(g);
     EXPECT_EQ(tf.read("conf.dat"), "-100\r\n");
     g.log.close();
-    EXPECT_NE(tf.read("log.log").find("Fehler in Procedure savesettings : 75"), std::string::npos);
+    EXPECT_EQ(g.render.screen.topmsg.text,
+              "Einstellungen nicht gespeichert: unter dem Namen steht etwas anderes als eine Datei");
+    EXPECT_NE(tf.read("log.log").find("Einstellungen nicht gespeichert: unter dem Namen"), std::string::npos);
 }
 
 TEST(CommandLine, GoodAndBadArguments) {

@@ -814,8 +814,7 @@ void dispatchAction(Game& g) {
                 }
                 case kActSave: {
                     const std::string name = nextSaveName(g);
-                    savegame(g, name);
-                    newmessage(g, "Gespeichert: " + missionTitle(g, g.persist.mission), true);
+                    if (savegame(g, name)) newmessage(g, "Gespeichert: " + missionTitle(g, g.persist.mission), true);
                     break;
                 }
                 case kActLoadInGame:
