@@ -1,4 +1,5 @@
 // Reading and writing replay files.
+#include "core/readfile.h"
 #include "core/replayfile.h"
 
 #include <cstring>
@@ -202,8 +203,12 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
         return bad("ungueltiger Name des Spielstands (Anfang, Tick 0)");
     if (s.rnd > 0xFFFFFF) return bad("ungueltiger Zustand des Zufallsgenerators (Anfang, Tick 0)");
     if (s.kiPerTick < 0 || s.kiPerTick > 100000) return bad("ungueltige Zahl der Gegnerlaeufe (Anfang, Tick 0)");
-    auto size = [](int32_t v, int32_t lo) { return v >= lo && v <= 8192; };
-    if (!size(s.swidth, 320) || !size(s.sheight, 200) || !size(s.viewwidth, 1) || !size(s.viewheight, 1))
+    // Nothing larger than the game's largest screen: checked before anything is made for it.
+    auto sizes = [](int32_t sw, int32_t sh, int32_t vw, int32_t vh) {
+        return sw >= kMinScreenWidth && sw <= kMaxScreenWidth && sh >= kMinScreenHeight && sh <= kMaxScreenHeight &&
+               vw >= 1 && vw <= kMaxScreenWidth && vh >= 1 && vh <= kMaxScreenHeight;
+    };
+    if (!sizes(s.swidth, s.sheight, s.viewwidth, s.viewheight))
         return bad("ungueltige Bildgroesse (Anfang, Tick 0)");
     if (s.detail < 0 || s.detail > 10) return bad("ungueltige Detailstufe (Anfang, Tick 0)");
     if (pilot > 1) return bad("ungueltiger Autopilot (Anfang, Tick 0)");
@@ -254,7 +259,7 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
             rd.pos += kInputFrameSize;
             if (r.frames.size() >= kReplayMaxTicks) return bad("zu viele Ticks (Tick " + std::to_string(r.frames.size()) + ")");
             r.frames.push_back(f);
-        } else if (tag == kTagSize) {
+        } else if (tag == kTagSize && r.version >= 2) {
             const size_t from = rd.pos;
             ReplaySize c;
             c.tick = rd.u32();
@@ -265,7 +270,7 @@ ReplayRead decodeReplay(std::string_view bytes, Replay& out, std::string& error)
             if (!rd.ok) return bad("unvollstaendige Bildgroesse vor Tick " + std::to_string(r.frames.size() + 1));
             if (c.tick != r.frames.size() || (!r.sizes.empty() && r.sizes.back().tick >= c.tick))
                 return bad("Bildgroesse an falscher Stelle (Tick " + std::to_string(c.tick + 1) + ")");
-            if (!size(c.swidth, 320) || !size(c.sheight, 200) || !size(c.viewwidth, 1) || !size(c.viewheight, 1))
+            if (!sizes(c.swidth, c.sheight, c.viewwidth, c.viewheight))
                 return bad("ungueltige Bildgroesse vor Tick " + std::to_string(c.tick + 1));
             sum = fnv32(bytes.substr(from, rd.pos - from), sum);
             r.sizes.push_back(c);

@@ -19,6 +19,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "platform/platform.h"
+#include "render/render.h"
 
 namespace korvat {
 
@@ -737,6 +738,20 @@ void DDsetfont(Game& g, std::string_view name, uint32_t colour) {
     setTextColor(g.render.backbuffer, colour);
 }
 
+int64_t picturePixels(const PictureTables& pt) {
+    int64_t n = 0;
+    auto add = [&](const auto& surfaces) {
+        for (const Surface& s : surfaces) n += int64_t(s.px.size());
+    };
+    add(pt.pics);
+    add(pt.firepics);
+    add(pt.weaponpics);
+    add(pt.shipsprites);
+    add(pt.shipextras);
+    add(pt.objpics);
+    return n + int64_t(pt.titlepic.px.size()) + int64_t(pt.titleclean.px.size());
+}
+
 void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT& rect,
                      uint32_t colorkey, bool /*sysmem*/) {
     const std::string name(filename);
@@ -752,7 +767,10 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
             found = std::filesystem::is_regular_file(file, ec);
         } catch (const GameError&) {
         }
-        if (!found) WriteLn(g, "Datei Exisiert nicht :" + name);
+        if (!found) {
+            WriteLn(g, "Datei Exisiert nicht :" + name);
+            newmessage(g, "Bild fehlt: " + name, false);
+        }
 
         picture = Surface{};
         Surface bmp;
@@ -768,9 +786,13 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         const Currency gr = g.world.grdivi;
         const int64_t tw = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.w), gr));
         const int64_t th = std::max<int64_t>(1, roundTimes(static_cast<int64_t>(bmp.h), gr));
-        // Bounded by side and by area: a large scale in the settings never asks for gigabytes.
-        if (tw > 32768 || th > 32768 || tw * th > kMaxSurfacePixels)
+        // Bounded by side and by area, and all pictures together by the picture budget: a large
+        // scale in the settings or a huge picture never asks for gigabytes.
+        if (tw > 32768 || th > 32768 || tw * th > kMaxSurfacePixels ||
+            picturePixels(g.render.pt) + tw * th > kMaxPicturePixels) {
+            newmessage(g, "Zu wenig Speicher f\xfcr das Bild " + name, false);
             raiseError(kErrOutOfMemory, std::to_string(tw) + " x " + std::to_string(th) + " Pixel");
+        }
         rect.Right = L(tw);
         rect.Bottom = L(th);
         picture = makeSurface(static_cast<int>(tw), static_cast<int>(th));

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <string_view>
 
+#include "core/readfile.h"
 #include "shell/shell.h"
 
 namespace korvat {
@@ -98,10 +99,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             std::string_view m = value(1);
             size_t x = m.find_first_of("xX");
             long w = 0, h = 0;
-            if (x == std::string_view::npos || !wholeNumber(m.substr(0, x), 320, 8192, w) ||
-                !wholeNumber(m.substr(x + 1), 200, 8192, h)) {
-                error = "--mode: '" + std::string(m) +
-                        "' is not a screen size WxH (320x200 up to 8192x8192)";
+            if (x == std::string_view::npos || !wholeNumber(m.substr(0, x), kMinScreenWidth, kMaxScreenWidth, w) ||
+                !wholeNumber(m.substr(x + 1), kMinScreenHeight, kMaxScreenHeight, h)) {
+                error = "--mode: '" + std::string(m) + "' is not a screen size WxH (" +
+                        std::to_string(kMinScreenWidth) + "x" + std::to_string(kMinScreenHeight) + " up to " +
+                        std::to_string(kMaxScreenWidth) + "x" + std::to_string(kMaxScreenHeight) + ")";
                 return false;
             }
             o.modeW = int(w);

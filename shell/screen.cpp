@@ -4,6 +4,7 @@
 // change before the tick it came at: a replay makes the same change at the same tick.
 #include <string>
 
+#include "core/readfile.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -13,7 +14,8 @@
 namespace korvat {
 
 bool screenSizeOk(int width, int height) {
-    return width >= 320 && width <= 8192 && height >= 200 && height <= 8192;
+    return width >= kMinScreenWidth && width <= kMaxScreenWidth && height >= kMinScreenHeight &&
+           height <= kMaxScreenHeight;
 }
 
 void setViewSize(Game& g, int swidth, int sheight, int viewwidth, int viewheight) {

@@ -1,10 +1,13 @@
 // The start-up sequence: from the program folder and the settings through the display, the
 // fade-in, the sounds and the pictures to the main menu over the demonstration game.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "audio/audio.h"
 #include "context/game.h"
+#include "core/readfile.h"
 #include "core/errors.h"
 #include "core/paths.h"
 #include "input/input.h"
@@ -96,11 +99,25 @@ bool startup(Game& g, const Options& o, std::string& error) {
     if (o.windowed) w.fullscreen = 0;
     if (o.fullscreen) w.fullscreen = 1;
     // A screen size the display cannot have falls back to the standard mode.
-    if (w.SWidth < 320 || w.SWidth > 8192 || w.SHeight < 200 || w.SHeight > 8192) {
+    if (!screenSizeOk(int(std::clamp<int64_t>(w.SWidth, -1, 1 << 20)), int(std::clamp<int64_t>(w.SHeight, -1, 1 << 20)))) {
         WriteLn(g, "Bildschirmgroesse " + std::to_string(int64_t(w.SWidth)) + "*" +
                        std::to_string(int64_t(w.SHeight)) + " ungueltig, nehme 1024*768");
         w.SWidth = 1024;
         w.SHeight = 768;
+    }
+    // The drawing scale goes no further than the screen can use (a picture of a 512 x 384 screen
+    // filling it) and is above 0: a larger one in the settings would only ask for memory.
+    {
+        const double most = std::max(1.0, std::min(double(w.SWidth) / 512, double(w.SHeight) / 384));
+        const double scale = w.grdivi.toDouble();
+        if (!(scale > 0) || scale > most) {
+            const double now = scale > 0 ? std::floor(most * 100) / 100 : 1.0;
+            char line[120];
+            std::snprintf(line, sizeof line, "Zeichenmassstab %.4g begrenzt auf %.4g (Bildschirm %lld*%lld)", scale, now,
+                          static_cast<long long>(w.SWidth), static_cast<long long>(w.SHeight));
+            WriteLn(g, line);
+            w.grdivi = now;
+        }
     }
     const bool full = w.fullscreen == 1;
     // 6. The view is the whole screen; the list of sounds loaded.
