@@ -83,6 +83,9 @@ public:
 };
 
 // --- platform/sdl_platform.cpp ---
+// A message in a window of its own, before the game has one (a start that cannot go on);
+// on standard error when no window can be shown. Title and text in the game's 8-bit text.
+void showStartError(std::string_view title, std::string_view text);
 // Opens the game window. Returns nothing and fills `error` when no window can be opened.
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string& error);
 // --- platform/headless.cpp ---

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -423,6 +424,12 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string&
     auto p = std::make_unique<SdlPlatform>();
     if (!p->open(opt, error)) return nullptr;
     return p;
+}
+
+void showStartError(std::string_view title, std::string_view text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, cp1252ToUtf8(title).c_str(), cp1252ToUtf8(text).c_str(),
+                                 nullptr) != 0)
+        std::fprintf(stderr, "%s: %s\n", cp1252ToUtf8(title).c_str(), cp1252ToUtf8(text).c_str());
 }
 
 }  // namespace korvat

@@ -8,6 +8,7 @@
 #include "core/shipfile.h"
 #include "render/draw.h"
 #include "render/pictures.h"
+#include "render/render.h"
 
 namespace korvat {
 
@@ -79,7 +80,15 @@ void loadship(Game& g, std::string_view folder, int i) {
     drawstatus(g);
     DDcreatesurface(g, at(pt.shipextras, i), base + "\\extra.bmp", at(pt.extrarects, i), 0, false);
     classrec& c = at(g.world.shipclasses, i);
-    readShipfile(gameFile(g, base + "\\so.spo"), c);
+    try {
+        readShipfile(gameFile(g, base + "\\so.spo"), c);
+    } catch (const GameError& e) {
+        // A ship class that cannot be read leaves its ships without values: named, not silent.
+        WriteLn(g, "Schiffsklasse " + base + "\\so.spo nicht lesbar: " + std::to_string(e.number()) + " " +
+                       e.description() + (e.detail().empty() ? "" : " (" + e.detail() + ")"));
+        newmessage(g, "Schiffsklasse fehlt: " + base + "\\so.spo", false);
+        throw;
+    }
     c.unused2 = 0;
 }
 

@@ -234,6 +234,48 @@ struct Checker {
 
 }  // namespace
 
+std::vector<std::string> missingData(Game& g) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    if (!fs::is_directory(g.files.root, ec)) {
+        out.push_back(g.files.root.string() + ": der Programmordner fehlt");
+        return out;
+    }
+    auto path = [&](const std::string& gamePath) {
+        fs::path p;
+        guard([&] { p = gameFile(g, gamePath); });
+        return p;
+    };
+    // A file that is there and holds at least `least` bytes (exactly `exact` when given).
+    auto need = [&](const std::string& gamePath, uintmax_t least, uintmax_t exact = 0) {
+        const fs::path p = path(gamePath);
+        std::error_code e2;
+        if (p.empty() || !fs::is_regular_file(p, e2)) {
+            out.push_back(gamePath + ": fehlt");
+            return;
+        }
+        const uintmax_t n = fs::file_size(p, e2);
+        if (e2 || n < least || (exact != 0 && n != exact))
+            out.push_back(gamePath + ": " + std::to_string(n) + " Bytes, besch\xe4" "digt");
+    };
+    constexpr uintmax_t kBitmapHeader = 54;
+    for (const auto& p : pictureNeeds) need(p.file, kBitmapHeader + 1);
+    for (const char* folder : shipfolders) {
+        if (folder[0] == '\0') continue;
+        const std::string dir = std::string("\\ships") + folder;
+        need(dir + "\\sprite.bmp", kBitmapHeader + 1);
+        need(dir + "\\extra.bmp", kBitmapHeader + 1);
+        need(dir + "\\so.spo", kClassrecSize, kClassrecSize);
+    }
+    need("\\saves\\movie\\ini.korvats", 1);
+    for (const char* sector : {"\\objs\\thetest", "\\objs\\alienwelt"}) {
+        std::error_code e2;
+        const fs::path p = path(sector);
+        if (p.empty() || !fs::is_directory(p, e2)) out.push_back(std::string(sector) + ": fehlt");
+    }
+    return out;
+}
+
 int checkData(Game& g) {
     Checker c{g};
     c.run();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/game.h"
 #include "platform/platform.h"
@@ -100,8 +101,11 @@ void applyLauncherChoice(Game& g, bool haveMode, int width, int height, int bits
 std::filesystem::path userDataFolder(const char* xdgDataHome, const char* home);
 // An installed game (or a program folder that cannot be written): settings, logs, save
 // folders, highscores and screenshots go to the user's data folder, and save folders missing
-// there are copied from the program folder. False when no writable folder can be found.
-bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed);
+// there are copied from the program folder. When the user's data folder cannot be written
+// either, a temporary folder of this run's takes its place and *note says so. False when no
+// writable folder can be found at all.
+bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed,
+                       std::string* note = nullptr);
 
 // --- shell/saver.cpp ---
 // The screen saver's control hints on the upper message line during a game.
@@ -270,5 +274,9 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
 // Loads and checks everything the game reads; prints each fault with its file. Returns the
 // number of faults.
 int checkData(Game& g);
+// What the game cannot start without, in the cheap form of every start: the program folder,
+// the pictures, the ship classes (present, of their size), the demonstration and the start-up
+// sectors. Each entry names a file or folder and what is wrong; empty when all is there.
+std::vector<std::string> missingData(Game& g);
 
 }  // namespace korvat

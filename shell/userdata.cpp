@@ -1,7 +1,10 @@
 // The player's own files of an installed game: when the program folder cannot be written, the
 // settings, logs, save folders, highscores and screenshots live in the user's data folder.
-#include <system_error>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <string>
+#include <system_error>
 
 #include "shell/shell.h"
 
@@ -25,13 +28,24 @@ fs::path userDataFolder(const char* xdgDataHome, const char* home) {
     return {};
 }
 
-bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed) {
+bool chooseWriteFolder(Game& g, const char* xdgDataHome, const char* home, bool installed, std::string* note) {
     if (!installed && writable(g.files.root)) return true;
     fs::path user = userDataFolder(xdgDataHome, home);
-    if (user.empty()) return false;
     std::error_code ec;
-    fs::create_directories(user / "saves", ec);
-    if (!writable(user / "saves")) return false;
+    if (!user.empty()) fs::create_directories(user / "saves", ec);
+    if (user.empty() || !writable(user / "saves")) {
+        // No folder of the player's can be written: this run keeps its files in a temporary
+        // folder of its own, and says so.
+        const std::string wanted = user.empty() ? std::string("kein Benutzerordner") : user.string();
+        std::string pattern = (fs::temp_directory_path(ec) / "korvat-XXXXXX").string();
+        if (ec || !::mkdtemp(pattern.data())) return false;
+        user = pattern;
+        fs::create_directories(user / "saves", ec);
+        if (!writable(user / "saves")) return false;
+        if (note)
+            *note = "Spielst\xe4nde und Einstellungen k\xf6nnen nicht in " + wanted +
+                    " geschrieben werden; sie liegen diesmal in " + user.string() + " und gehen danach verloren";
+    }
     g.files.userroot = user;
     // Save folders the player does not have yet (the demonstration, the campaign, new ones of
     // an update) are copied once; the player's own copies are never overwritten.

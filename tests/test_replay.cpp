@@ -151,6 +151,48 @@ TEST(Replays, NewGamesAndSavedGamesReplayFromTheCommandLine) {
     EXPECT_NE(err.find("keinspielstand"), std::string::npos) << err;
 }
 
+// Every command-line action that fails ends the program with exit code 1 and the reason on
+// standard error; a program folder without the game's data says what is missing and how to
+// make it, and starts nothing.
+TEST(CommandLineFailures, ExitNonZeroWithTheReason) {
+    CommandLine c;
+    c.folder.write("notiz.txt", "meine Notizen");
+    const std::string shipClass = c.folder.read("ships/t20/so.spo");
+    struct Case {
+        std::string args;
+        std::string said;
+        bool spoilData = false;
+    };
+    const Case cases[] = {
+        {"--headless --fast --load movie --ticks 3 --save-at 2 ../x", "Speichern fehlgeschlagen: ung\xc3\xbcltiger Name"},
+        {"--headless --fast --load movie --ticks 3 --save-at 2 .versteckt", "Speichern fehlgeschlagen"},
+        {"--headless --fast --load movie --ticks 3 --record " + c.path("notiz.txt"), "keine Aufzeichnung"},
+        {"--headless --fast --load movie --ticks 3", "so.spo: fehlt", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        if (!k.spoilData) c.folder.write("ships/t20/so.spo", shipClass);
+        else fs::remove(c.folder.path() / "ships" / "t20" / "so.spo");
+        std::string err;
+        EXPECT_EQ(c.run(k.args, &err), 1) << err;
+        EXPECT_NE(err.find(k.said), std::string::npos) << err;
+    }
+    EXPECT_EQ(c.folder.read("notiz.txt"), "meine Notizen");
+    EXPECT_FALSE(fs::exists(c.folder.path() / "x"));
+
+    // An empty program folder: the message names it and the data generator, exit 1.
+    const TempFolder empty;
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + c.korvat + " --root " +
+                            empty.path().string() + " --headless --fast --ticks 3 2>" +
+                            (c.folder.path() / "leer.txt").string() + " >/dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = c.folder.read("leer.txt");
+    for (const char* said : {"Spieldaten", "korvat-assets", "README", "fehlt"})
+        EXPECT_NE(err.find(said), std::string::npos) << said << " in: " << err;
+}
+
 TEST(Replays, ARecordedCampaignPlaysBackToTheSameWorldAndAnAlteredOneStopsAtATick) {
     CommandLine c;
     ASSERT_EQ(c.run("--headless --fast --load velmora --autopilot --record " + c.path("r.kvr") +

@@ -11,6 +11,7 @@
 #include "context/game.h"
 #include "persist/persist.h"
 #include "render/draw.h"
+#include "render/render.h"
 #include "shell/shell.h"
 
 using namespace korvat;
@@ -80,15 +81,29 @@ int run(int argc, char** argv) {
 #endif
     const std::filesystem::path exeDir = exeFolder(argv[0]);
     g.files.root = programFolder(o.root, std::getenv("KORVAT_ROOT"), exeDir);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(g.files.root, ec))
-        std::fprintf(stderr, "korvat: program folder %s not found; running without game data\n",
-                     g.files.root.string().c_str());
     if (o.checkData) o.headless = true;  // checking needs no window
+    // The game does not start on missing or broken data: it says what is missing and how to
+    // make it (--check-data looks at everything).
+    if (!o.checkData) {
+        const std::vector<std::string> missing = missingData(g);
+        if (!missing.empty()) {
+            std::string text = "Die Spieldaten in " + g.files.root.string() + " fehlen oder sind besch\xe4" "digt:\n";
+            const size_t shown = std::min<size_t>(missing.size(), 8);
+            for (size_t i = 0; i < shown; ++i) text += "  " + missing[i] + "\n";
+            if (missing.size() > shown) text += "  ... und " + std::to_string(missing.size() - shown) + " weitere\n";
+            text += "\nDie Daten erzeugt korvat-assets (./run.sh tut das, siehe README);\n"
+                    "korvat --check-data pr\xfc" "ft sie genau.";
+            std::fprintf(stderr, "korvat: %s\n", cp1252ToUtf8(text).c_str());
+            if (!o.headless) showStartError("Korvat: Spieldaten fehlen", text);
+            return 1;
+        }
+    }
     // An installed game writes the player's files into the user's data folder.
+    std::string folderNote;
     if (!o.checkData && !chooseWriteFolder(g, std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
-                                           installedFolder(g.files.root, exeDir)))
+                                           installedFolder(g.files.root, exeDir), &folderNote))
         std::fprintf(stderr, "korvat: no folder to write settings and save games to\n");
+    if (!folderNote.empty()) std::fprintf(stderr, "korvat: %s\n", cp1252ToUtf8(folderNote).c_str());
     if (!o.headless && !o.noLauncher && !o.checkData) {
         LauncherResult r = runLauncher(g);
         if (r == LauncherResult::Quit) return 0;
@@ -97,6 +112,10 @@ int run(int argc, char** argv) {
     if (!startup(g, o, error)) {
         std::fprintf(stderr, "korvat: %s\n", error.c_str());
         return 1;
+    }
+    if (!folderNote.empty()) {
+        WriteLn(g, folderNote);
+        newmessage(g, folderNote, true);
     }
     if (o.checkData) {
         int faults = checkData(g);
@@ -156,7 +175,16 @@ int run(int argc, char** argv) {
                          o.screenshotFile.c_str());
             status = 1;
         }
-        if (o.saveAt == t) guard([&] { savegame(gg, o.saveName); });
+        if (o.saveAt == t) {
+            std::string why = "Fehler";
+            bool saved = false;
+            guard([&] { saved = savegame(gg, o.saveName, &why); });
+            if (!saved) {
+                std::fprintf(stderr, "korvat: --save-at %ld %s: Speichern fehlgeschlagen: %s\n", t,
+                             o.saveName.c_str(), cp1252ToUtf8(why).c_str());
+                status = 1;
+            }
+        }
     };
     // The replay of the game played, when --record asks for it.
     auto writeRecord = [&] {
@@ -166,7 +194,7 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "korvat: --record %s: es wurde kein Spiel gespielt\n", o.record.c_str());
             status = 1;
         } else if (!writeReplayFile(g, o.record, why)) {
-            std::fprintf(stderr, "korvat: Aufzeichnung nicht geschrieben: %s\n", why.c_str());
+            std::fprintf(stderr, "korvat: Aufzeichnung nicht geschrieben: %s\n", cp1252ToUtf8(why).c_str());
             status = 1;
         }
     };
