@@ -46,6 +46,22 @@ if [ -x "$game" ]; then
   mkdir -p "$tmp/saves" && cp -r "$data/saves/movie" "$tmp/saves/" && cp "$data"/*.dat "$tmp/" 2>/dev/null || true
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --root "$tmp" --headless --fast --load movie \
     --ticks 120 --record "$out/fuzz_replay/movie-120" >/dev/null 2>&1 || true
+  # Saves the game writes in the middle of a mission, cut into one input each (stand.ini,
+  # stand.dat, the record files and the script between "--8<--" lines).
+  mkdir -p "$out/fuzz_stand"
+  cp -r "$data"/. "$tmp"/
+  for save in movie velmora; do
+    [ -d "$data/saves/$save" ] || continue
+    rm -rf "$tmp/saves/$save" && cp -r "$data/saves/$save" "$tmp/saves/"
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --root "$tmp" --headless --fast \
+      --load "$save" --ticks 81 --save-at 80 "seed-$save" >/dev/null 2>&1 || continue
+    first=1
+    for f in stand.ini stand.dat ships.dat bigast.dat shoot2.dat q.dat ini.korvats; do
+      [ $first = 1 ] || printf '\n--8<--\n'
+      first=0
+      cat "$tmp/saves/seed-$save/$f" 2>/dev/null || true
+    done > "$out/fuzz_stand/save-$save"
+  done
   rm -rf "$tmp"
 fi
 if [ $# -ge 4 ]; then
