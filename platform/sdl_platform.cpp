@@ -427,9 +427,11 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& opt, std::string&
 }
 
 void showStartError(std::string_view title, std::string_view text) {
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, cp1252ToUtf8(title).c_str(), cp1252ToUtf8(text).c_str(),
                                  nullptr) != 0)
-        std::fprintf(stderr, "%s: %s\n", cp1252ToUtf8(title).c_str(), cp1252ToUtf8(text).c_str());
+        std::fprintf(stderr, "%s: %s (%s)\n", cp1252ToUtf8(title).c_str(), cp1252ToUtf8(text).c_str(), SDL_GetError());
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace korvat

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  xfonts-base
 )
 # Extra tools for looking at and listening to the game; only installed on request.
 if [ "${KORVAT_DEV_TOOLS:-0}" = 1 ]; then

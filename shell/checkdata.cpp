@@ -247,7 +247,9 @@ std::vector<std::string> missingData(Game& g) {
         return p;
     };
     // A file that is there and holds at least `least` bytes (exactly `exact` when given).
+    size_t asked = 0;
     auto need = [&](const std::string& gamePath, uintmax_t least, uintmax_t exact = 0) {
+        ++asked;
         const fs::path p = path(gamePath);
         std::error_code e2;
         if (p.empty() || !fs::is_regular_file(p, e2)) {
@@ -271,8 +273,11 @@ std::vector<std::string> missingData(Game& g) {
     for (const char* sector : {"\\objs\\thetest", "\\objs\\alienwelt"}) {
         std::error_code e2;
         const fs::path p = path(sector);
+        ++asked;
         if (p.empty() || !fs::is_directory(p, e2)) out.push_back(std::string(sector) + ": fehlt");
     }
+    // Nothing of it there: the folder is not the game's.
+    if (out.size() == asked) return {g.files.root.string() + ": enth\xe4lt keine Spieldaten"};
     return out;
 }
 

@@ -189,7 +189,7 @@ TEST(CommandLineFailures, ExitNonZeroWithTheReason) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = c.folder.read("leer.txt");
-    for (const char* said : {"Spieldaten", "korvat-assets", "README", "fehlt"})
+    for (const char* said : {"keine Spieldaten", "korvat-assets", "README"})
         EXPECT_NE(err.find(said), std::string::npos) << said << " in: " << err;
 }
 
