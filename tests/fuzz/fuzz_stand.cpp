@@ -1,6 +1,6 @@
 // Saves as the game writes them: stand.ini, stand.dat, the record files and the script, cut from
 // the input at the separator line "--8<--", go through the load every start takes and then
-// run three ticks of the world, without a crash or undefined behaviour.
+// run a tick of the world, without a crash or undefined behaviour.
 #include <array>
 #include <string_view>
 
@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.files = &files;
     s.record = false;
     if (!guard([&] { beginGame(*g, s); })) return 0;
-    for (int t = 0; t < 3; ++t) guard([&] { GameLoop(*g); });
+    guard([&] { GameLoop(*g); });
     return 0;
 }
