@@ -682,6 +682,45 @@ TEST_F(HostileFixture, ScaledPicturesAreBoundedByArea) {
     }
 }
 
+// All pictures together stay within the picture budget: one beyond it is not made, and the
+// message line says which.
+TEST_F(HostileFixture, PicturesTogetherStayWithinTheBudget) {
+    Surface bmp = makeSurface(64, 64);
+    ASSERT_TRUE(writeScreenshotBmp(bmp, root / "bild.bmp"));
+    w.grdivi = 1;
+    Surface pic;
+    RECT r{};
+    DDcreatesurface(g, pic, "\\bild.bmp", r, 0, true);
+    EXPECT_EQ(pic.w, 64);
+    const int64_t per = kMaxSurfacePixels;
+    for (size_t i = 0; int64_t(i + 1) * per <= kMaxPicturePixels; ++i) g.render.pt.pics[i].px.resize(size_t(per));
+    EXPECT_GT(picturePixels(g.render.pt) + 64 * 64, kMaxPicturePixels);
+    DDcreatesurface(g, pic, "\\bild.bmp", r, 0, true);
+    EXPECT_EQ(pic.w, 1);
+    EXPECT_EQ(g.render.screen.msg.text, "Zu wenig Speicher f\xfcr das Bild \\bild.bmp");
+    for (Surface& s : g.render.pt.pics) s = Surface{};
+}
+
+// A save folder's file that is a link out of the game's folders is not read, and a dangling
+// one makes no file where it points: a load creates nothing.
+TEST_F(HostileFixture, LoadsFollowNoLinkOutAndMakeNoFile) {
+    const TempFolder outside;
+    outside.write("fremd.dat", std::string(74 * 100, '\x01'));
+    ASSERT_TRUE(savegame(g, "spiel"));
+    fs::remove(root / "saves" / "spiel" / "q.dat");
+    fs::create_symlink(outside / "neu.dat", root / "saves" / "spiel" / "q.dat");
+    EXPECT_TRUE(loadgame(g, "spiel"));
+    EXPECT_FALSE(fs::exists(outside / "neu.dat"));
+    fs::remove(root / "saves" / "spiel" / "ships.dat");
+    fs::create_symlink(outside / "fremd.dat", root / "saves" / "spiel" / "ships.dat");
+    EXPECT_FALSE(loadgame(g, "spiel"));
+    // A link inside the game's folders is read as the file.
+    fs::remove(root / "saves" / "spiel" / "ships.dat");
+    root.write("saves/schiffe.dat", root.read("saves/spiel/bigast.dat"));
+    fs::create_symlink(root / "saves" / "schiffe.dat", root / "saves" / "spiel" / "ships.dat");
+    EXPECT_TRUE(loadgame(g, "spiel"));
+}
+
 // --- Tools find their data as the game does ---
 
 TEST(ProgramFolders, FoundAsTheGameFindsThem) {

@@ -119,6 +119,38 @@ TEST(ReplayFile, RoundTripsAndRefusesNewerCutOrAlteredFiles) {
     }
 }
 
+// Screen sizes beyond the game's largest screen, at the start or in a size change, are refused
+// while the file is read, before anything is made for them.
+TEST(ReplayFile, SizesBeyondTheLargestScreenAreRefused) {
+    struct Case {
+        const char* what;
+        ReplaySize start, change;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"the largest", {0, 7680, 4320, 7680, 4320}, {30, 800, 600, 800, 600}, true},
+        {"8192 square at the start", {0, 8192, 8192, 8192, 8192}, {30, 800, 600, 800, 600}, false},
+        {"a view beyond it", {0, 1024, 768, 8000, 768}, {30, 800, 600, 800, 600}, false},
+        {"8192 square later", {0, 1024, 768, 1024, 768}, {30, 8192, 8192, 8192, 8192}, false},
+        {"too small later", {0, 1024, 768, 1024, 768}, {30, 200, 100, 200, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay r = sampleReplay();
+        r.start.swidth = c.start.swidth;
+        r.start.sheight = c.start.sheight;
+        r.start.viewwidth = c.start.viewwidth;
+        r.start.viewheight = c.start.viewheight;
+        r.sizes = {c.change};
+        Replay back;
+        std::string error;
+        EXPECT_EQ(decodeReplay(encodeReplay(r), back, error), c.ok ? ReplayRead::Ok : ReplayRead::Bad) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("Bildgroesse"), std::string::npos) << error;
+        }
+    }
+}
+
 // The game run as its command line runs it, in a copy of the generated data.
 struct CommandLine {
     TempFolder folder{TempFolder::GeneratedData};

@@ -499,6 +499,25 @@ TEST(InstalledGame, PlayersFilesGoToTheUserFolder) {
     hp->files.root = data;
     ASSERT_TRUE(chooseWriteFolder(*hp, xdg.c_str(), nullptr, false));
     EXPECT_TRUE(hp->files.userroot.empty());
+
+    // A user folder that cannot be made: this run's files go to a temporary folder, and a note
+    // says where.
+    const TempFolder tmp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    std::ofstream(base / "datei") << "kein Ordner";
+    auto up = std::make_unique<Game>();
+    up->files.root = data;
+    std::string note;
+    const std::string blocked = (base / "datei").string();
+    EXPECT_TRUE(chooseWriteFolder(*up, blocked.c_str(), nullptr, true, &note));
+    if (oldTmp) setenv("TMPDIR", keptTmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_EQ(up->files.userroot.parent_path(), tmp.path());
+    EXPECT_TRUE(fs::is_directory(up->files.userroot / "saves" / "movie"));
+    EXPECT_NE(note.find(up->files.userroot.string()), std::string::npos) << note;
+    EXPECT_NE(note.find(blocked), std::string::npos) << note;
 }
 
 TEST(ScreenSaver, ControlHintsDuringAGame) {
