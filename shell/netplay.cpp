@@ -287,7 +287,13 @@ bool netPageTurns(Game& g, bool keyDown, int64_t waitedMs) {
         }
         return false;
     }
-    return keyDown || s.pageTurned(t) || waitedMs >= kNetPageMs;
+    const char* how = s.pageTurned(t)            ? " vom Gastgeber umgebl\xe4ttert"
+                      : keyDown                    ? " umgebl\xe4ttert (nur hier)"
+                      : waitedMs >= kNetPageMs     ? " nach 20 s umgebl\xe4ttert"
+                                                   : nullptr;
+    if (!how) return false;
+    WriteLn(g, "Mehrspieler: Seite bei Tick " + std::to_string(t) + how);
+    return true;
 }
 
 void closeNetGame(Game& g, bool linger) {
