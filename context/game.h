@@ -54,6 +54,10 @@ struct SideDoors {
     // Enters the sector of a folder: the star gate's jump (world/) into the next mission
     // (missions/, above the world).
     void (*enterSector)(Game& g, std::string_view folder) = nullptr;
+    // Whether a story page that waits for a key turns now, told whether a key is down and how
+    // long the page has waited (missions/); a game for several turns it otherwise (the shell).
+    // Without it the key turns it.
+    bool (*pageTurns)(Game& g, bool keyDown, int64_t waitedMs) = nullptr;
 };
 
 struct Game {

@@ -152,11 +152,14 @@ void fadeScreen(Game& g, int16_t& p) {
     }
     if (text && g.platform && g.platform->interactive()) {
         // Until a key is pressed (a window that closes, or the end of a game for several, ends
-        // the wait too).
-        const int64_t limit = g.platform ? g.platform->ticks() + 600000 : 0;
-        while (g.platform && !anyKeyDown(g) && !g.shell.quit && g.net.ended.empty() &&
-               g.platform->ticks() < limit)
+        // the wait too; a game for several turns its pages as the shell's door says).
+        const int64_t shown = g.platform->ticks();
+        const int64_t limit = shown + 600000;
+        while (!g.shell.quit && g.net.ended.empty() && g.platform->ticks() < limit) {
+            const bool key = anyKeyDown(g);
+            if (g.doors.pageTurns ? g.doors.pageTurns(g, key, g.platform->ticks() - shown) : key) break;
             modalWait(g, WaitStep::Events, 100);
+        }
         // The key that turned the page is used up: it does not also act in the game.
         forgetkeypresses(g);
     } else {

@@ -65,12 +65,29 @@ bool tickRun(uint32_t first, size_t count) {
 
 }  // namespace
 
+const char* const kHashTableNames[kHashTables] = {
+    "Schiffe", "Sch\xfcsse", "Raketen", "Asteroiden", "Effekte", "Zufall", "Skript"};
+
+std::string tableNames(uint8_t mask) {
+    std::string s;
+    for (int i = 0; i < kHashTables; ++i)
+        if (mask & (1u << i)) s += (s.empty() ? "" : ", ") + std::string(kHashTableNames[i]);
+    return s.empty() ? std::string("keine Tabelle") : s;
+}
+
+uint8_t differingTables(const HashTables& a, const HashTables& b) {
+    uint8_t m = 0;
+    for (int i = 0; i < kHashTables; ++i)
+        if (a[size_t(i)] != b[size_t(i)]) m = uint8_t(m | (1u << i));
+    return m;
+}
+
 bool reliable(Msg m) { return m != Msg::Frames && m != Msg::Bundles; }
 
 bool fromHost(Msg m) {
     switch (m) {
     case Msg::Welcome: case Msg::Lobby: case Msg::Start: case Msg::Bundles: case Msg::Desync:
-    case Msg::ChatLine: case Msg::Event:
+    case Msg::ChatLine: case Msg::Event: case Msg::Page:
         return true;
     default:
         return false;
@@ -137,8 +154,14 @@ std::string encode(const Packet& p) {
     case Msg::Hash:
         w.u32(p.tick);
         w.u64(p.hash);
+        for (uint64_t t : p.tables) w.u64(t);
         break;
     case Msg::Desync:
+        w.u8(p.kind);
+        w.u8(p.mask);
+        w.u32(p.tick);
+        break;
+    case Msg::Page:
         w.u32(p.tick);
         break;
     case Msg::ChatLine:
@@ -259,12 +282,22 @@ const char* decode(const uint8_t* data, size_t size, Packet& out) {
         break;
     }
     case Msg::Hash:
-        if (r.left() != 12) return "falsche L\xe4nge";
+        if (r.left() != 12 + 8 * kHashTables) return "falsche L\xe4nge";
         p.tick = r.u32();
         p.hash = r.u64();
+        for (uint64_t& t : p.tables) t = r.u64();
         if (p.tick < 1 || p.tick > kMaxTick) return "unm\xf6glicher Tick";
         break;
     case Msg::Desync:
+        if (r.left() != 6) return "falsche L\xe4nge";
+        p.kind = r.u8();
+        p.mask = r.u8();
+        p.tick = r.u32();
+        if (p.kind < 1 || p.kind > 2) return "ung\xfcltiger Wert";
+        if (p.mask >= (1u << kHashTables)) return "ung\xfcltiger Wert";
+        if (p.tick < 1 || p.tick > kMaxTick) return "unm\xf6glicher Tick";
+        break;
+    case Msg::Page:
         if (r.left() != 4) return "falsche L\xe4nge";
         p.tick = r.u32();
         if (p.tick < 1 || p.tick > kMaxTick) return "unm\xf6glicher Tick";
@@ -284,7 +317,7 @@ const char* decode(const uint8_t* data, size_t size, Packet& out) {
         if (r.left() != 2) return "falsche L\xe4nge";
         p.kind = r.u8();
         p.slot = r.u8();
-        if (p.kind < 1 || p.kind > 3) return "ung\xfcltiger Wert";
+        if (p.kind < 1 || p.kind > kEventLast) return "ung\xfcltiger Wert";
         if (p.slot >= kMaxPlayers) return "unbekannter Platz";
         break;
     }

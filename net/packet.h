@@ -4,6 +4,7 @@
 // counts), so a packet that is a byte short or long is refused.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,15 +16,33 @@ namespace korvat::net {
 
 constexpr int kMaxPlayers = 4;
 // The version of the packets; a peer of another version is refused when it says hello.
-constexpr uint8_t kProtocolVersion = 1;
+constexpr uint8_t kProtocolVersion = 2;
 // Limits of the fields.
 constexpr size_t kMaxNameBytes = 16;
 constexpr size_t kMaxChatBytes = 200;
 constexpr size_t kMaxStartBytes = 4096;
 constexpr size_t kMaxFramesPerPacket = 32;
 constexpr size_t kMaxBundlesPerPacket = 32;
-// The largest packet a peer sends or takes (a start record with its header).
+// The largest packet a peer sends or reads (a start record with its header).
 constexpr size_t kMaxPacketBytes = kMaxStartBytes + 16;
+// The largest packet ENet itself takes or sends (both ends' maximumPacketSize). Above
+// kMaxPacketBytes so that a longer message of a foreign peer (a 100 kB chat line) is taken whole
+// by ENet, acknowledged, and dropped by the reader with a counted log line: the sender's channel
+// goes on. Only what is larger still ENet refuses itself (that sender's channel then stalls).
+constexpr size_t kEnetPacketLimit = 256 * 1024;
+// Chat: a line of at most kMaxChatBytes characters; at most kChatLines lines in kChatWindowMs per
+// player (the host drops what comes faster; a client takes at most twice as many from the host).
+constexpr int kChatLines = 5;
+constexpr int kChatWindowMs = 5000;
+// The world hash comes with a hash of each of its tables, so that a difference names them.
+constexpr int kHashTables = 7;
+using HashTables = std::array<uint64_t, kHashTables>;
+// Their names, for the log: ships, shots, missiles, asteroids, effects, random state, script.
+extern const char* const kHashTableNames[kHashTables];
+// "Schiffe, Zufall": the tables of a mask (bit i: table i).
+std::string tableNames(uint8_t mask);
+// The tables whose hashes differ.
+uint8_t differingTables(const HashTables& a, const HashTables& b);
 // The input delay in ticks, at the start and its bounds.
 constexpr int kStartDelay = 2;
 constexpr int kMinDelay = 2;
@@ -36,20 +55,32 @@ enum class Msg : uint8_t {
     Start = 4,     // host -> client: the start record and the slots without a player (reliable)
     Frames = 5,    // client -> host: my frames from a tick on, acks (unreliable, repeated)
     Bundles = 6,   // host -> client: the bundles from a tick on, acks (unreliable, repeated)
-    Hash = 7,      // client -> host: my world's hash at a tick (reliable)
-    Desync = 8,    // host -> client: the worlds differ from this tick on (reliable)
+    Hash = 7,      // client -> host: my world's hash and its tables' at a tick (reliable)
+    Desync = 8,    // host -> client: your world, or every world, differs at a tick (reliable)
     Chat = 9,      // client -> host: a chat line (reliable)
     ChatLine = 10, // host -> client: a player's chat line (reliable)
-    Event = 11,    // host -> client: a player joined, left or timed out (reliable)
+    Event = 11,    // host -> client: a player joined, left, timed out, ... (reliable)
+    Page = 12,     // host -> client: the host turned the story page shown at a tick (reliable)
 };
-constexpr uint8_t kMsgLast = 11;
+constexpr uint8_t kMsgLast = 12;
 
 // Whether a type travels reliably (lobby, start, chat, hashes, events) or repeated (frames).
 bool reliable(Msg m);
 // Whether a type goes from the host to the clients (else from a client to the host).
 bool fromHost(Msg m);
 
-enum class EventKind : uint8_t { Joined = 1, Left = 2, TimedOut = 3 };
+enum class EventKind : uint8_t {
+    Joined = 1,
+    Left = 2,
+    TimedOut = 3,   // silent for the timeout: the computer flies the ship
+    Desynced = 4,   // its world differed from the host's: it left, the computer flies the ship
+    Stalled = 5,    // connected, but its frames stopped: the computer flies the ship meanwhile
+    Back = 6,       // its frames come again: it flies its ship itself again
+};
+constexpr uint8_t kEventLast = 6;
+
+// Desync: whose world differs.
+enum class DesyncKind : uint8_t { Yours = 1, All = 2 };
 
 struct LobbyEntry {
     uint8_t slot = 0;
@@ -67,14 +98,16 @@ struct Bundle {
 struct Packet {
     Msg type = Msg::Hello;
     uint8_t slot = 0;         // Welcome, ChatLine, Event
-    uint8_t kind = 0;         // Event (EventKind)
-    uint8_t mask = 0;         // Start: slots without a player; Bundles: slots the host waits for
+    uint8_t kind = 0;         // Event (EventKind), Desync (DesyncKind)
+    uint8_t mask = 0;         // Start: slots without a player; Bundles: slots the host waits for;
+                              // Desync: the tables that differ
     uint8_t delay = 0;        // Bundles: the input delay
     uint16_t hold = 0;        // Frames: ms the echoed stamp was held by the client
-    uint32_t tick = 0;        // Hash, Desync; Frames and Bundles: the first tick
+    uint32_t tick = 0;        // Hash, Desync, Page; Frames and Bundles: the first tick
     uint32_t ack = 0;         // Frames: bundles held up to; Bundles: frames held up to
     uint32_t stamp = 0;       // Bundles: host time; Frames: the echoed host time
     uint64_t hash = 0;        // Hash
+    HashTables tables{};      // Hash
     std::string text;         // Hello: name; Chat, ChatLine: text; Start: the record
     std::vector<LobbyEntry> lobby;     // Lobby
     std::vector<InputFrame> frames;    // Frames

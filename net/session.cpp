@@ -1,5 +1,6 @@
 // A network game session over ENet: the lobby, the start, lockstep through the host, hashes,
-// chat, timeouts; the simulated loss and delay of the sending side.
+// chat, timeouts and stalls, story pages; the limits on what arrives and its counted log; the
+// simulated loss and delay of the sending side.
 #include "net/session.h"
 
 #include <enet/enet.h>
@@ -39,9 +40,17 @@ constexpr int64_t kHostLateMs = 1000;
 constexpr size_t kHashesKept = 64;
 // Message lines kept until the game takes them.
 constexpr size_t kMessagesKept = 100;
-// Drop log lines: every one of the first ones, then one in so many.
-constexpr uint64_t kLoggedDrops = 50;
-constexpr uint64_t kDropLogEvery = 1000;
+// A drop (or receive error) is logged the first time for its sender and reason; the ones after
+// it are counted and their count logged once this long after the first.
+constexpr int64_t kDropSummaryMs = 10000;
+// Senders and reasons counted at once at most (more share one count).
+constexpr size_t kDropKeys = 64;
+// A client takes at most this many chat lines a player in the chat window from the host (twice
+// the host's limit: lines the host let through may arrive bunched).
+constexpr int kChatLinesTaken = 2 * kChatLines;
+// A player the computer flies because its frames stopped is dropped when it falls this many
+// bundles behind (the host keeps no more for it).
+constexpr uint32_t kStalledBehind = 900;
 // How long leaving waits for the other side to acknowledge.
 constexpr int kLeaveWaitMs = 300;
 
@@ -54,8 +63,11 @@ enum Reason : uint32_t {
     kReasonHostLeft = 4,
     kReasonTimeout = 5,
     kReasonLeft = 6,
+    kReasonDesync = 7,     // the client's world differs from the host's
+    kReasonDesyncAll = 8,  // the host's world differs from every client's: the game is over
 };
 
+// The wall clock (ENet's waits).
 int64_t nowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -85,6 +97,25 @@ std::string addressText(const ENetAddress& a) {
 
 std::string leftLine(const std::string& name) { return name + " hat das Spiel verlassen"; }
 
+std::string allDifferLine(uint32_t tick) {
+    return "Die Spielwelten weichen bei Tick " + std::to_string(tick) + " voneinander ab; das Spiel ist beendet.";
+}
+
+std::string yoursDiffersLine(uint32_t tick) {
+    return "Deine Spielwelt weicht bei Tick " + std::to_string(tick) + " ab.";
+}
+
+// At most `lines` times in `windowMs`: the times of the last ones.
+struct RateLimit {
+    std::deque<int64_t> times;
+    bool take(int64_t now, int lines, int64_t windowMs) {
+        while (!times.empty() && now - times.front() >= windowMs) times.pop_front();
+        if (int(times.size()) >= lines) return false;
+        times.push_back(now);
+        return true;
+    }
+};
+
 }  // namespace
 
 struct Session::Impl {
@@ -108,6 +139,24 @@ struct Session::Impl {
         int64_t lastHeard = 0;
         int64_t lastSent = 0;
         double srtt = -1;            // smoothed round trip, ms (-1: not measured)
+        bool stalled = false;        // connected, but the computer flies it (its frames stopped)
+        int64_t waitedSince = 0;     // the game has waited for its frame since (0: it does not)
+        uint32_t waitedFor = 0;      // ... of this tick
+        RateLimit chat;              // its chat lines
+    };
+    // The hashes of one tick: the host's own, and the clients' as they come.
+    struct HashRound {
+        bool own = false;
+        uint64_t hash = 0;
+        HashTables tables{};
+        bool decided = false;
+        std::map<int, std::pair<uint64_t, HashTables>> reports;
+    };
+    // A counted drop: logged once, then counted until its summary.
+    struct Counted {
+        int64_t since = 0;
+        uint64_t more = 0;
+        std::string what;
     };
 
     NetOptions opt;
@@ -116,7 +165,11 @@ struct Session::Impl {
     bool enetHeld = false;
     std::mt19937 rng{12345};
     std::deque<Outgoing> outq;
-    int64_t t0 = nowMs();
+    int64_t t0 = 0;
+    // The time of the last look at the socket, and of the one before the look whose events are
+    // being handled: what these events bring arrived after `arrivedAfter`.
+    int64_t looked = 0;
+    int64_t arrivedAfter = 0;
 
     int local = -1;
     std::string localName;
@@ -152,31 +205,76 @@ struct Session::Impl {
     int64_t stampAt = 0;
     uint8_t waitingMask = 0;
 
-    // Hashes.
-    std::map<uint32_t, uint64_t> ownHashes;
-    std::map<uint32_t, std::vector<std::pair<int, uint64_t>>> pendingHashes;
+    // Hashes (the host's rounds; a client's own tables for its log).
+    std::map<uint32_t, HashRound> rounds;
+    std::map<uint32_t, HashTables> ownTables;
     bool desynced = false;
     uint32_t desyncTick = 0;
+
+    // Story pages: the host turned the pages of the ticks up to here.
+    uint32_t pageTurnedUpTo = 0;
+
+    // Chat: this peer's own lines; a client's of each player from the host.
+    RateLimit myChat;
+    RateLimit chatTaken[kMaxPlayers];
 
     std::deque<std::string> messages;
     bool over = false;
     std::string why;
     uint64_t dropped = 0;
+    std::map<std::string, Counted> counted;
 
     ~Impl() {
         if (enet) enet_host_destroy(enet);
         if (enetHeld) enetRelease();
     }
 
+    int64_t now() const { return opt.clock ? opt.clock() : nowMs(); }
+
     void log(const std::string& line) {
         if (opt.log) opt.log(line);
     }
 
-    void drop(const char* reason, ENetPeer* from) {
+    // Logs `line` the first time for `key`; the next ones are counted, and their count is
+    // logged once kDropSummaryMs after the first (the count then starts anew).
+    void countedLog(const std::string& key, const std::string& line, const std::string& what) {
+        std::string k = counted.size() >= kDropKeys && !counted.count(key) ? std::string("andere") : key;
+        auto it = counted.find(k);
+        if (it == counted.end()) {
+            counted[k] = Counted{now(), 0, what};
+            log(line);
+            return;
+        }
+        ++it->second.more;
+    }
+
+    // The counts whose time has come (all with `all`).
+    void countedSummaries(bool all) {
+        int64_t t = now();
+        for (auto it = counted.begin(); it != counted.end();) {
+            Counted& c = it->second;
+            if (!all && t - c.since < kDropSummaryMs) {
+                ++it;
+                continue;
+            }
+            if (c.more > 0) {
+                log("Netz: weitere " + std::to_string(c.more) + " Mal " + c.what + " in " +
+                    std::to_string((t - c.since + 999) / 1000) + " s");
+                // Still coming: the next ones are counted on.
+                c.since = t;
+                c.more = 0;
+                ++it;
+            } else {
+                it = counted.erase(it);
+            }
+        }
+    }
+
+    void drop(const std::string& reason, ENetPeer* from) {
         ++dropped;
-        if (dropped <= kLoggedDrops || dropped % kDropLogEvery == 0)
-            log("Netz: Paket von " + (from ? addressText(from->address) : std::string("?")) +
-                " verworfen (" + reason + "), bisher " + std::to_string(dropped));
+        std::string who = from ? addressText(from->address) : std::string("?");
+        countedLog(who + "|" + reason, "Netz: Paket von " + who + " verworfen (" + reason + ")",
+                   "Paket von " + who + " verworfen (" + reason + ")");
     }
 
     void message(const std::string& line) {
@@ -203,13 +301,21 @@ struct Session::Impl {
     void send(ENetPeer* peer, const Packet& p) {
         if (!peer) return;
         bool rel = reliable(p.type);
-        int64_t due = nowMs() + opt.delayMs;
+        std::string bytes = encode(p);
+        // Nothing goes out that the other side's reader would refuse: it would be lost.
+        if (bytes.size() > kMaxPacketBytes) {
+            countedLog("zu lang|" + std::to_string(int(p.type)),
+                       "Netz: Paket nicht gesendet (" + std::to_string(bytes.size()) + " Bytes, zu lang)",
+                       "ein zu langes Paket nicht gesendet");
+            return;
+        }
+        int64_t due = now() + opt.delayMs;
         if (opt.loss > 0 && std::uniform_real_distribution<double>(0, 1)(rng) < opt.loss) {
             if (!rel) return;
             // A reliable packet lost on the way comes later, as its repeat would.
             due += std::max<int64_t>(2 * int64_t(opt.delayMs), 100);
         }
-        outq.push_back(Outgoing{due, peer, rel, encode(p)});
+        outq.push_back(Outgoing{due, peer, rel, std::move(bytes)});
         flushOut(false);
     }
 
@@ -217,7 +323,7 @@ struct Session::Impl {
     // one to the same peer.
     void flushOut(bool all) {
         if (outq.empty()) return;
-        int64_t now = nowMs();
+        int64_t now = this->now();
         std::vector<ENetPeer*> blocked;
         bool sent = false;
         for (auto it = outq.begin(); it != outq.end();) {
@@ -230,8 +336,10 @@ struct Session::Impl {
             }
             ENetPacket* pk = enet_packet_create(it->bytes.data(), it->bytes.size(),
                                                 it->reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-            if (pk && enet_peer_send(it->peer, it->reliable ? kChannelReliable : kChannelFrames, pk) != 0)
+            if (pk && enet_peer_send(it->peer, it->reliable ? kChannelReliable : kChannelFrames, pk) != 0) {
                 enet_packet_destroy(pk);
+                countedLog("senden", "Netz: ENet nimmt ein Paket nicht an", "ein Paket nicht angenommen");
+            }
             sent = true;
             it = outq.erase(it);
         }
@@ -254,7 +362,7 @@ struct Session::Impl {
 
     bool computerAt(int s, uint32_t tick) const {
         const Slot& sl = slots[s];
-        return !sl.used || (sl.gone && tick >= sl.computerFrom);
+        return !sl.used || (sl.gone && tick >= sl.computerFrom) || sl.stalled;
     }
 
     uint8_t computerMaskAt(uint32_t tick) const {
@@ -290,13 +398,14 @@ struct Session::Impl {
             if (slots[s].used) lobby.push_back(PeerInfo{s, slots[s].name, !slots[s].gone});
     }
 
-    void sendEvent(EventKind kind, int slot) {
+    // An event about `slot` to every other client (and to that one too with `toItself`).
+    void sendEvent(EventKind kind, int slot, bool toItself = false) {
         Packet p;
         p.type = Msg::Event;
         p.kind = uint8_t(kind);
         p.slot = uint8_t(slot);
         for (int s = 1; s < kMaxPlayers; ++s)
-            if (s != slot && slots[s].used && !slots[s].gone) send(slots[s].peer, p);
+            if ((s != slot || toItself) && slots[s].used && !slots[s].gone) send(slots[s].peer, p);
     }
 
     void sendBundles(int s) {
@@ -304,7 +413,7 @@ struct Session::Impl {
         Packet p;
         p.type = Msg::Bundles;
         p.ack = started ? sl.frameContig : 0;
-        p.stamp = uint32_t(std::max<int64_t>(1, nowMs() - t0));
+        p.stamp = uint32_t(std::max<int64_t>(1, now() - t0));
         p.delay = uint8_t(d);
         p.mask = hostWaitingMask();
         uint32_t from = std::max(sl.bundleAck + 1, base);
@@ -313,7 +422,7 @@ struct Session::Impl {
             for (uint32_t t = from; t <= lastTick && p.bundles.size() < kMaxBundlesPerPacket; ++t)
                 p.bundles.push_back(bundles[t - base]);
         send(sl.peer, p);
-        sl.lastSent = nowMs();
+        sl.lastSent = now();
         sl.sentFrameAck = p.ack;
     }
 
@@ -330,6 +439,8 @@ struct Session::Impl {
             uint32_t t = lastTick + 1;
             Bundle b;
             bool whole = true;
+            for (int s = 1; s < kMaxPlayers; ++s)
+                if (slots[s].stalled && !slots[s].gone && slots[s].frames.count(t)) comeBack(s, t);
             for (int s = 0; s < kMaxPlayers && whole; ++s) {
                 if (computerAt(s, t)) {
                     b.computer = uint8_t(b.computer | (1u << s));
@@ -349,31 +460,69 @@ struct Session::Impl {
     }
 
     // A player leaves (or is dropped): before the start the place is free again, after it the
-    // computer flies the ship from the next tick not yet bundled.
+    // computer flies the ship from the next tick not yet bundled. What was sent to it goes out
+    // before the goodbye where it says why (its world differs).
     void dropPlayer(int s, Reason reason) {
         Slot& sl = slots[s];
         if (!sl.used || sl.gone) return;
         std::string name = sl.name;
-        sendEvent(reason == kReasonTimeout ? EventKind::TimedOut : EventKind::Left, s);
+        sendEvent(reason == kReasonTimeout  ? EventKind::TimedOut
+                  : reason == kReasonDesync ? EventKind::Desynced
+                                            : EventKind::Left,
+                  s);
         if (sl.peer) {
-            forgetOutgoing(sl.peer);
             sl.peer->data = nullptr;
-            enet_peer_disconnect(sl.peer, reason);
+            if (reason == kReasonDesync) {
+                for (Outgoing& o : outq)
+                    if (o.peer == sl.peer) o.due = 0;
+                flushOut(false);
+                forgetOutgoing(sl.peer);
+                enet_peer_disconnect_later(sl.peer, reason);
+            } else {
+                forgetOutgoing(sl.peer);
+                enet_peer_disconnect(sl.peer, reason);
+            }
             sl.peer = nullptr;
         }
         if (started) {
             sl.gone = true;
+            sl.stalled = false;
             sl.computerFrom = lastTick + 1;
             sl.frames.clear();
-            log("Netz: " + name + " ab Tick " + std::to_string(sl.computerFrom) +
-                " vom Computer geflogen" + (reason == kReasonTimeout ? " (keine Antwort)" : ""));
+            log("Netz: " + name + " ab Tick " + std::to_string(sl.computerFrom) + " vom Computer geflogen" +
+                (reason == kReasonTimeout  ? " (keine Antwort)"
+                 : reason == kReasonDesync ? " (Spielwelt weicht ab)"
+                                           : " (hat das Spiel verlassen)"));
         } else {
             sl = Slot{};
         }
-        message(leftLine(name));
+        message(leftLine(name) + (reason == kReasonDesync ? " (Spielwelt weicht ab)" : ""));
         sendLobby();
         tryBundle();
         trim();
+    }
+
+    // A connected player whose frames the game waited for too long: the computer flies its
+    // ship from the next tick not yet bundled, until its frames come again.
+    void stallPlayer(int s) {
+        Slot& sl = slots[s];
+        sl.stalled = true;
+        sl.waitedSince = 0;
+        log("Netz: " + sl.name + " ab Tick " + std::to_string(lastTick + 1) +
+            " vom Computer geflogen (keine Eingaben seit " + std::to_string(opt.stallMs / 1000) + " s)");
+        message(sl.name + " wird vom Computer geflogen (keine Eingaben)");
+        sendEvent(EventKind::Stalled, s, true);
+        tryBundle();
+    }
+
+    // Its frame for `tick`, the next to bundle, is here: it flies its ship again from there.
+    void comeBack(int s, uint32_t tick) {
+        Slot& sl = slots[s];
+        sl.stalled = false;
+        sl.waitedSince = 0;
+        log("Netz: " + sl.name + " fliegt ab Tick " + std::to_string(tick) + " wieder selbst");
+        message(sl.name + " fliegt wieder selbst");
+        sendEvent(EventKind::Back, s, true);
     }
 
     void hostHello(ENetPeer* peer, const Packet& p) {
@@ -404,7 +553,7 @@ struct Session::Impl {
         sl.used = true;
         sl.name = name;
         sl.peer = peer;
-        sl.lastHeard = nowMs();
+        sl.lastHeard = now();
         peer->data = reinterpret_cast<void*>(intptr_t(s + 1));
         Packet w;
         w.type = Msg::Welcome;
@@ -425,9 +574,16 @@ struct Session::Impl {
                 return drop("Tick au\xdf" "erhalb des Fensters", peer);
         }
         if (p.stamp != 0) {
-            int64_t sample = nowMs() - t0 - int64_t(p.stamp) - int64_t(p.hold);
-            if (sample >= 0 && sample <= 10000)
+            // The round trip from the protocol's stamps: from the stamp's sending to the echo's
+            // arrival, less the time the client held it. Neither side's pace of looking at the
+            // socket counts: the echo is taken as arrived at the host's look before the one
+            // that found it, the stamp as held since the client's look before the one that
+            // found it (both bounds from below).
+            int64_t sample = arrivedAfter - t0 - int64_t(p.stamp) - int64_t(p.hold);
+            if (sample <= 10000) {
+                sample = std::max<int64_t>(0, sample);
                 sl.srtt = sl.srtt < 0 ? double(sample) : sl.srtt * 0.875 + double(sample) * 0.125;
+            }
         }
         if (!started) return;
         sl.bundleAck = std::max(sl.bundleAck, p.ack);
@@ -443,34 +599,104 @@ struct Session::Impl {
 
     void hostHash(int s, ENetPeer* peer, const Packet& p) {
         if (!started || p.tick > lastTick) return drop("unm\xf6glicher Tick", peer);
-        auto own = ownHashes.find(p.tick);
-        if (own != ownHashes.end()) {
-            if (own->second != p.hash) foundDesync(p.tick, s);
-            return;
+        if (!rounds.empty() && p.tick < rounds.begin()->first && rounds.size() >= kHashesKept)
+            return;  // too old to compare
+        HashRound& r = rounds[p.tick];
+        if (r.reports.count(s)) return drop("Pr\xfc" "fsumme doppelt", peer);
+        r.reports[s] = {p.hash, p.tables};
+        if (r.decided) {
+            // A late one: its own verdict.
+            if (r.own && p.hash != r.hash) clientDiffers(s, p.tick, differingTables(r.tables, p.tables));
+        } else {
+            decide(p.tick, false);
         }
-        if (!ownHashes.empty() && p.tick < ownHashes.begin()->first) return;  // too old to compare
-        auto& v = pendingHashes[p.tick];
-        if (v.size() < size_t(kMaxPlayers)) v.emplace_back(s, p.hash);
-        while (pendingHashes.size() > kHashesKept) pendingHashes.erase(pendingHashes.begin());
+        while (rounds.size() > kHashesKept) rounds.erase(rounds.begin());
     }
 
-    void foundDesync(uint32_t tick, int slot) {
-        log("Netz: Welt von " + nameOf(slot) + " weicht bei Tick " + std::to_string(tick) + " ab");
-        if (desynced && desyncTick <= tick) return;
-        bool first = !desynced;
-        desynced = true;
-        desyncTick = tick;
-        if (!first) return;
+    // The host's own hash of `tick`: the rounds before it are decided now with what came.
+    void hostOwnHash(uint32_t tick, uint64_t hash, const HashTables& tables) {
+        HashRound& r = rounds[tick];
+        r.own = true;
+        r.hash = hash;
+        r.tables = tables;
+        for (auto& [t, round] : rounds)
+            if (t < tick && !round.decided && round.own) decide(t, true);
+        decide(tick, false);
+        while (rounds.size() > kHashesKept) rounds.erase(rounds.begin());
+    }
+
+    // A round is decided once the host's own hash and every playing client's are there (or,
+    // with `force`, with those there are). Clients whose hash differs leave; when every client
+    // (two at least) differs from the host, the host's world is the odd one: the game ends.
+    void decide(uint32_t tick, bool force) {
+        auto it = rounds.find(tick);
+        if (it == rounds.end() || it->second.decided || !it->second.own || desynced) return;
+        HashRound& r = it->second;
+        if (!force)
+            for (int s = 1; s < kMaxPlayers; ++s)
+                if (slots[s].used && !slots[s].gone && !slots[s].stalled && !r.reports.count(s)) return;
+        r.decided = true;
+        std::vector<std::pair<int, uint8_t>> differ;
+        int agree = 0;
+        for (const auto& [s, h] : r.reports) {
+            if (!slots[s].used || slots[s].gone) continue;
+            if (h.first == r.hash) ++agree;
+            else differ.emplace_back(s, differingTables(r.tables, h.second));
+        }
+        if (differ.empty()) return;
+        if (agree == 0 && differ.size() >= 2) {
+            uint8_t mask = 0;
+            for (const auto& [s, m] : differ) {
+                log("Netz: Welt von " + nameOf(s) + " weicht bei Tick " + std::to_string(tick) +
+                    " von der eigenen ab (" + tableNames(m) + ")");
+                mask = uint8_t(mask | m);
+            }
+            allDiffer(tick, mask);
+            return;
+        }
+        for (const auto& [s, m] : differ) clientDiffers(s, tick, m);
+    }
+
+    void clientDiffers(int s, uint32_t tick, uint8_t mask) {
+        if (!slots[s].used || slots[s].gone) return;
+        log("Netz: Welt von " + nameOf(s) + " weicht bei Tick " + std::to_string(tick) + " ab (" +
+            tableNames(mask) + "); " + nameOf(s) + " verl\xe4sst das Spiel");
         Packet p;
         p.type = Msg::Desync;
+        p.kind = uint8_t(DesyncKind::Yours);
+        p.mask = mask;
+        p.tick = tick;
+        send(slots[s].peer, p);
+        dropPlayer(s, kReasonDesync);
+    }
+
+    // The host's world differs from every client's: the game is over for everyone.
+    void allDiffer(uint32_t tick, uint8_t mask) {
+        desynced = true;
+        desyncTick = tick;
+        log("Netz: die eigene Welt weicht bei Tick " + std::to_string(tick) + " von allen anderen ab (" +
+            tableNames(mask) + ")");
+        Packet p;
+        p.type = Msg::Desync;
+        p.kind = uint8_t(DesyncKind::All);
+        p.mask = mask;
         p.tick = tick;
         for (int s = 1; s < kMaxPlayers; ++s)
             if (slots[s].used && !slots[s].gone) send(slots[s].peer, p);
+        end(allDifferLine(tick));
     }
 
-    void hostChat(int s, const Packet& p) {
+    void hostChat(int s, ENetPeer* peer, const Packet& p) {
         std::string text = cleanText(p.text, kMaxChatBytes);
         if (text.empty()) return;
+        if (!slots[s].chat.take(now(), kChatLines, kChatWindowMs)) {
+            ++dropped;
+            return countedLog("chat|" + std::to_string(s),
+                              "Netz: Chatzeile von " + slots[s].name + " (" + addressText(peer->address) +
+                                  ") verworfen (mehr als " + std::to_string(kChatLines) + " Zeilen in " +
+                                  std::to_string(kChatWindowMs / 1000) + " s)",
+                              "eine Chatzeile von " + slots[s].name + " verworfen (zu schnell)");
+        }
         relayChat(s, text);
     }
 
@@ -493,22 +719,43 @@ struct Session::Impl {
         if (p.type == Msg::Hello) return hostHello(peer, p);
         int s = int(reinterpret_cast<intptr_t>(peer->data)) - 1;
         if (s < 1 || s >= kMaxPlayers || slots[s].peer != peer) return drop("unbekannter Spieler", peer);
-        slots[s].lastHeard = nowMs();
+        slots[s].lastHeard = now();
         switch (p.type) {
         case Msg::Frames: return hostFrames(s, peer, p);
         case Msg::Hash: return hostHash(s, peer, p);
-        case Msg::Chat: return hostChat(s, p);
+        case Msg::Chat: return hostChat(s, peer, p);
         default: return drop("falsche Richtung", peer);
         }
     }
 
     void hostHousekeeping() {
-        int64_t now = nowMs();
+        int64_t now = this->now();
+        uint8_t waiting = hostWaitingMask();
+        // The game waits for a player when the host's own frame of the next tick is there and
+        // that player's is not; a wait counts while it is for the same tick.
+        const uint32_t next = lastTick + 1;
+        const bool hostReady = started && slots[0].frames.count(next) > 0;
         for (int s = 1; s < kMaxPlayers; ++s) {
             Slot& sl = slots[s];
             if (!sl.used || sl.gone) continue;
             if (now - sl.lastHeard > opt.timeoutMs) {
                 log("Netz: " + sl.name + " antwortet nicht mehr");
+                dropPlayer(s, kReasonTimeout);
+                continue;
+            }
+            // Connected, but the game waits for its frames: after stallMs the computer flies it.
+            if (hostReady && !sl.stalled && (waiting & (1u << s))) {
+                if (sl.waitedSince == 0 || sl.waitedFor != next) {
+                    sl.waitedSince = now;
+                    sl.waitedFor = next;
+                } else if (now - sl.waitedSince >= opt.stallMs) {
+                    stallPlayer(s);
+                }
+            } else {
+                sl.waitedSince = 0;
+            }
+            if (sl.stalled && lastTick > sl.bundleAck + kStalledBehind) {
+                log("Netz: " + sl.name + " ist zu weit zur\xfc" "ck");
                 dropPlayer(s, kReasonTimeout);
                 continue;
             }
@@ -527,7 +774,7 @@ struct Session::Impl {
             lastDelayCheck = now;
             double rtt = 0;
             for (int s = 1; s < kMaxPlayers; ++s)
-                if (slots[s].used && !slots[s].gone) rtt = std::max(rtt, slots[s].srtt);
+                if (slots[s].used && !slots[s].gone && !slots[s].stalled) rtt = std::max(rtt, slots[s].srtt);
             int want = std::clamp(int(std::ceil(rtt / 60.0)) + 1, kMinDelay, kMaxDelay);
             if (want > d) {
                 d = want;
@@ -554,13 +801,13 @@ struct Session::Impl {
         p.type = Msg::Frames;
         p.ack = started ? lastTick : 0;
         p.stamp = echoStamp;
-        p.hold = echoStamp ? uint16_t(std::clamp<int64_t>(nowMs() - stampAt, 0, 65535)) : 0;
+        p.hold = echoStamp ? uint16_t(std::clamp<int64_t>(now() - stampAt, 0, 65535)) : 0;
         p.tick = frameAck + 1;
         if (started)
             for (size_t i = 0; i < myFrames.size() && i < kMaxFramesPerPacket; ++i)
                 p.frames.push_back(myFrames[i]);
         send(server, p);
-        lastSentHost = nowMs();
+        lastSentHost = now();
         sentBundleAck = p.ack;
     }
 
@@ -572,11 +819,17 @@ struct Session::Impl {
             if (!p.bundles.empty() && p.tick > lastTick + 1)
                 return drop("L\xfc" "cke in den Ticks", server);
         }
+        // A new stamp is echoed at once, as held since this peer's look before the one that
+        // found it (see hostFrames).
+        bool fresh = p.stamp != echoStamp;
         echoStamp = p.stamp;
-        stampAt = nowMs();
+        stampAt = arrivedAfter;
         d = p.delay;
         waitingMask = p.mask;
-        if (!started) return;
+        if (!started) {
+            if (fresh && local >= 0) sendFrames();
+            return;
+        }
         while (frameAck < p.ack) {
             ++frameAck;
             if (!myFrames.empty()) myFrames.pop_front();
@@ -588,11 +841,12 @@ struct Session::Impl {
             bundles.push_back(p.bundles[i]);
             lastTick = t;
         }
+        if (fresh) sendFrames();
     }
 
     void clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) {
         if (peer != server) return drop("unbekannter Absender", peer);
-        lastHeardHost = nowMs();
+        lastHeardHost = now();
         Packet p;
         if (const char* bad = decode(data, size, p)) return drop(bad, peer);
         if (!fromHost(p.type)) return drop("falsche Richtung", peer);
@@ -619,19 +873,49 @@ struct Session::Impl {
         case Msg::Bundles:
             return clientBundles(p);
         case Msg::Desync:
-            if (!desynced || p.tick < desyncTick) desyncTick = p.tick;
+            if (!started) return drop("unerwartete Pr\xfc" "fsumme", peer);
             desynced = true;
+            desyncTick = p.tick;
+            if (DesyncKind(p.kind) == DesyncKind::Yours) {
+                log("Netz: die eigene Welt weicht bei Tick " + std::to_string(p.tick) + " von der des Gastgebers ab (" +
+                    tableNames(p.mask) + ")");
+                end(yoursDiffersLine(p.tick));
+            } else {
+                log("Netz: die Welt des Gastgebers weicht bei Tick " + std::to_string(p.tick) +
+                    " von allen anderen ab (" + tableNames(p.mask) + ")");
+                end(allDifferLine(p.tick));
+            }
+            return;
+        case Msg::Page:
+            pageTurnedUpTo = std::max(pageTurnedUpTo, p.tick);
             return;
         case Msg::ChatLine: {
             std::string name = nameOf(p.slot);
             if (name.empty()) return drop("unbekannter Spieler", peer);
+            if (!chatTaken[p.slot].take(now(), kChatLinesTaken, kChatWindowMs)) {
+                ++dropped;
+                return countedLog("chat|" + std::to_string(p.slot),
+                                  "Netz: Chatzeile von " + name + " verworfen (zu viele in " +
+                                      std::to_string(kChatWindowMs / 1000) + " s)",
+                                  "eine Chatzeile von " + name + " verworfen (zu schnell)");
+            }
             message(name + ": " + p.text);
             return;
         }
         case Msg::Event: {
             std::string name = nameOf(p.slot);
             if (name.empty()) return drop("unbekannter Spieler", peer);
-            message(EventKind(p.kind) == EventKind::Joined ? name + " ist dabei" : leftLine(name));
+            const bool me = p.slot == local;
+            switch (EventKind(p.kind)) {
+            case EventKind::Joined: message(name + " ist dabei"); break;
+            case EventKind::Desynced: message(leftLine(name) + " (Spielwelt weicht ab)"); break;
+            case EventKind::Stalled:
+                message(me ? std::string("Der Computer fliegt dein Schiff, bis deine Eingaben wieder ankommen")
+                           : name + " wird vom Computer geflogen (keine Eingaben)");
+                break;
+            case EventKind::Back: message(me ? std::string("Du fliegst wieder selbst") : name + " fliegt wieder selbst"); break;
+            default: message(leftLine(name)); break;
+            }
             return;
         }
         default:
@@ -641,7 +925,7 @@ struct Session::Impl {
 
     void clientHousekeeping() {
         if (over) return;
-        int64_t now = nowMs();
+        int64_t now = this->now();
         if (now - lastHeardHost > opt.timeoutMs) {
             end(connected ? "Der Gastgeber antwortet nicht mehr."
                           : "Keine Verbindung zu " + serverText + ".");
@@ -661,6 +945,8 @@ struct Session::Impl {
         case kReasonVersion: end("Der Gastgeber spielt eine andere Version des Spiels."); break;
         case kReasonHostLeft: end("Der Gastgeber hat das Spiel beendet."); break;
         case kReasonTimeout: end("Der Gastgeber hat die Verbindung getrennt (keine Antwort)."); break;
+        case kReasonDesync: end("Deine Spielwelt weicht von der des Gastgebers ab."); break;
+        case kReasonDesyncAll: end("Die Spielwelten weichen voneinander ab; das Spiel ist beendet."); break;
         default:
             end(connected ? "Die Verbindung zum Gastgeber ist abgebrochen."
                           : "Keine Verbindung zu " + serverText + ".");
@@ -677,14 +963,16 @@ struct Session::Impl {
             if (isHost) {
                 e.peer->data = nullptr;
                 if (e.data != kProtocolVersion) {
-                    log("Netz: " + addressText(e.peer->address) + " spielt eine andere Version");
+                    std::string who = addressText(e.peer->address);
+                    countedLog(who + "|Version", "Netz: " + who + " spielt eine andere Version",
+                               who + " mit anderer Version abgewiesen");
                     enet_peer_disconnect(e.peer, kReasonVersion);
                 } else {
-                    strangers[e.peer] = nowMs();
+                    strangers[e.peer] = now();
                 }
             } else if (e.peer == server) {
                 connected = true;
-                lastHeardHost = nowMs();
+                lastHeardHost = now();
                 Packet h;
                 h.type = Msg::Hello;
                 h.text = localName;
@@ -720,6 +1008,7 @@ struct Session::Impl {
         if (isHost) hostHousekeeping();
         else clientHousekeeping();
         flushOut(false);
+        countedSummaries(false);
     }
 
     // The host forgets bundles every client holds and the game is done with; a client those
@@ -766,8 +1055,9 @@ std::unique_ptr<Session> Session::host(uint16_t port, const std::string& name, N
         error = "Port " + std::to_string(port) + " l\xe4sst sich nicht \xf6" "ffnen (belegt oder nicht erlaubt).";
         return nullptr;
     }
-    impl->enet->maximumPacketSize = kMaxPacketBytes;
-    impl->enet->maximumWaitingData = 64 * kMaxPacketBytes;
+    impl->enet->maximumPacketSize = kEnetPacketLimit;
+    impl->enet->maximumWaitingData = 4 * kEnetPacketLimit;
+    impl->t0 = impl->looked = impl->arrivedAfter = impl->now();
     impl->local = 0;
     impl->localName = cleanText(name, kMaxNameBytes);
     if (impl->localName.empty()) impl->localName = "Spieler 1";
@@ -812,8 +1102,9 @@ std::unique_ptr<Session> Session::join(const std::string& hostAndPort, const std
         error = "Das Netzwerk l\xe4sst sich nicht starten.";
         return nullptr;
     }
-    impl->enet->maximumPacketSize = kMaxPacketBytes;
-    impl->enet->maximumWaitingData = 64 * kMaxPacketBytes;
+    impl->enet->maximumPacketSize = kEnetPacketLimit;
+    impl->enet->maximumWaitingData = 4 * kEnetPacketLimit;
+    impl->t0 = impl->looked = impl->arrivedAfter = impl->now();
     impl->server = enet_host_connect(impl->enet, &a, kChannels, kProtocolVersion);
     if (!impl->server) {
         error = "Das Netzwerk l\xe4sst sich nicht starten.";
@@ -821,7 +1112,7 @@ std::unique_ptr<Session> Session::join(const std::string& hostAndPort, const std
     }
     impl->serverText = hostName + ":" + std::to_string(port);
     impl->localName = cleanText(name, kMaxNameBytes);
-    impl->lastHeardHost = nowMs();
+    impl->lastHeardHost = impl->now();
     impl->log("Netz: verbinde mit " + impl->serverText);
     return std::unique_ptr<Session>(new Session(std::move(impl)));
 }
@@ -832,10 +1123,11 @@ Session::~Session() {
     // What the simulated delay still holds goes out now: leaving loses nothing.
     m.flushOut(true);
     int waiting = 0;
+    m.countedSummaries(true);
     if (m.isHost) {
         for (int s = 1; s < kMaxPlayers; ++s)
             if (m.slots[s].used && !m.slots[s].gone && m.slots[s].peer) {
-                enet_peer_disconnect_later(m.slots[s].peer, kReasonHostLeft);
+                enet_peer_disconnect_later(m.slots[s].peer, m.desynced ? kReasonDesyncAll : kReasonHostLeft);
                 ++waiting;
             }
     } else if (m.server) {
@@ -857,20 +1149,30 @@ void Session::service(int waitMs) {
     Impl& m = *impl_;
     int64_t until = nowMs() + std::max(0, waitMs);
     ENetEvent e;
+    // Past the wait, the socket is still read empty (a bounded number of times): what waits in
+    // it is taken now, not at the next call, so its time of arrival stays bounded (round trips).
+    int extra = 256;
     for (;;) {
         m.housekeeping();
         int64_t now = nowMs();
         int64_t wait = std::clamp<int64_t>(until - now, 0, 5);
-        if (!m.outq.empty()) wait = std::clamp<int64_t>(m.nextDue() - now, 0, wait);
+        if (!m.outq.empty()) wait = std::clamp<int64_t>(m.nextDue() - m.now(), 0, wait);
+        int64_t before = m.looked;
         int r = enet_host_service(m.enet, &e, uint32_t(wait));
+        m.looked = m.now();
+        m.arrivedAfter = before;
+        bool got = r > 0;
         while (r > 0) {
             m.handle(e);
             r = enet_host_check_events(m.enet, &e);
         }
         if (r < 0) {
-            m.log("Netz: Fehler beim Empfangen");
+            // A datagram ENet cannot take (larger than its buffer, say): counted as drops are.
+            ++m.dropped;
+            m.countedLog("Empfang", "Netz: Fehler beim Empfangen (etwa ein zu gro\xdf" "es Datagramm)",
+                         "Fehler beim Empfangen");
         }
-        if (nowMs() >= until) break;
+        if (nowMs() >= until && (!got || --extra <= 0)) break;
     }
     m.housekeeping();
 }
@@ -976,7 +1278,7 @@ std::vector<std::string> Session::waitingFor() const {
     const Impl& m = *impl_;
     std::vector<std::string> names;
     if (!m.started || m.over) return names;
-    if (!m.isHost && nowMs() - m.lastHeardHost > kHostLateMs) {
+    if (!m.isHost && m.now() - m.lastHeardHost > kHostLateMs) {
         names.push_back(m.nameOf(0));
         return names;
     }
@@ -989,29 +1291,20 @@ std::vector<std::string> Session::waitingFor() const {
     return names;
 }
 
-void Session::reportHash(uint32_t tick, uint64_t hash) {
+void Session::reportHash(uint32_t tick, uint64_t hash, const HashTables& tables) {
     Impl& m = *impl_;
-    if (!m.started || tick == 0) return;
+    if (!m.started || tick == 0 || m.over) return;
     if (!m.isHost) {
-        if (m.over || !m.connected) return;
+        if (!m.connected) return;
         Packet p;
         p.type = Msg::Hash;
         p.tick = tick;
         p.hash = hash;
+        p.tables = tables;
         m.send(m.server, p);
         return;
     }
-    m.ownHashes[tick] = hash;
-    while (m.ownHashes.size() > kHashesKept) m.ownHashes.erase(m.ownHashes.begin());
-    auto it = m.pendingHashes.find(tick);
-    if (it != m.pendingHashes.end()) {
-        for (const auto& [slot, h] : it->second)
-            if (h != hash) m.foundDesync(tick, slot);
-        m.pendingHashes.erase(it);
-    }
-    // Hashes of clients older than the host's own oldest can no longer be compared.
-    while (!m.pendingHashes.empty() && m.pendingHashes.begin()->first < m.ownHashes.begin()->first)
-        m.pendingHashes.erase(m.pendingHashes.begin());
+    m.hostOwnHash(tick, hash, tables);
 }
 
 bool Session::desync(uint32_t& tick) const {
@@ -1024,9 +1317,15 @@ void Session::chat(const std::string& text) {
     Impl& m = *impl_;
     std::string t = cleanText(text, kMaxChatBytes);
     if (t.empty()) return;
+    if (!m.isHost && (!m.connected || m.over || m.local < 0)) return;
+    if (!m.myChat.take(m.now(), kChatLines, kChatWindowMs)) {
+        m.message("Nicht gesendet: h\xf6" "chstens " + std::to_string(kChatLines) + " Zeilen in " +
+                  std::to_string(kChatWindowMs / 1000) + " Sekunden");
+        return;
+    }
     if (m.isHost) {
         m.relayChat(0, t);
-    } else if (m.connected && !m.over && m.local >= 0) {
+    } else {
         Packet p;
         p.type = Msg::Chat;
         p.text = t;
@@ -1049,5 +1348,20 @@ bool Session::ended(std::string& why) const {
 }
 
 uint64_t Session::droppedPackets() const { return impl_->dropped; }
+
+void Session::turnPage(uint32_t tick) {
+    Impl& m = *impl_;
+    if (!m.isHost || !m.started || tick <= m.pageTurnedUpTo) return;
+    m.pageTurnedUpTo = tick;
+    Packet p;
+    p.type = Msg::Page;
+    p.tick = tick;
+    for (int s = 1; s < kMaxPlayers; ++s)
+        if (m.slots[s].used && !m.slots[s].gone) m.send(m.slots[s].peer, p);
+}
+
+bool Session::pageTurned(uint32_t tick) const { return impl_->pageTurnedUpTo >= tick; }
+
+uint32_t Session::lastReady() const { return impl_->started ? impl_->lastTick : 0; }
 
 }  // namespace korvat::net

@@ -5,7 +5,10 @@
 // "tick t: the frame of every slot, and the slots the computer flies from now on" to every
 // client, and uses it itself. A peer runs tick t once it holds the bundle of tick t, so every
 // peer runs the same ticks with the same frames. A player who leaves or is silent for the
-// timeout is marked "computer" in the bundles from the next tick the host has not bundled yet.
+// timeout is marked "computer" in the bundles from the next tick the host has not bundled yet;
+// so is a connected player whose frames the game has waited for too long (until they come
+// again), and a player whose world differs from the host's (it is told and leaves). The host's
+// world is the reference: only its own hash against every client's ends the game for all.
 //
 // Frames and bundles travel unreliably, every packet repeating what the other side has not
 // acknowledged yet; the rest (lobby, start, chat, hashes, events) travels reliably. Everything
@@ -29,7 +32,14 @@ struct NetOptions {
     // A peer that sends nothing for this long is dropped (the host hands its ship to the
     // computer; a client ends the game).
     int timeoutMs = 10000;
-    // Where dropped packets and other network events are logged (may be empty).
+    // A connected player whose frames the game has waited for this long is flown by the
+    // computer until its frames come again (the host's rule).
+    int stallMs = 10000;
+    // The clock of the session's rules (timeouts, repeats, round trips), in ms; empty: the
+    // steady clock. A test may run it faster than the wall clock.
+    std::function<int64_t()> clock;
+    // Where dropped packets and other network events are logged (may be empty). A drop is
+    // logged once and then counted: one line of the count at most every 10 s per sender and why.
     std::function<void(const std::string&)> log;
 };
 
@@ -84,16 +94,29 @@ public:
     // The names of the players whose frames are late.
     std::vector<std::string> waitingFor() const;
 
-    // World hashes (every 100 ticks): a mismatch ends the game for everyone.
-    void reportHash(uint32_t tick, uint64_t hash);
-    // True (and the first tick found to differ) once any peer's world differs from the host's.
+    // World hashes (every 100 ticks), with the hashes of the world's tables (kHashTableNames)
+    // so that a difference is logged with the tables that differ, on both sides. A client whose
+    // hash differs from the host's is told and leaves (the computer flies its ship); when the
+    // host's hash differs from every client's (two at least) the game ends for everyone.
+    void reportHash(uint32_t tick, uint64_t hash, const HashTables& tables = {});
+    // True (and the tick) once this peer's game ended because its world, or every world,
+    // differed (ended() then says which).
     bool desync(uint32_t& tick) const;
 
-    // Chat and events for the message lines.
+    // Story pages that wait for a key: the host turns the page shown during `tick` for every
+    // player (host only); a client asks whether the host turned it (or a later one).
+    void turnPage(uint32_t tick);
+    bool pageTurned(uint32_t tick) const;
+    // The last tick whose bundle this peer holds (a peer far behind it catches up).
+    uint32_t lastReady() const;
+
+    // Chat and events for the message lines. A line is cut to kMaxChatBytes; one more than
+    // kChatLines in kChatWindowMs is not sent (the message lines say so).
     void chat(const std::string& text);
     // "NAME: text", "NAME hat das Spiel verlassen", ...
     bool nextMessage(std::string& line);
-    // The host is gone, refused us, or could not be reached.
+    // The game is over for this peer, and why: the host is gone, refused us or could not be
+    // reached, or the worlds differ.
     bool ended(std::string& why) const;
 
     // Packets dropped as unfit so far.

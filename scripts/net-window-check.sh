@@ -174,6 +174,8 @@ leave_game() {
     read_part "$k" 260x50+140+525 | grep -qi 'Hauptmen' && break
   done
   click "$k" "${B_MAINMENU[@]}"; sleep 1.5
+  # The question says what leaving does to the others (kept as game<N>-leave-p<k>.png).
+  import -window "${WINS[$((k - 1))]}" "$OUT/game$game-leave-p$k.png"
   click "$k" "${B_LEAVE_YES[@]}"; sleep 3
 }
 
@@ -238,6 +240,22 @@ for game in $(seq 1 "$GAMES"); do
         for k in 1 2; do import -window "${WINS[$((k - 1))]}" "$OUT/game$game-half-p$k.png"; done
       fi
       turn=$((turn + 1))
+      # The campaign's mission opens with a story page: the first player's key turns it for both
+      # (the second player's turns as soon as its machine hears of it).
+      if [ "$KIND" = kampagne ] && [ $turn = 1 ]; then
+        for _ in $(seq 1 20); do
+          import -window "${WINS[0]}" "$WORK/page.png"
+          if read_shot "$WORK/page.png" | grep -qi 'Taste'; then
+            cp "$WORK/page.png" "$OUT/game$game-page-p1.png"
+            import -window "${WINS[1]}" "$OUT/game$game-page-p2.png"
+            press 1 space
+            sleep 1
+            import -window "${WINS[1]}" "$OUT/game$game-page-turned-p2.png"
+            break
+          fi
+          sleep 0.5
+        done
+      fi
       case $((turn % 4)) in
         1) steer 1 Left ;;
         3) steer 2 Right ;;

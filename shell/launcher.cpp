@@ -248,6 +248,8 @@ LauncherResult runLauncher(Game& g) {
     bool done = false;
     bool dirty = true;
     while (!done) {
+        // A stop signal quits as the window's close does.
+        if (stopSignal() != 0) break;
         if (dirty) {
             l.draw();
             p->present(l.s.px.data(), l.s.w, l.s.h);

@@ -109,6 +109,7 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
 }
 
 void DoEvents(Game& g) {
+    noticeStopSignal(g);
     if (!g.platform) return;
     PlatformEvent ev;
     while (!g.shell.quit && g.platform->pollEvent(ev)) handleEvent(g, ev);
@@ -126,6 +127,7 @@ void waitStep(Game& g, WaitStep step, int ms) {
         g.net.session->service(0);
         noticeNetEnd(g);
     }
+    if (noticeStopSignal(g)) return;
     if (step == WaitStep::Frame) {
         drawLoop(g);
         // In a game for several the world moves only with the ticks every machine runs.
@@ -147,6 +149,7 @@ void waitStep(Game& g, WaitStep step, int ms) {
 void installSideDoors(Game& g) {
     g.doors.wait = waitStep;
     g.doors.enterSector = jumptogal;
+    g.doors.pageTurns = netPageTurns;
 }
 
 void switchtodd(Game& g) {

@@ -2,8 +2,10 @@
 // the Mehrspieler pages), the lobby, the start record, and the lockstep main loop. The frame the
 // devices give during tick t is this player's input of tick t + d (d: the session's delay); tick
 // t runs once the first player's machine has sent the frames of every player for it, and
-// meanwhile events and frames go on and the screen says whom the game waits for. Every 100 ticks
-// the world hashes are compared; a difference ends the game for everyone.
+// meanwhile events and frames go on and the screen says whom the game waits for; a machine that
+// fell behind (its ship flown by the computer meanwhile) runs the ticks it holds without waiting
+// until it is back in step. Every 100 ticks the world hashes are compared: a player whose world
+// differs from the first player's leaves; when the first player's differs from all, the game ends.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -23,8 +25,12 @@
 
 namespace korvat {
 
-// A session's player is a world's player slot.
+// A session's player is a world's player slot; a world's table hashes travel as they are.
 static_assert(net::kMaxPlayers == kPlayerSlots);
+static_assert(net::kHashTables == kWorldHashTables);
+
+// A machine holding this many more bundles than the delay's runs its ticks without waiting.
+constexpr uint32_t kCatchUpTicks = 3;
 
 // The free battle team against team: three ships a side among asteroids, nobody through the gate.
 constexpr const char* kBattleSave = "gefecht";
@@ -159,7 +165,7 @@ void noticeNetEnd(Game& g) {
         endNetGame(g, why);
 }
 
-void runNetLoop(Game& g, const LoopOptions& lo) {
+bool runNetLoop(Game& g, const LoopOptions& lo) {
     Platform& p = *g.platform;
     ShellState& sh = g.shell;
     NetState& n = g.net;
@@ -175,15 +181,11 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         DoEvents(g);
         if (sh.quit) break;
         takeMessages(g);
+        // The session's reason is the one said: the host left, this world or every world
+        // differs, the connection broke.
         std::string why;
         if (sessionEnded(s, why)) {
             endNetGame(g, why);
-            break;
-        }
-        uint32_t bad = 0;
-        if (s.desync(bad)) {
-            endNetGame(g, "Die Spielwelten weichen bei Tick " + std::to_string(bad) +
-                              " voneinander ab; das Spiel ist beendet");
             break;
         }
         // The player left the game for the main menu: the others go on without.
@@ -208,7 +210,9 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
             continue;
         }
         const bool ready = s.ready(t);
-        if (now < due || !ready) {
+        // Behind the others (its ship was the computer's meanwhile): no waiting for the clock.
+        const bool behind = ready && s.lastReady() >= t + uint32_t(std::max(1, s.delay())) + kCatchUpTicks;
+        if ((now < due && !behind) || !ready) {
             PlatformEvent ev;
             if (now >= due) {
                 // Late frames: the screen says whom the game waits for; the moment stays shown
@@ -258,13 +262,38 @@ void runNetLoop(Game& g, const LoopOptions& lo) {
         mine.set(kInPaused, false);
         s.submit(t + uint32_t(std::max(1, s.delay())), mine);
         s.release(t);
-        if (t % kReplayHashEvery == 0) s.reportHash(t, worldhash(g));
+        if (t % kReplayHashEvery == 0) s.reportHash(t, worldhash(g), worldTableHashes(g));
         ++n.nexttick;
         ++sh.tickcount;
         if (sh.quit) break;
         if (lo.afterTick) lo.afterTick(g);
-        if (lo.maxTicks > 0 && sh.tickcount >= lo.maxTicks) break;
+        if (lo.maxTicks > 0 && sh.tickcount >= lo.maxTicks) return true;
     }
+    return false;
+}
+
+bool netPageTurns(Game& g, bool keyDown, int64_t waitedMs) {
+    NetState& n = g.net;
+    if (!n.running || !n.session) return keyDown;
+    net::Session& s = *n.session;
+    // The page shows during the tick being run.
+    const uint32_t t = n.nexttick;
+    if (s.isHost()) {
+        if (keyDown || waitedMs >= kNetPageMs) {
+            s.turnPage(t);
+            WriteLn(g, std::string("Mehrspieler: Seite bei Tick ") + std::to_string(t) +
+                           (keyDown ? " umgebl\xe4ttert" : " nach 20 s umgebl\xe4ttert"));
+            return true;
+        }
+        return false;
+    }
+    const char* how = s.pageTurned(t)            ? " vom Gastgeber umgebl\xe4ttert"
+                      : keyDown                    ? " umgebl\xe4ttert (nur hier)"
+                      : waitedMs >= kNetPageMs     ? " nach 20 s umgebl\xe4ttert"
+                                                   : nullptr;
+    if (!how) return false;
+    WriteLn(g, "Mehrspieler: Seite bei Tick " + std::to_string(t) + how);
+    return true;
 }
 
 void closeNetGame(Game& g, bool linger) {
@@ -332,9 +361,9 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
         g.world.mo = kModeMenu;
         return false;
     }
-    runNetLoop(g, lo);
+    const bool ranOut = runNetLoop(g, lo);
     const std::string ended = n.ended;
-    closeNetGame(g, ended.empty());
+    closeNetGame(g, ranOut && ended.empty());
     g.world.mo = kModeMenu;
     g.world.menuopen = kFalse;
     hideNetPages(g);
@@ -389,9 +418,9 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
         closeNetGame(g, false);
         return 1;
     }
-    runNetLoop(g, lo);
+    const bool ranOut = runNetLoop(g, lo);
     const std::string ended = n.ended;
-    closeNetGame(g, ended.empty());
+    closeNetGame(g, ranOut && ended.empty());
     if (!ended.empty()) {
         message = ended;
         return 1;

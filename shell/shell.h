@@ -129,8 +129,17 @@ void drawLoop(Game& g);
 void drawModePage(Game& g);
 // Handles one window event: key table, text entry, mouse cursor and buttons, quit.
 void handleEvent(Game& g, const PlatformEvent& ev);
-// Lets waiting window events run (drains the queue without blocking).
+// Lets waiting window events run (drains the queue without blocking); a stop signal is a quit.
 void DoEvents(Game& g);
+
+// --- shell/stopsignals.cpp ---
+// SIGTERM, SIGINT and SIGHUP from now on only note themselves; the loops end the program as
+// when its window is closed (a game for several says its goodbye first).
+void watchStopSignals();
+// The stop signal that came (0: none).
+int stopSignal();
+// A stop signal came: the program is to quit (g.shell.quit, logged once).
+bool noticeStopSignal(Game& g);
 // The window is minimised: wait until it is restored, then bring the display back.
 void switchtodd(Game& g);
 // Shows the back buffer.
@@ -254,9 +263,15 @@ bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, 
 // record (of `save`, played as g.net.mode) and sends it, the others read it. False with a
 // German message.
 bool startNetGameHere(Game& g, const std::string& save, std::string& error);
-// The lockstep loop of a started game, until it ends, the player leaves it, the window closes or
-// lo.maxTicks ticks have run.
-void runNetLoop(Game& g, const LoopOptions& lo);
+// The lockstep loop of a started game, until it ends, the player leaves it, the window closes (or
+// a stop signal comes) or lo.maxTicks ticks have run; true in the last case, where the others
+// may still need this machine's last frames or bundles.
+bool runNetLoop(Game& g, const LoopOptions& lo);
+// The door of a story page that waits for a key (SideDoors::pageTurns): alone, the key turns
+// it; in a game for several the first player's key turns it for everyone, another player's key
+// only on that player's screen, and after kNetPageMs it turns by itself.
+constexpr int64_t kNetPageMs = 20000;
+bool netPageTurns(Game& g, bool keyDown, int64_t waitedMs);
 // A game under way whose session has ended (the first player left, the connection broke) is
 // marked ended with the reason, for whatever waits to see.
 void noticeNetEnd(Game& g);

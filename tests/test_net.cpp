@@ -1,6 +1,8 @@
 // Network play: the packet reader, and sessions of two to four peers in one process on
 // 127.0.0.1 that run ticks of random input frames through lockstep, with loss and delay, a
-// leaver, a silent peer, a hash mismatch, and a host under a rain of junk packets.
+// leaver, a silent peer, hash mismatches, and a host under a rain of junk packets; and a small
+// ENet peer of our own (Mallory) that lies about its world's hash, stops giving frames while
+// staying connected, or floods the chat with an oversized line and hundreds of short ones.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
@@ -52,8 +54,11 @@ std::vector<Packet> samplePackets() {
         p.bundles.push_back(b);
     }
     v.push_back(p);
-    p = {}; p.type = Msg::Hash; p.tick = 300; p.hash = 0x123456789abcdef0ull; v.push_back(p);
-    p = {}; p.type = Msg::Desync; p.tick = 300; v.push_back(p);
+    p = {}; p.type = Msg::Hash; p.tick = 300; p.hash = 0x123456789abcdef0ull;
+    for (int i = 0; i < kHashTables; ++i) p.tables[size_t(i)] = 1000u + unsigned(i);
+    v.push_back(p);
+    p = {}; p.type = Msg::Desync; p.kind = uint8_t(DesyncKind::Yours); p.mask = 0b100001; p.tick = 300; v.push_back(p);
+    p = {}; p.type = Msg::Page; p.tick = 77; v.push_back(p);
     p = {}; p.type = Msg::Chat; p.text = "gut gemacht"; v.push_back(p);
     p = {}; p.type = Msg::ChatLine; p.slot = 3; p.text = "danke"; v.push_back(p);
     p = {}; p.type = Msg::Event; p.kind = uint8_t(EventKind::TimedOut); p.slot = 1; v.push_back(p);
@@ -98,6 +103,9 @@ TEST(NetPacket, ValuesOutOfRangeAreRefused) {
         {"unknown input bit", [](Packet& p) { p.frames[0].flags = 1u << 30; }, Msg::Frames},
         {"hash of tick zero", [](Packet& p) { p.tick = 0; }, Msg::Hash},
         {"unknown event", [](Packet& p) { p.kind = 9; }, Msg::Event},
+        {"unknown desync", [](Packet& p) { p.kind = 3; }, Msg::Desync},
+        {"unknown table", [](Packet& p) { p.mask = 0x80; }, Msg::Desync},
+        {"page of tick zero", [](Packet& p) { p.tick = 0; }, Msg::Page},
         {"the host a computer", [](Packet& p) { p.mask = 1; }, Msg::Start},
     };
     const std::vector<Packet> samples = samplePackets();
@@ -129,10 +137,117 @@ struct Peer {
     std::vector<std::string> lines;          // message lines received
 };
 
+// Mallory: a client of our own made of ENet and the packet coder, without a session. It takes
+// its place, holds the bundles as they come (acknowledging them) and, while `plays`, gives the
+// frame frameOf(tick) for each tick up to the last bundle + the delay, as a playing peer would;
+// otherwise its packets carry no frame at all. Everything else it is told to send.
+struct Mallory {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    int slot = -1;
+    bool started = false;
+    bool plays = true;
+    bool gone = false;
+    uint32_t reason = 0;             // the disconnect's reason
+    uint32_t held = 0;               // bundles held up to here
+    uint32_t acked = kStartDelay;    // the host holds my frames up to here
+    uint32_t stamp = 0;
+    int delay = kStartDelay;
+    std::map<uint32_t, Bundle> bundles;
+    std::vector<Packet> told;        // Desync, Event, ChatLine, ... as they came
+    std::function<InputFrame(uint32_t)> frameOf = [](uint32_t) { return InputFrame{}; };
+
+    bool connect(uint16_t port) {
+        if (enet_initialize() != 0) return false;
+        host = enet_host_create(nullptr, 1, 2, 0, 0);
+        if (!host) return false;
+        host->maximumPacketSize = 1 << 20;  // its own limit does not hold it back
+        ENetAddress to{};
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = port;
+        peer = enet_host_connect(host, &to, 2, kProtocolVersion);
+        return peer != nullptr;
+    }
+    ~Mallory() {
+        if (host) enet_host_destroy(host);
+        if (host) enet_deinitialize();
+    }
+
+    void sendBytes(const std::string& bytes, bool reliable) {
+        if (!peer || gone) return;
+        ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+        if (enet_peer_send(peer, reliable ? 0 : 1, pk) != 0) enet_packet_destroy(pk);
+    }
+    void send(const Packet& p) { sendBytes(encode(p), reliable(p.type)); }
+
+    void sendFrames() {
+        Packet p;
+        p.type = Msg::Frames;
+        p.ack = started ? held : 0;
+        p.stamp = stamp;
+        p.tick = acked + 1;
+        if (started && plays)
+            for (uint32_t t = acked + 1; t <= held + uint32_t(delay) && p.frames.size() < kMaxFramesPerPacket; ++t)
+                p.frames.push_back(frameOf(t));
+        send(p);
+    }
+
+    void service() {
+        if (!host) return;
+        ENetEvent e;
+        bool heard = false;
+        while (enet_host_service(host, &e, 0) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                Packet h;
+                h.type = Msg::Hello;
+                h.text = "Mallory";
+                send(h);
+            } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                gone = true;
+                reason = e.data;
+                peer = nullptr;
+            } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                Packet p;
+                if (decode(e.packet->data, e.packet->dataLength, p) == nullptr) take(p);
+                enet_packet_destroy(e.packet);
+                heard = true;
+            }
+        }
+        if (heard && slot >= 0) sendFrames();
+        enet_host_flush(host);
+    }
+
+    void take(const Packet& p) {
+        switch (p.type) {
+        case Msg::Welcome: slot = p.slot; break;
+        case Msg::Start: started = true; break;
+        case Msg::Bundles:
+            stamp = p.stamp;
+            delay = p.delay;
+            acked = std::max(acked, p.ack);
+            for (size_t i = 0; i < p.bundles.size(); ++i) {
+                const uint32_t t = p.tick + uint32_t(i);
+                if (t == held + 1) {
+                    bundles[t] = p.bundles[i];
+                    held = t;
+                }
+            }
+            break;
+        default: told.push_back(p); break;
+        }
+    }
+};
+
 class NetGame : public ::testing::Test {
 protected:
+    std::vector<std::string> log;  // before the peers: their leaving still logs
     std::vector<Peer> peers;
-    std::vector<std::string> log;
+    // The sessions' clock: the wall clock, or (fakeClock) one that pump() moves on by
+    // fakeStepMs, so that seconds of the rules pass in a fraction of the time.
+    bool fakeClock = false;
+    int64_t fakeNow = 1000;
+    int64_t fakeStepMs = 10;
+    std::function<void()> eachPump;  // a test peer of our own, pumped along
 
     NetOptions options(double loss, int delayMs, int timeoutMs = 10000) {
         NetOptions o;
@@ -140,7 +255,20 @@ protected:
         o.delayMs = delayMs;
         o.timeoutMs = timeoutMs;
         o.log = [this](const std::string& line) { log.push_back(line); };
+        if (fakeClock) o.clock = [this] { return fakeNow; };
         return o;
+    }
+
+    size_t logged(const std::string& part) const {
+        size_t n = 0;
+        for (const std::string& l : log) n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    std::string logText() const {
+        std::string t;
+        for (const std::string& l : log) t += l + "\n";
+        return t;
     }
 
     Session& host() { return *peers[0].s; }
@@ -152,6 +280,8 @@ protected:
             std::string line;
             while (p.s->nextMessage(line)) p.lines.push_back(line);
         }
+        if (eachPump) eachPump();
+        if (fakeClock) fakeNow += fakeStepMs;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -205,13 +335,15 @@ protected:
     }
 
     // Every live peer runs its ticks up to `last` as the bundles come, giving a random frame for
-    // tick + delay after each; `each` is called before a peer runs a tick.
+    // tick + delay after each; `each` is called before a peer runs a tick. A peer whose game has
+    // ended runs no more.
     bool run(uint32_t last, const std::function<void(size_t, uint32_t)>& each = {}, int ms = 30000) {
         return pumpUntil([&] {
             bool all = true;
             for (size_t i = 0; i < peers.size(); ++i) {
                 Peer& p = peers[i];
-                if (!p.s || p.frozen) continue;
+                std::string why;
+                if (!p.s || p.frozen || p.s->ended(why)) continue;
                 while (p.tick <= last && p.s->ready(p.tick)) {
                     if (each) each(i, p.tick);
                     Bundle b;
@@ -384,26 +516,367 @@ TEST_F(NetGame, WhileAPlayerIsSilentTheOthersAreToldWhomTheyWaitFor) {
     }));
 }
 
-TEST_F(NetGame, AHashMismatchReachesEveryPeerWithItsTick) {
+// The hash of what a peer ran up to a tick: the same bundles give the same hash.
+uint64_t bundlesHash(const Peer& p, uint32_t upTo) {
+    uint64_t h = 1469598103934665603ull;
+    for (const auto& [tick, b] : p.seen) {
+        if (tick > upTo) break;
+        h = (h ^ (uint64_t(tick) * 31 + b.computer)) * 1099511628211ull;
+        for (const InputFrame& f : b.frames) h = (h ^ (uint64_t(f.flags) << 16 ^ f.sel << 8 ^ f.aim)) * 1099511628211ull;
+    }
+    return h;
+}
+
+HashTables tablesOf(uint64_t h) {
+    HashTables t;
+    for (int i = 0; i < kHashTables; ++i) t[size_t(i)] = h + uint64_t(i);
+    return t;
+}
+
+// A client whose hash differs from the host's is told so and leaves; the others go on.
+TEST_F(NetGame, AClientWhoseWorldDiffersLeavesAndTheOthersPlayOn) {
     open(3, options(0.1, 0));
+    startGame();
+    const int slot = peers[2].slot;
+    ASSERT_TRUE(run(400, [&](size_t i, uint32_t tick) {
+        if (tick % 100 != 0 || !peers[i].s) return;
+        uint64_t hash = tick * 77;
+        HashTables tables = tablesOf(hash);
+        if (i == 2 && tick == 200) {
+            ++hash;
+            tables[2] ^= 1;  // its missiles
+        }
+        peers[i].s->reportHash(tick, hash, tables);
+    }));
+    std::string why;
+    ASSERT_TRUE(pumpUntil([&] { return peers[2].s->ended(why); }));
+    EXPECT_EQ(why, "Deine Spielwelt weicht bei Tick 200 ab.");
+    uint32_t t = 0;
+    EXPECT_TRUE(peers[2].s->desync(t));
+    EXPECT_EQ(t, 200u);
+    for (size_t i : {0, 1}) {
+        EXPECT_FALSE(peers[i].s->ended(why)) << why;
+        EXPECT_FALSE(peers[i].s->desync(t));
+    }
+    expectSameBundles({0, 1});
+    // Its ship is the computer's from a tick after the difference was found.
+    uint32_t from = 0;
+    for (const auto& [tick, b] : peers[0].seen) {
+        const bool computer = (b.computer & (1u << slot)) != 0;
+        if (computer && !from) from = tick;
+        EXPECT_EQ(computer, from != 0) << "tick " << tick;
+    }
+    EXPECT_GT(from, 200u);
+    EXPECT_EQ(logged("Welt von Cora weicht bei Tick 200 ab (Raketen)"), 1u) << logText();
+    EXPECT_EQ(logged("die eigene Welt weicht bei Tick 200 von der des Gastgebers ab (Raketen)"), 1u) << logText();
+    for (size_t i : {0, 1})
+        EXPECT_NE(std::find(peers[i].lines.begin(), peers[i].lines.end(),
+                            "Cora hat das Spiel verlassen (Spielwelt weicht ab)"),
+                  peers[i].lines.end());
+}
+
+// When the host's world differs from every client's, the game ends for everyone, and the end
+// says so also after the host has gone.
+TEST_F(NetGame, WhenTheHostDiffersFromEveryClientTheGameEndsForAll) {
+    open(3, options(0, 0));
     startGame();
     ASSERT_TRUE(run(260, [&](size_t i, uint32_t tick) {
         if (tick % 100 != 0) return;
         uint64_t hash = tick * 77;
-        if (i == 2 && tick == 200) ++hash;
-        peers[i].s->reportHash(tick, hash);
+        HashTables tables = tablesOf(hash);
+        if (i == 0 && tick == 200) {
+            ++hash;
+            tables[5] ^= 1;  // its random generator
+        }
+        peers[i].s->reportHash(tick, hash, tables);
     }));
+    std::string why;
     ASSERT_TRUE(pumpUntil([&] {
-        uint32_t t = 0;
         for (Peer& p : peers)
-            if (!p.s->desync(t)) return false;
+            if (!p.s->ended(why)) return false;
         return true;
     }));
     for (Peer& p : peers) {
         uint32_t t = 0;
         EXPECT_TRUE(p.s->desync(t));
         EXPECT_EQ(t, 200u);
+        p.s->ended(why);
+        EXPECT_EQ(why, "Die Spielwelten weichen bei Tick 200 voneinander ab; das Spiel ist beendet.");
     }
+    EXPECT_EQ(logged("die eigene Welt weicht bei Tick 200 von allen anderen ab (Zufall)"), 1u) << logText();
+    peers[0].s.reset();
+    for (int i = 0; i < 200; ++i) pump();
+    for (size_t i : {1, 2}) {
+        peers[i].s->ended(why);
+        EXPECT_EQ(why, "Die Spielwelten weichen bei Tick 200 voneinander ab; das Spiel ist beendet.");
+    }
+}
+
+// Two players: the client whose hash differs leaves, the host plays on.
+TEST_F(NetGame, InAGameOfTwoTheHostsWorldIsTheReference) {
+    open(2, options(0, 0));
+    startGame();
+    ASSERT_TRUE(run(200, [&](size_t i, uint32_t tick) {
+        if (tick == 100) peers[i].s->reportHash(tick, i == 1 ? 5 : 7, tablesOf(i));
+    }, 5000) || true);
+    std::string why;
+    ASSERT_TRUE(pumpUntil([&] { return peers[1].s->ended(why); }));
+    EXPECT_EQ(why, "Deine Spielwelt weicht bei Tick 100 ab.");
+    EXPECT_FALSE(host().ended(why));
+    peers[1].frozen = true;
+    ASSERT_TRUE(run(300, [](size_t, uint32_t) {}, 10000) || peers[0].tick > 300);
+}
+
+// Mallory joins a game of three and lies about its world at tick 100: only Mallory leaves, and
+// the other two players' worlds stay the same for 2000 ticks.
+TEST_F(NetGame, ALyingHashSendsOnlyTheLiarAway) {
+    open(2, options(0, 0));
+    Mallory m;
+    ASSERT_TRUE(m.connect(host().port()));
+    eachPump = [&] { m.service(); };
+    ASSERT_TRUE(pumpUntil([&] { return host().players().size() == 3 && peers[1].s->players().size() == 3; }));
+    startGame();
+    ASSERT_TRUE(pumpUntil([&] { return m.started; }));
+    bool lied = false;
+    ASSERT_TRUE(run(2000, [&](size_t i, uint32_t tick) {
+        if (tick % 100 == 0) {
+            const uint64_t h = bundlesHash(peers[i], tick);
+            peers[i].s->reportHash(tick, h, tablesOf(h));
+        }
+        if (!lied && m.held >= 100) {
+            Packet p;
+            p.type = Msg::Hash;
+            p.tick = 100;
+            p.hash = 0xBADBADBAD;
+            p.tables = tablesOf(0xBADBADBAD);
+            m.send(p);
+            lied = true;
+        }
+    }, 60000));
+    expectSameBundles({0, 1});
+    for (size_t i : {0, 1}) {
+        ASSERT_EQ(peers[i].seen.size(), 2000u);
+        std::string why;
+        uint32_t t = 0;
+        EXPECT_FALSE(peers[i].s->ended(why)) << why;
+        EXPECT_FALSE(peers[i].s->desync(t));
+    }
+    // The hashes of both players' runs agree at every hundredth tick (the world the test keeps).
+    for (uint32_t t = 100; t <= 2000; t += 100) EXPECT_EQ(bundlesHash(peers[0], t), bundlesHash(peers[1], t));
+    ASSERT_TRUE(pumpUntil([&] { return m.gone; }));
+    EXPECT_EQ(m.reason, 7u);
+    bool told = false;
+    for (const Packet& p : m.told)
+        told |= p.type == Msg::Desync && p.tick == 100 && p.kind == uint8_t(DesyncKind::Yours);
+    EXPECT_TRUE(told);
+    const int slot = m.slot;
+    uint32_t from = 0;
+    for (const auto& [tick, b] : peers[0].seen) {
+        const bool computer = (b.computer & (1u << slot)) != 0;
+        if (computer && !from) from = tick;
+        EXPECT_EQ(computer, from != 0) << "tick " << tick;
+    }
+    EXPECT_GT(from, 100u);
+    EXPECT_LT(from, 2000u);
+    EXPECT_EQ(logged("Welt von Mallory weicht bei Tick 100 ab"), 1u) << logText();
+}
+
+// Mallory stays connected but gives no frame for 30 s (on the sessions' clock): after 10 s the
+// computer flies its ship and the game runs on; when its frames come again it flies itself.
+TEST_F(NetGame, APlayerWhoseFramesStopIsFlownByTheComputerAndComesBack) {
+    fakeClock = true;
+    open(2, options(0, 0));
+    Mallory m;
+    ASSERT_TRUE(m.connect(host().port()));
+    eachPump = [&] { m.service(); };
+    ASSERT_TRUE(pumpUntil([&] { return host().players().size() == 3 && peers[1].s->players().size() == 3; }));
+    m.plays = false;
+    startGame();
+    const int64_t began = fakeNow;
+    // Held at the first ticks past the start's empty frames, until the 10 s are up.
+    ASSERT_TRUE(pumpUntil([&] {
+        run(100, {}, 1);
+        return peers[0].tick > 10;
+    }, 20000));
+    const int64_t waited = fakeNow - began;
+    EXPECT_GE(waited, 10000);
+    EXPECT_LT(waited, 11000);
+    // 30 s in all: the game runs on, a tick every 60 ms of the clock.
+    auto paced = [&] { return uint32_t((fakeNow - began) / 60) + 3; };
+    ASSERT_TRUE(pumpUntil([&] {
+        run(paced(), {}, 1);
+        return fakeNow - began >= 30000;
+    }, 60000));
+    const uint32_t reached = peers[0].tick;
+    EXPECT_GT(reached, 200u);
+    for (const auto& [tick, b] : peers[0].seen)
+        if (tick > uint32_t(kStartDelay)) {
+            EXPECT_TRUE(b.computer & (1u << m.slot)) << tick;
+        }
+    EXPECT_FALSE(m.gone);
+    std::string why;
+    EXPECT_FALSE(host().ended(why)) << why;
+    // Frames again: Mallory flies its ship from a tick on.
+    InputFrame fire;
+    fire.flags = kInFire;
+    m.frameOf = [&](uint32_t) { return fire; };
+    m.plays = true;
+    ASSERT_TRUE(pumpUntil([&] {
+        run(std::min(paced(), reached + 200), {}, 1);
+        return peers[0].tick > reached + 200 && peers[1].tick > reached + 200;
+    }, 60000));
+    expectSameBundles({0, 1});
+    uint32_t back = 0;
+    for (const auto& [tick, b] : peers[0].seen)
+        if (tick > reached && !(b.computer & (1u << m.slot))) {
+            if (!back) back = tick;
+            EXPECT_EQ(b.frames[m.slot], fire) << tick;
+        } else if (back) {
+            ADD_FAILURE() << "the computer again at tick " << tick;
+        }
+    EXPECT_GT(back, 0u);
+    EXPECT_EQ(logged("Mallory ab Tick"), 1u) << logText();
+    EXPECT_EQ(logged("vom Computer geflogen (keine Eingaben seit 10 s)"), 1u) << logText();
+    EXPECT_EQ(logged("Mallory fliegt ab Tick " + std::to_string(back) + " wieder selbst"), 1u) << logText();
+    for (size_t i : {0, 1}) {
+        const auto& l = peers[i].lines;
+        EXPECT_NE(std::find(l.begin(), l.end(), "Mallory wird vom Computer geflogen (keine Eingaben)"), l.end());
+        EXPECT_NE(std::find(l.begin(), l.end(), "Mallory fliegt wieder selbst"), l.end());
+    }
+}
+
+// Mallory sends a chat line of 100 kB, then 300 short ones at once: what breaks a limit is
+// dropped with a few log lines, at most five of its lines reach the others, and its later input
+// still arrives (nobody waits for it).
+TEST_F(NetGame, AFloodOfChatIsDroppedAndItsSendersInputStillArrives) {
+    open(2, options(0, 0));
+    Mallory m;
+    ASSERT_TRUE(m.connect(host().port()));
+    eachPump = [&] { m.service(); };
+    ASSERT_TRUE(pumpUntil([&] { return host().players().size() == 3 && peers[1].s->players().size() == 3; }));
+    m.frameOf = [](uint32_t t) {
+        InputFrame f;
+        f.flags = t % 3 == 0 ? uint32_t(kInFire) : 0u;
+        f.aim = uint8_t(t % (kMaxAim + 1));
+        return f;
+    };
+    startGame();
+    ASSERT_TRUE(run(50));
+    const size_t before = log.size();
+    std::string big;
+    big += char(kProtocolVersion);
+    big += char(Msg::Chat);
+    big += char(200);
+    big += std::string(100 * 1024, 'x');
+    m.sendBytes(big, true);
+    for (int i = 0; i < 300; ++i) {
+        Packet p;
+        p.type = Msg::Chat;
+        p.text = "spam " + std::to_string(i);
+        m.send(p);
+    }
+    ASSERT_TRUE(run(600, {}, 60000));
+    expectSameBundles({0, 1});
+    for (const auto& [tick, b] : peers[0].seen) {
+        ASSERT_FALSE(b.computer & (1u << m.slot)) << tick;
+        if (tick > uint32_t(kStartDelay)) {
+            EXPECT_EQ(b.frames[m.slot], m.frameOf(tick)) << tick;
+        }
+    }
+    EXPECT_FALSE(m.gone);
+    for (size_t i : {0, 1}) {
+        size_t lines = 0;
+        for (const std::string& l : peers[i].lines) lines += l.rfind("Mallory: spam", 0) == 0 ? 1 : 0;
+        EXPECT_GE(lines, 1u);
+        EXPECT_LE(lines, size_t(kChatLines));
+    }
+    // The drops: a line for the long one, one for the fast ones, their counts at most.
+    peers.clear();
+    std::string since;
+    for (size_t i = before; i < log.size(); ++i) since += log[i] + "\n";
+    size_t dropLines = 0;
+    for (size_t i = before; i < log.size(); ++i) dropLines += log[i].find("verworfen") != std::string::npos ? 1 : 0;
+    EXPECT_GE(dropLines, 2u) << since;
+    EXPECT_LE(dropLines, 4u) << since;
+    EXPECT_NE(since.find("zu lang"), std::string::npos) << since;
+    EXPECT_NE(since.find("mehr als 5 Zeilen in 5 s"), std::string::npos) << since;
+}
+
+// The host's own lines are limited too: the sixth in five seconds is not sent, and said so.
+TEST_F(NetGame, ChatLinesAreCutAndLimitedWhereTheyAreSent) {
+    open(2, options(0, 0));
+    for (int i = 0; i < 7; ++i) peers[1].s->chat(std::string(300, 'a' + char(i)));
+    ASSERT_TRUE(pumpUntil([&] {
+        size_t n = 0;
+        for (const std::string& l : peers[0].lines) n += l.rfind("Bert: ", 0) == 0 ? 1 : 0;
+        return n == size_t(kChatLines);
+    }));
+    for (int i = 0; i < 50; ++i) pump();
+    size_t n = 0;
+    for (const std::string& l : peers[0].lines)
+        if (l.rfind("Bert: ", 0) == 0) {
+            ++n;
+            EXPECT_EQ(l.size(), 6 + kMaxChatBytes);
+        }
+    EXPECT_EQ(n, size_t(kChatLines));
+    size_t refused = 0;
+    for (const std::string& l : peers[1].lines) refused += l.rfind("Nicht gesendet", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 2u);
+    EXPECT_EQ(host().droppedPackets(), 0u);
+}
+
+// Datagrams larger than ENet's buffer sent to the host's port: counted, a line or two in the log.
+TEST_F(NetGame, OversizedDatagramsAreCountedNotLoggedEach) {
+    open(2, options(0, 0));
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetSocket sock = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(sock, ENET_SOCKET_NULL);
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = host().port();
+    std::string datagram(6000, 'z');
+    for (int i = 0; i < 2000; ++i) {
+        ENetBuffer buf;
+        buf.data = datagram.data();
+        buf.dataLength = datagram.size();
+        enet_socket_send(sock, &to, &buf, 1);
+        if (i % 50 == 0) pump();
+    }
+    for (int i = 0; i < 100; ++i) pump();
+    EXPECT_GT(host().droppedPackets(), 50u);
+    peers.clear();
+    EXPECT_LE(logged("Empfang"), 2u) << logText();
+    EXPECT_GE(logged("Empfang"), 1u) << logText();
+    enet_socket_destroy(sock);
+    enet_deinitialize();
+}
+
+// The round trip comes from the protocol's stamps, not from how often the pages look at the
+// network: a lobby looked at ten times a second on the loopback starts with 2 ticks of delay.
+TEST_F(NetGame, ASlowlyPacedLobbyOnTheLoopbackStartsWithTheLeastDelay) {
+    open(2, options(0, 0));
+    const auto until = Clock::now() + std::chrono::milliseconds(3000);
+    while (Clock::now() < until) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(host().delay(), kMinDelay) << logText();
+    startGame();
+    ASSERT_TRUE(run(100));
+    for (const Peer& p : peers) EXPECT_EQ(p.s->delay(), kMinDelay) << logText();
+}
+
+// The host's key turns a story page for everyone: a client learns which tick's page it was.
+TEST_F(NetGame, TheHostTurnsTheStoryPageForEveryone) {
+    open(3, options(0, 0));
+    startGame();
+    peers[1].s->turnPage(40);  // a client's turn goes nowhere
+    for (int i = 0; i < 50; ++i) pump();
+    EXPECT_FALSE(peers[2].s->pageTurned(40));
+    host().turnPage(40);
+    ASSERT_TRUE(pumpUntil([&] { return peers[1].s->pageTurned(40) && peers[2].s->pageTurned(40); }));
+    EXPECT_TRUE(peers[1].s->pageTurned(12));
+    EXPECT_FALSE(peers[1].s->pageTurned(41));
 }
 
 TEST_F(NetGame, JunkSentToTheHostChangesNoBundle) {

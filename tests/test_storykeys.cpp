@@ -8,6 +8,7 @@
 #include "control/control.h"
 #include "input/input.h"
 #include "missions/missions.h"
+#include "net/session.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/ui.h"
@@ -94,5 +95,99 @@ TEST(StoryPage, TheKeyThatTurnsThePageIsUsedUp) {
         Steurung(g);
         EXPECT_FALSE(g.world.menuopen) << k.what;
         g.platform = nullptr;
+    }
+}
+
+namespace {
+
+// A Game showing a text page that waits for a key, in a game for several of `session`.
+struct NetPageGame {
+    std::unique_ptr<Game> gp = std::make_unique<Game>();
+    ScriptedWindow win;
+    explicit NetPageGame(std::unique_ptr<net::Session> session, uint32_t tick) {
+        Game& g = *gp;
+        g.platform = &win;
+        installSideDoors(g);
+        initkeylayout(g);
+        buildWidgets(g);
+        g.world.mo = kModeGame;
+        g.world.viewwidth = 64;
+        g.world.viewheight = 48;
+        g.render.backbuffer.w = g.render.frontsurface.w = 64;
+        g.render.backbuffer.h = g.render.frontsurface.h = 48;
+        g.render.backbuffer.px.assign(64 * 48, 0);
+        g.render.frontsurface.px.assign(64 * 48, 0);
+        g.render.screen.fademode = "text";
+        g.render.screen.fadefile = "\\missing.txt";
+        g.render.screen.fadephase = 295;
+        g.net.session = std::move(session);
+        g.net.running = true;
+        g.net.nexttick = tick;
+    }
+    ~NetPageGame() {
+        gp->net.running = false;
+        gp->platform = nullptr;
+    }
+};
+
+}  // namespace
+
+// In a game for several a page does not hold the game: nobody pressing, it turns after 20 s;
+// the host's key turns it for everyone.
+TEST(StoryPage, InAGameForSeveralThePageTurnsByItselfOrByTheHostsKey) {
+    std::string error;
+    auto host = net::Session::host(0, "Anna", {}, error);
+    ASSERT_TRUE(host) << error;
+    auto guest = net::Session::join("127.0.0.1:" + std::to_string(host->port()), "Bert", {}, error);
+    ASSERT_TRUE(guest) << error;
+    for (int i = 0; i < 5000 && (host->players().size() < 2 || guest->localSlot() < 0); ++i) {
+        host->service(1);
+        guest->service(1);
+    }
+    host->start("start");
+    for (int i = 0; i < 5000 && !guest->started(); ++i) {
+        host->service(1);
+        guest->service(1);
+    }
+    ASSERT_TRUE(guest->started());
+    net::Session* h = host.get();
+    net::Session* c = guest.get();
+    {
+        // The host's page, nobody pressing: 2 s of fading in, then 20 s.
+        NetPageGame p(std::move(host), 9);
+        fadeinfo(*p.gp, " ");
+        EXPECT_GE(p.win.now, 22000);
+        EXPECT_LT(p.win.now, 23500);
+        EXPECT_TRUE(h->pageTurned(9));
+        host = std::move(p.gp->net.session);
+    }
+    {
+        // The host presses a key at 5 s: its page turns, and the guest hears of it.
+        NetPageGame p(std::move(host), 30);
+        p.win.events.push_back({5000, key(PlatformEvent::KeyDown, 'A')});
+        fadeinfo(*p.gp, " ");
+        EXPECT_GE(p.win.now, 5000);
+        EXPECT_LT(p.win.now, 6500);
+        EXPECT_TRUE(h->pageTurned(30));
+        host = std::move(p.gp->net.session);
+    }
+    for (int i = 0; i < 5000 && !c->pageTurned(30); ++i) {
+        host->service(1);
+        guest->service(1);
+    }
+    ASSERT_TRUE(c->pageTurned(30));
+    {
+        // The guest's page of that tick turns at once.
+        NetPageGame p(std::move(guest), 30);
+        fadeinfo(*p.gp, " ");
+        EXPECT_LT(p.win.now, 3000);
+        guest = std::move(p.gp->net.session);
+    }
+    {
+        // A later page of the guest waits for the host, or 20 s.
+        NetPageGame p(std::move(guest), 31);
+        fadeinfo(*p.gp, " ");
+        EXPECT_GE(p.win.now, 22000);
+        guest = std::move(p.gp->net.session);
     }
 }

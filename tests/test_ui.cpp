@@ -555,9 +555,23 @@ TEST_F(UiFixture, InANetworkGameEnterOpensTheChatLineAndTheKeysStopSteering) {
     EXPECT_EQ(g.net.chatOut, std::vector<std::string>{"gut so"});
     EXPECT_FALSE(g.net.chatOpen);
     EXPECT_FALSE(g.input.field.open);
-    // Escape drops the line.
+    // A line is at most 200 characters where it is typed.
+    netChatStep(g);
     ttt(g, 13);
     netChatStep(g);
+    typeText(g, std::string(250, 'x'));
+    netChatStep(g);
+    EXPECT_EQ(g.net.chatLine.size(), net::kMaxChatBytes);
+    ttt(g, 13);
+    netChatStep(g);
+    ASSERT_EQ(g.net.chatOut.size(), 2u);
+    EXPECT_EQ(g.net.chatOut[1], std::string(net::kMaxChatBytes, 'x'));
+    g.net.chatOut.pop_back();
+    // Escape drops the line.
+    netChatStep(g);
+    ttt(g, 13);
+    netChatStep(g);
+    EXPECT_TRUE(g.net.chatOpen);
     typeText(g, "doch nicht\x1b");
     netChatStep(g);
     EXPECT_EQ(g.net.chatOut.size(), 1u);

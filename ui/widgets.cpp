@@ -393,7 +393,11 @@ void drawWidgets(Game& g) {
             drawText(g, bb2, pageX(v, cx - 240), pageY(v, 288), "Mission verlassen?");
             setFont(bb2, "Arial", 14 * v.s, false);
             setTextColor(bb2, rgb(230, 230, 230));
-            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 322), "Was seit dem letzten Speichern geschah, geht verloren.");
+            // A game for several is never saved: it says what leaving does to the others.
+            const char* what = !g.net.running ? "Was seit dem letzten Speichern geschah, geht verloren."
+                               : g.shell.view.slot == 0 ? "Das Spiel endet dann f\xfcr alle Mitspieler."
+                                                        : "Die anderen spielen ohne dich weiter.";
+            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 322), what);
         }
     });
 }

@@ -96,4 +96,95 @@ uint64_t worldhash(const Game& g) {
     return f.h;
 }
 
+std::array<uint64_t, kWorldHashTables> worldTableHashes(const Game& g) {
+    const World& w = g.world;
+    std::array<uint64_t, kWorldHashTables> out{};
+    // Ships: the ship tables, the gate, the controls, the statistics, the players' seats and
+    // the game-wide values the ships go by, the computer pilots' cursors.
+    {
+        Fnv f;
+        f.objs(w.ships);
+        f.objs(w.gate);
+        for (const ctlrec& c : w.shipctl)
+            for (int64_t v : {int64_t(c.warp), int64_t(c.fire), int64_t(c.firemissile), int64_t(c.firephaser),
+                              int64_t(c.fireegun), int64_t(c.sel), int64_t(c.accel), int64_t(c.brake), int64_t(c.left),
+                              int64_t(c.right), int64_t(c.strafea), int64_t(c.strafed), int64_t(c.special),
+                              int64_t(c.specialfire)})
+                f.num(v);
+        for (const statrec& s : w.shipstats)
+            for (int64_t v : {int64_t(s.score), int64_t(s.kills), int64_t(s.deaths)}) f.num(v);
+        for (int64_t v : {int64_t(w.owni), int64_t(w.mo), int64_t(w.score), int64_t(w.shakex), int64_t(w.shakey),
+                          int64_t(w.sel), int64_t(w.shipmax), int64_t(w.firstai), int64_t(w.focusship),
+                          int64_t(w.sounddir), int64_t(w.friendcount), int64_t(w.insertedslot), w.zoom.raw})
+            f.num(v);
+        f.num(w.players);
+        for (int k = 0; k < kPlayerSlots; ++k)
+            for (int64_t v : {int64_t(w.playership[size_t(k)]), int64_t(w.playersel[size_t(k)]),
+                              int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
+                f.num(v);
+        f.num(int64_t(g.ai.aiturn));
+        f.num(int64_t(g.ai.enemyscan));
+        f.num(int64_t(g.ai.prey));
+        out[0] = f.h;
+    }
+    // Shots: the gun shots and the lightning bolts.
+    {
+        Fnv f;
+        f.parts(w.shots);
+        f.parts(w.bolts);
+        f.num(w.shotcursor);
+        f.num(w.boltcursor);
+        out[1] = f.h;
+    }
+    // Missiles.
+    {
+        Fnv f;
+        f.parts(w.rockets);
+        f.num(w.rocketcursor);
+        out[2] = f.h;
+    }
+    // Asteroids.
+    {
+        Fnv f;
+        f.objs(w.asteroids);
+        out[3] = f.h;
+    }
+    // Effects: hit flares, explosions, fragments, cinders and the bonus items.
+    {
+        Fnv f;
+        f.parts(w.hitflares);
+        f.parts(w.explosions);
+        f.parts(w.fragments);
+        f.parts(w.cinders);
+        for (const pickuprec& p : w.pickups)
+            for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.vx), int64_t(p.vy), int64_t(p.active),
+                              int64_t(p.refill), int64_t(p.life), int64_t(p.egun), int64_t(p.missilekind),
+                              int64_t(p.phaserlevel), int64_t(p.mklevel), int64_t(p.shieldlevel), int64_t(p.missiles),
+                              int64_t(p.admissiles), int64_t(p.detpacks), int64_t(p.droppedby)})
+                f.num(v);
+        for (int v : {w.explosioncursor, w.fragmentcursor, w.cindercursor, w.pickupcursor, w.hitflarecursor})
+            f.num(v);
+        out[4] = f.h;
+    }
+    // The random generator.
+    {
+        Fnv f;
+        f.num(g.rnd.state);
+        out[5] = f.h;
+    }
+    // The script: its place, its waits, the fleets waiting at the gate.
+    {
+        Fnv f;
+        f.num(int64_t(g.missions.scriptpos));
+        f.num(g.missions.waitticks);
+        f.num(g.missions.scriptcmd);
+        f.num(int64_t(w.scriptrun));
+        f.num(int64_t(w.arrivaltick));
+        f.num(int64_t(w.gateopen));
+        f.str(w.armadaqueue);
+        out[6] = f.h;
+    }
+    return out;
+}
+
 }  // namespace korvat

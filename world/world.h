@@ -31,6 +31,11 @@ void initStarfield(Game& g);
 // A fingerprint of the world: the tables and game-wide values the world tick works on, the
 // random generator, the script's place and the computer pilots' cursors.
 uint64_t worldhash(const Game& g);
+// The same parts of the world in the hashes of its tables, so that a difference can be named:
+// ships (with the seats and the game-wide values), shots, missiles, asteroids, effects (with
+// the bonus items), the random generator, the script.
+constexpr int kWorldHashTables = 7;
+std::array<uint64_t, kWorldHashTables> worldTableHashes(const Game& g);
 
 // --- world/update.cpp ---
 // One world tick: ships, shots, missiles, asteroids, bonus items and effects.

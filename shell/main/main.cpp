@@ -71,6 +71,8 @@ int run(int argc, char** argv) {
         o.modeH = replay.start.sheight;
     }
 
+    // A stop signal ends the program through its loops, as closing the window does.
+    watchStopSignals();
     liveGame = std::make_unique<Game>();  // large tables: kept off the stack
     Game& g = *liveGame;
 #ifdef KORVAT_SAVER
