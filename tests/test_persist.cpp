@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "audio/recording.h"
+#include "context/stand_fields.h"
 #include "persist/persist.h"
 #include "temp_folder.h"
+#include "world/world.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -181,6 +183,36 @@ TEST_F(SaveFolders, StandIniKeepsEveryGameWideValue) {
         return t;
     };
     EXPECT_EQ(withoutTime(again), withoutTime(first));
+}
+
+// Each row of the table of game-wide values changes the world hash exactly when the table says
+// it is part of the world, and is read back from a save as it was written.
+TEST_F(SaveFolders, StandFieldsAreHashedAndKeptAsTheTableSays) {
+    for (const StandField& row : standFields()) {
+        if (!row.field) continue;
+        SCOPED_TRACE(row.key);
+        auto a = fresh();
+        a->world.shipmax = 9;
+        const uint64_t before = worldhash(*a);
+        const FieldRef f = row.field(*a);
+        switch (row.kind) {
+            case StandKind::Text: f.setText(f.text() + "\\objs\\x\\"); break;
+            case StandKind::Flag: f.setNumber(f.number() == 0); break;
+            case StandKind::Difficulty: f.setNumber(f.number() == 2 ? 0 : 2); break;
+            case StandKind::Slot: f.setNumber(f.number() == 3 ? 4 : 3); break;
+            case StandKind::Random: f.setNumber(f.number() ^ 0x2345); break;
+            default: f.setNumber(f.number() == 7 ? 8 : 7); break;
+        }
+        const int64_t number = f.number();
+        const std::string text = f.text();
+        EXPECT_EQ(worldhash(*a) != before, row.hashed);
+        if (!row.restored) continue;
+        savegame(*a, "zeile");
+        auto b = fresh();
+        loadgame(*b, "zeile");
+        EXPECT_EQ(row.field(*b).number(), number);
+        EXPECT_EQ(row.field(*b).text(), text);
+    }
 }
 
 // A game saved with shipmax 15 and loaded while shipmax is 5 reads only slots 0..5, when it is
