@@ -111,7 +111,6 @@ struct World {
     Long recordtime;        // 1 when a game starts or is loaded
     Integer waiting;        // drawing switch: skip Draw
     Integer loading;        // start-up switch
-    Integer ph;             // drawing switch
     Integer autoflag;       // start-up switch `auto`
     std::string lade;       // name of the current loading stage
     Integer volume{-1200};  // effect volume, hundredths of a decibel
@@ -125,7 +124,6 @@ struct World {
     Integer viewheight{768};
     Boolean menuopen;       // the in-game menu is open
     Boolean demomode;       // mo is not 2
-    Boolean nethost;        // set by two menu actions; nothing reads it
     Boolean autopilot;      // computer control flies the player's ship
     Boolean scriptrun;      // the mission script may advance
     Integer focusship;      // slot of the ship the camera follows

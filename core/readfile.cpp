@@ -57,9 +57,4 @@ std::string readWholeFile(const std::filesystem::path& file, uintmax_t limit) {
     return out;
 }
 
-bool isRegularFile(const std::filesystem::path& file) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec);
-}
-
 }  // namespace korvat

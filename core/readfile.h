@@ -28,7 +28,5 @@ constexpr int32_t kMaxScreenHeight = 4320;
 // missing and error 75 when it is no regular file, is larger than `limit` or cannot be read;
 // the error's detail names the file and the reason.
 std::string readWholeFile(const std::filesystem::path& file, uintmax_t limit);
-// True when `file` names a regular file (after links); what else is there is never opened.
-bool isRegularFile(const std::filesystem::path& file);
 
 }  // namespace korvat

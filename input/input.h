@@ -41,7 +41,5 @@ void ttt(Game& g, int ch);
 void openTextField(Game& g, const std::string& text, size_t max);
 // Closes the text field.
 void closeTextField(Game& g);
-// Key-up hook of the fallback window; there is nothing to do.
-void steurung2(Game& g);
 
 }  // namespace korvat

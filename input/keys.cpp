@@ -150,6 +150,4 @@ void closeTextField(Game& g) {
     g.input.field.done = 0;
 }
 
-void steurung2(Game&) {}
-
 }  // namespace korvat

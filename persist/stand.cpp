@@ -1,8 +1,8 @@
 // The state of a saved game beyond its four record files: "stand.ini" names the campaign, the
-// mission and the script line and holds the game-wide values as text; "stand.dat" holds the
-// tables the record files leave out (controls, statistics, bonus items, ship templates, the
-// effects that still hit, the gate). Together they let a loaded game go on exactly as if it had
-// never been saved.
+// mission and the script line and holds the game-wide values as text, one row each of the table in
+// context/stand_fields.cpp; "stand.dat" holds the tables the record files leave out (controls,
+// statistics, bonus items, ship templates, the effects that still hit, the gate). Together they
+// let a loaded game go on exactly as if it had never been saved.
 #include <charconv>
 #include <cstdint>
 #include <ctime>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "context/stand_fields.h"
 #include "core/textlines.h"
 #include "core/durable.h"
 #include "core/readfile.h"
@@ -180,6 +181,80 @@ std::string localTime() {
     return buf;
 }
 
+// The text stand.ini holds for a row.
+std::string standText(Game& g, const StandField& f) {
+    switch (f.kind) {
+        case StandKind::Version: return number(kStandVersion);
+        case StandKind::Title: return missionTitle(g, g.persist.mission);
+        case StandKind::Time: return localTime();
+        case StandKind::ScriptLine: return number(g.missions.scriptopen ? g.missions.scriptlines : -1);
+        case StandKind::Score: return number(at(g.world.shipstats, g.world.owni).score);
+        case StandKind::Difficulty: return difficultyName(int(f.field(g).number()));
+        case StandKind::Text: return f.field(g).text();
+        case StandKind::Flag: return number(f.field(g).number() != 0 ? 1 : 0);
+        case StandKind::Number:
+        case StandKind::Slot:
+        case StandKind::Random: return number(f.field(g).number());
+    }
+    return {};
+}
+
+// The mission's script, on at the line after the last one read.
+void reopenScript(Game& g, int64_t line) {
+    MissionState& m = g.missions;
+    const PersistState& p = g.persist;
+    m.scriptopen = false;
+    m.scripttext.clear();
+    m.scriptpos = 0;
+    m.scriptlines = 0;
+    if (p.mission.empty() || line < 0) return;
+    guardProc(
+        [&] {
+            openScript(g, "\\saves\\" + p.mission + "\\ini.korvats");
+            for (int64_t i = 0; i < line && m.scriptpos < m.scripttext.size(); ++i) {
+                size_t end = m.scripttext.find('\n', m.scriptpos);
+                m.scriptpos = end == std::string::npos ? m.scripttext.size() : end + 1;
+                ++m.scriptlines;
+            }
+        },
+        [&](const GameError& e) {
+            WriteLn(g, "Skript der Mission " + p.mission + ": " + std::to_string(e.number()) + " " + e.description());
+            m.scriptopen = false;
+        });
+}
+
+// Sets a row's field from the save's keys; a value that does not fit keeps the field.
+void restoreField(Game& g, const StandField& f, const std::map<std::string, std::string>& kv) {
+    if (!f.field) {
+        // The player's score is read after the statistics of stand.dat, which hold it too.
+        if (f.kind == StandKind::ScriptLine) reopenScript(g, whole(kv, f.key, -1));
+        return;
+    }
+    const FieldRef r = f.field(g);
+    const bool keep = f.missing == StandMissing::Keep;
+    switch (f.kind) {
+        case StandKind::Text: r.setText(value(kv, f.key, keep ? r.text() : std::string())); break;
+        case StandKind::Flag: r.setNumber(whole(kv, f.key, f.fallback) != 0 ? 1 : 0); break;
+        case StandKind::Difficulty:
+            guard([&] {
+                const int d = difficultyOf(value(kv, f.key, "normal"));
+                r.setNumber(d < 0 ? 1 : d);
+            });
+            break;
+        case StandKind::Slot:
+            guard([&] {
+                const int64_t o = whole(kv, f.key, f.missing == StandMissing::Player ? int64_t(g.world.owni) : f.fallback);
+                at(g.world.ships, o);
+                r.setNumber(o);
+            });
+            break;
+        case StandKind::Random:
+            guard([&] { r.setNumber(static_cast<uint32_t>(whole(kv, f.key, r.number())) & 0xFFFFFFu); });
+            break;
+        default: guard([&] { r.setNumber(whole(kv, f.key, keep ? r.number() : f.fallback)); }); break;
+    }
+}
+
 }  // namespace
 
 const char* difficultyName(int d) {
@@ -214,55 +289,15 @@ std::map<std::string, std::string> parseIni(std::string_view text) {
 }
 
 bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
-    const World& w = g.world;
-    const MissionState& m = g.missions;
-    const PersistState& p = g.persist;
-    const ScreenState& s = g.render.screen;
     std::string t;
-    auto put = [&](const char* key, const std::string& v) {
-        t += key;
+    t += "[stand]\r\n";
+    for (const StandField& f : standFields()) {
+        t += f.key;
         t += '=';
         // One line per value: line breaks in a text would end it.
-        for (char c : v) t += (c == '\r' || c == '\n') ? ' ' : c;
+        for (char c : standText(g, f)) t += (c == '\r' || c == '\n') ? ' ' : c;
         t += "\r\n";
-    };
-    t += "[stand]\r\n";
-    put("version", number(kStandVersion));
-    put("kampagne", p.kampagne);
-    put("mission", p.mission);
-    put("titel", missionTitle(g, p.mission));
-    put("zeit", localTime());
-    put("skriptzeile", number(m.scriptopen ? m.scriptlines : -1));
-    put("skriptbefehl", number(m.scriptcmd));
-    put("skriptlaeuft", number(w.scriptrun));
-    put("warten", number(m.waitticks));
-    put("taste", number(m.untilkeycode));
-    put("zoomziel", number(m.zoomtarget));
-    put("vorlage", number(m.templatesel));
-    put("torpfad", m.gatepath);
-    put("film", number(m.moviemode ? 1 : 0));
-    put("sektor", m.sector);
-    put("asteroiden1", m.astpic1);
-    put("asteroiden2", m.astpic2);
-    put("ziel", m.objective);
-    put("zielmarke", number(m.objectivemark));
-    put("schwierigkeit", difficultyName(w.difficulty));
-    put("punkte", number(at(w.shipstats, w.owni).score));
-    put("missionspunkte", number(p.missionscore));
-    put("warteschlange", w.armadaqueue);
-    put("ankunft", number(w.arrivaltick));
-    put("eingesetzt", number(w.insertedslot));
-    put("freunde", number(w.friendcount));
-    put("spieler", number(w.owni));
-    put("kamera", number(w.focusship));
-    put("schiffe", number(w.shipmax));
-    put("auswahl", number(w.sel));
-    put("autopilot", number(w.autopilot));
-    put("tor", number(w.gateopen));
-    put("zufall", number(g.rnd.state));
-    put("blende", number(s.fadephase));
-    put("blendart", s.fademode);
-    put("blenddatei", s.fadefile);
+    }
     if (!writeFileSynced(dir / "stand.ini", t, ec)) return false;
     StandWriter out;
     standTables(g, out);
@@ -324,69 +359,9 @@ void standHeadOf(const Game&, std::string_view ini, StandHead& head) {
 
 void restoreStand(Game& g, std::string_view save, std::string_view ini, const std::string& bin) {
     World& w = g.world;
-    MissionState& m = g.missions;
-    PersistState& p = g.persist;
-    ScreenState& s = g.render.screen;
     const auto kv = parseIni(ini);
-    p.kampagne = value(kv, "kampagne");
-    p.mission = value(kv, "mission");
-    guard([&] { p.missionscore = long(whole(kv, "missionspunkte", 0)); });
-    // The mission's script, on at the line after the last one read.
-    const int64_t line = whole(kv, "skriptzeile", -1);
-    m.scriptopen = false;
-    m.scripttext.clear();
-    m.scriptpos = 0;
-    m.scriptlines = 0;
-    if (!p.mission.empty() && line >= 0) {
-        guardProc(
-            [&] {
-                openScript(g, "\\saves\\" + p.mission + "\\ini.korvats");
-                for (int64_t i = 0; i < line && m.scriptpos < m.scripttext.size(); ++i) {
-                    size_t end = m.scripttext.find('\n', m.scriptpos);
-                    m.scriptpos = end == std::string::npos ? m.scripttext.size() : end + 1;
-                    ++m.scriptlines;
-                }
-            },
-            [&](const GameError& e) {
-                WriteLn(g, "Skript der Mission " + p.mission + ": " + std::to_string(e.number()) + " " + e.description());
-                m.scriptopen = false;
-            });
-    }
-    guard([&] { m.scriptcmd = int(whole(kv, "skriptbefehl", 0)); });
-    guard([&] { w.scriptrun = whole(kv, "skriptlaeuft", w.scriptrun); });
-    guard([&] { m.waitticks = int(whole(kv, "warten", 0)); });
-    guard([&] { m.untilkeycode = int(whole(kv, "taste", 0)); });
-    guard([&] { m.zoomtarget = int(whole(kv, "zoomziel", 0)); });
-    guard([&] { m.templatesel = int(whole(kv, "vorlage", 0)); });
-    m.gatepath = value(kv, "torpfad", m.gatepath);
-    m.moviemode = whole(kv, "film", 0) != 0;
-    m.objective = value(kv, "ziel");
-    m.objectivemark = int(whole(kv, "zielmarke", -1));
-    guard([&] {
-        const int d = difficultyOf(value(kv, "schwierigkeit", "normal"));
-        w.difficulty = d < 0 ? 1 : d;
-    });
-    w.armadaqueue = value(kv, "warteschlange");
-    guard([&] { w.arrivaltick = whole(kv, "ankunft", 0); });
-    guard([&] { w.insertedslot = whole(kv, "eingesetzt", 0); });
-    guard([&] { w.friendcount = whole(kv, "freunde", 0); });
-    guard([&] {
-        const int64_t o = whole(kv, "spieler", 0);
-        at(w.ships, o);
-        w.owni = o;
-    });
-    guard([&] {
-        const int64_t f = whole(kv, "kamera", w.owni);
-        at(w.ships, f);
-        w.focusship = f;
-    });
-    guard([&] { w.sel = whole(kv, "auswahl", 1); });
-    guard([&] { w.autopilot = whole(kv, "autopilot", 0); });
-    guard([&] { w.gateopen = whole(kv, "tor", 0); });
-    guard([&] { g.rnd.state = static_cast<uint32_t>(whole(kv, "zufall", g.rnd.state)) & 0xFFFFFFu; });
-    guard([&] { s.fadephase = static_cast<int16_t>(whole(kv, "blende", 0)); });
-    s.fademode = value(kv, "blendart");
-    s.fadefile = value(kv, "blenddatei");
+    for (const StandField& f : standFields())
+        if (f.restored) restoreField(g, f, kv);
     // The tables the record files leave out.
     {
         StandReader in{bin};
@@ -405,7 +380,7 @@ void restoreStand(Game& g, std::string_view save, std::string_view ini, const st
                 *c = 0;
             }
     }
-    guard([&] { at(w.shipstats, w.owni).score = whole(kv, "punkte", 0); });
+    guard([&] { at(w.shipstats, w.owni).score = whole(kv, standField("punkte").key, 0); });
 }
 
 }  // namespace korvat

@@ -47,7 +47,6 @@ void keepSettings(World& to, const World& from) {
     to.blurmode = from.blurmode;
     to.waiting = from.waiting;
     to.loading = from.loading;
-    to.ph = from.ph;
     to.autoflag = from.autoflag;
     to.lade = from.lade;
     to.volume = from.volume;
@@ -55,7 +54,6 @@ void keepSettings(World& to, const World& from) {
     to.detail = from.detail;
     to.viewwidth = from.viewwidth;
     to.viewheight = from.viewheight;
-    to.nethost = from.nethost;
     to.autopilot = from.autopilot;
 }
 

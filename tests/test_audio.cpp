@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,7 +255,8 @@ TEST(Sound, EngineSoundOnlyInThe3DModesNearTheCentreWhileAcceleratingOrBraking) 
     for (Case c : {Case{2, true, false, 400, true}, Case{3, false, true, 400, true},
                    Case{1, true, false, 400, false}, Case{2, false, false, 400, false},
                    Case{2, true, false, 400 + 501, false}, Case{3, true, false, 400 + 500, true}}) {
-        Game g{};
+        auto game = std::make_unique<Game>();  // a fresh game for each case, on the heap
+        Game& g = *game;
         auto rec = std::make_unique<RecordingSound>();
         RecordingSound& r = *rec;
         g.audio.device = std::move(rec);
@@ -297,7 +299,8 @@ TEST(Sound, PlacementFollowsTheSoundMode) {
     const double px = 160 / (80 + 1 / 3.0), py = 80 / (80 + 1 / 3.0);
     for (Case c : {Case{2, 5, 7, {px, py, 0}, false}, Case{3, 0, 0, {px, 0, py}, false},
                    Case{3, 5, 7, {px, 0, py}, true}}) {
-        Game g{};
+        auto game = std::make_unique<Game>();  // a fresh game for each case, on the heap
+        Game& g = *game;
         auto rec = std::make_unique<RecordingSound>();
         RecordingSound& r = *rec;
         g.audio.device = std::move(rec);
@@ -397,7 +400,8 @@ TEST(Startup, AFaultySoundEndsTheLoadingAndTheGamePlaysOnSilent) {
     };
     for (const Case& c : cases) {
         TempFolder folder;
-        Game g{};
+        auto game = std::make_unique<Game>();  // a fresh game for each case, on the heap
+        Game& g = *game;
         g.files.root = folder;
         writeRamps(folder);
         fs::path hit = g.files.root / "sounds" / "hit.wav";

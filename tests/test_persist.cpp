@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "audio/recording.h"
+#include "context/stand_fields.h"
 #include "persist/persist.h"
 #include "temp_folder.h"
+#include "world/world.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -107,6 +109,110 @@ TEST_F(SaveFolders, SaveThenLoadRestoresTheTables) {
     EXPECT_EQ(h->world.owni, 0);
     EXPECT_EQ(h->world.pickups[3].active, 0);
     EXPECT_EQ(h->world.recordtime, 1);
+}
+
+// The game-wide values of stand.ini, each set apart from its start value: the file names each
+// under its key, and a save loaded and saved again writes the same file, value for value.
+TEST_F(SaveFolders, StandIniKeepsEveryGameWideValue) {
+    struct Field {
+        const char* key;
+        void (*set)(Game&);
+        const char* text;  // as written
+    };
+    const Field fields[] = {
+        {"kampagne", [](Game& g) { g.persist.kampagne = "velmora"; }, "velmora"},
+        {"mission", [](Game& g) { g.persist.mission = "velmora3"; }, "velmora3"},
+        {"skriptbefehl", [](Game& g) { g.missions.scriptcmd = 12; }, "12"},
+        {"skriptlaeuft", [](Game& g) { g.world.scriptrun = kTrue; }, "-1"},
+        {"warten", [](Game& g) { g.missions.waitticks = 7; }, "7"},
+        {"taste", [](Game& g) { g.missions.untilkeycode = 38; }, "38"},
+        {"zoomziel", [](Game& g) { g.missions.zoomtarget = 2; }, "2"},
+        {"vorlage", [](Game& g) { g.missions.templatesel = 3; }, "3"},
+        {"torpfad", [](Game& g) { g.missions.gatepath = "\\objs\\velmora2\\"; }, "\\objs\\velmora2\\"},
+        {"film", [](Game& g) { g.missions.moviemode = true; }, "1"},
+        {"sektor", [](Game& g) { g.missions.sector = "\\objs\\velmora\\"; }, "\\objs\\velmora\\"},
+        {"ziel", [](Game& g) { g.missions.objective = "Zerstoere das Tor"; }, "Zerstoere das Tor"},
+        {"zielmarke", [](Game& g) { g.missions.objectivemark = kMarkGate; }, "-2"},
+        {"schwierigkeit", [](Game& g) { g.world.difficulty = 2; }, "schwer"},
+        {"punkte", [](Game& g) { g.world.shipstats[3].score = 4321; }, "4321"},
+        {"missionspunkte", [](Game& g) { g.persist.missionscore = 1200; }, "1200"},
+        {"warteschlange", [](Game& g) { g.world.armadaqueue = "3a1"; }, "3a1"},
+        {"ankunft", [](Game& g) { g.world.arrivaltick = 4; }, "4"},
+        {"eingesetzt", [](Game& g) { g.world.insertedslot = 7; }, "7"},
+        {"freunde", [](Game& g) { g.world.friendcount = 2; }, "2"},
+        {"spieler", [](Game& g) { g.world.owni = 3; }, "3"},
+        {"kamera", [](Game& g) { g.world.focusship = 5; }, "5"},
+        {"schiffe", [](Game& g) { g.world.shipmax = 15; }, "15"},
+        {"auswahl", [](Game& g) { g.world.sel = 6; }, "6"},
+        {"autopilot", [](Game& g) { g.world.autopilot = kTrue; }, "-1"},
+        {"tor", [](Game& g) { g.world.gateopen = kTrue; }, "-1"},
+        {"zufall", [](Game& g) { g.rnd.state = 0x123456; }, "1193046"},
+        {"blende", [](Game& g) { g.render.screen.fadephase = 3; }, "3"},
+        {"blendart", [](Game& g) { g.render.screen.fademode = "text"; }, "text"},
+        {"blenddatei", [](Game& g) { g.render.screen.fadefile = "\\story\\a.txt"; }, "\\story\\a.txt"},
+    };
+    fillWorld(g->world, 1);
+    for (const Field& f : fields) f.set(*g);
+    savegame(*g, "spiel");
+    const std::string first = root.read(fs::path("saves") / "spiel" / "stand.ini");
+    const auto written = parseIni(first);
+    for (const Field& f : fields) {
+        auto it = written.find(f.key);
+        ASSERT_NE(it, written.end()) << f.key << " is not in stand.ini";
+        EXPECT_EQ(it->second, f.text) << f.key;
+    }
+
+    auto h = fresh();
+    loadgame(*h, "spiel");
+    EXPECT_EQ(h->persist.cursave, "spiel");
+    EXPECT_EQ(int64_t(h->world.gateopen), kTrue) << "the star gate stays open";
+    savegame(*h, "wieder");
+    const std::string again = root.read(fs::path("saves") / "wieder" / "stand.ini");
+    const auto rewritten = parseIni(again);
+    EXPECT_EQ(rewritten.size(), written.size());
+    for (const auto& [key, value] : written) {
+        if (key == "zeit") continue;  // the time of the save
+        auto it = rewritten.find(key);
+        ASSERT_NE(it, rewritten.end()) << key << " is lost by loading";
+        EXPECT_EQ(it->second, value) << key;
+    }
+    // The same file, line for line, but for the time of the save.
+    auto withoutTime = [](std::string t) {
+        const size_t at = t.find("zeit=");
+        if (at != std::string::npos) t.erase(at, t.find('\n', at) - at);
+        return t;
+    };
+    EXPECT_EQ(withoutTime(again), withoutTime(first));
+}
+
+// Each row of the table of game-wide values changes the world hash exactly when the table says
+// it is part of the world, and is read back from a save as it was written.
+TEST_F(SaveFolders, StandFieldsAreHashedAndKeptAsTheTableSays) {
+    for (const StandField& row : standFields()) {
+        if (!row.field) continue;
+        SCOPED_TRACE(row.key);
+        auto a = fresh();
+        a->world.shipmax = 9;
+        const uint64_t before = worldhash(*a);
+        const FieldRef f = row.field(*a);
+        switch (row.kind) {
+            case StandKind::Text: f.setText(f.text() + "\\objs\\x\\"); break;
+            case StandKind::Flag: f.setNumber(f.number() == 0); break;
+            case StandKind::Difficulty: f.setNumber(f.number() == 2 ? 0 : 2); break;
+            case StandKind::Slot: f.setNumber(f.number() == 3 ? 4 : 3); break;
+            case StandKind::Random: f.setNumber(f.number() ^ 0x2345); break;
+            default: f.setNumber(f.number() == 7 ? 8 : 7); break;
+        }
+        const int64_t number = f.number();
+        const std::string text = f.text();
+        EXPECT_EQ(worldhash(*a) != before, row.hashed);
+        if (!row.restored) continue;
+        savegame(*a, "zeile");
+        auto b = fresh();
+        loadgame(*b, "zeile");
+        EXPECT_EQ(row.field(*b).number(), number);
+        EXPECT_EQ(row.field(*b).text(), text);
+    }
 }
 
 // A game saved with shipmax 15 and loaded while shipmax is 5 reads only slots 0..5, when it is

@@ -2,6 +2,7 @@
 // machines (or a game and its replay) can tell whether their worlds are still the same.
 #include <cstring>
 
+#include "context/stand_fields.h"
 #include "world/world.h"
 
 namespace korvat {
@@ -40,10 +41,32 @@ struct Fnv {
     }
 };
 
+// The value of a row of the save's table of game-wide values (only read here).
+int64_t standNumber(const Game& g, const StandField& row) {
+    return row.field(const_cast<Game&>(g)).number();
+}
+
 }  // namespace
 
 uint64_t worldhash(const Game& g) {
     const World& w = g.world;
+    // The game-wide values of the save's table that are part of the world (those marked hashed),
+    // taken in the order the hash has always taken them: replays and the peers of a game for
+    // several compare it. A value added to the table and marked hashed goes at the end.
+    static const StandField& owni = standField("spieler");
+    static const StandField& sel = standField("auswahl");
+    static const StandField& shipmax = standField("schiffe");
+    static const StandField& scriptrun = standField("skriptlaeuft");
+    static const StandField& focusship = standField("kamera");
+    static const StandField& arrivaltick = standField("ankunft");
+    static const StandField& friendcount = standField("freunde");
+    static const StandField& insertedslot = standField("eingesetzt");
+    static const StandField& gateopen = standField("tor");
+    static const StandField& armadaqueue = standField("warteschlange");
+    static const StandField& randomstate = standField("zufall");
+    static const StandField& waitticks = standField("warten");
+    static const StandField& scriptcmd = standField("skriptbefehl");
+    auto value = [&g](const StandField& row) { return standNumber(g, row); };
     Fnv f;
     f.objs(w.ships);
     f.objs(w.asteroids);
@@ -72,11 +95,11 @@ uint64_t worldhash(const Game& g) {
     for (int v : {w.shotcursor, w.rocketcursor, w.explosioncursor, w.fragmentcursor, w.cindercursor, w.boltcursor,
                   w.pickupcursor, w.hitflarecursor})
         f.num(v);
-    for (int64_t v : {int64_t(w.owni), int64_t(w.mo), int64_t(w.score), int64_t(w.shakex), int64_t(w.shakey),
-                      int64_t(w.sel), int64_t(w.shipmax), int64_t(w.firstai), int64_t(w.scriptrun),
-                      int64_t(w.focusship), int64_t(w.sounddir), int64_t(w.arrivaltick), int64_t(w.friendcount),
-                      int64_t(w.insertedslot), int64_t(w.gateopen), w.zoom.raw})
-        f.num(v);
+    for (int64_t n : {value(owni), int64_t(w.mo), int64_t(w.score), int64_t(w.shakex), int64_t(w.shakey),
+                      value(sel), value(shipmax), int64_t(w.firstai), value(scriptrun), value(focusship),
+                      int64_t(w.sounddir), value(arrivaltick), value(friendcount), value(insertedslot),
+                      value(gateopen), w.zoom.raw})
+        f.num(n);
     // The players of a game for several (a game alone hashes as it always did).
     if (w.players > 1) {
         f.num(w.players);
@@ -85,11 +108,11 @@ uint64_t worldhash(const Game& g) {
                               int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
                 f.num(v);
     }
-    f.str(w.armadaqueue);
-    f.num(g.rnd.state);
+    f.str(armadaqueue.field(const_cast<Game&>(g)).text());
+    f.num(value(randomstate));
     f.num(int64_t(g.missions.scriptpos));
-    f.num(g.missions.waitticks);
-    f.num(g.missions.scriptcmd);
+    f.num(value(waitticks));
+    f.num(value(scriptcmd));
     f.num(int64_t(g.ai.aiturn));
     f.num(int64_t(g.ai.enemyscan));
     f.num(int64_t(g.ai.prey));
