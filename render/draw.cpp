@@ -752,7 +752,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
             found = std::filesystem::is_regular_file(file, ec);
         } catch (const GameError&) {
         }
-        if (!found) WriteLn(g, "Datei Exisiert nicht :" + name);
+        if (!found) WriteLn(g, "Datei existiert nicht :" + name);
 
         picture = Surface{};
         Surface bmp;
@@ -825,13 +825,23 @@ void DDblendframe(Game& g, Surface& picture, RECT& rect, double x, double y, lon
     });
 }
 
+namespace {
+
+// The light blend works: full detail, unless the player chose a picture quality (the settings
+// keep it), which stays.
+void blendWorks(Game& g) {
+    if (g.ui.qualitystate < 0) g.world.detail = 0;
+}
+
+}  // namespace
+
 void DDblendprobe(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
                   long framewidth, bool /*keyed*/, bool clip, bool usezoom, long extrawidth,
                   long extraheight) {
     dropOnError([&] {
         if (blendFrame(g, picture, rect, x, y, frame, framewidth, clip, usezoom, extrawidth,
                        extraheight))
-            g.world.detail = 0;
+            blendWorks(g);
     });
 }
 
@@ -863,7 +873,7 @@ void DDblendfront(Game& g, Surface& picture, RECT& rect, double x, double y, lon
         if (!picture.set) return;
         Surface& front = g.render.frontsurface;
         if (blendOr(front, D, picture, S)) {
-            g.world.detail = 0;
+            blendWorks(g);
         } else {
             blendOrSlow(front, static_cast<long>(roundeven(x)), static_cast<long>(roundeven(y)),
                         D.Right - D.Left, D.Bottom - D.Top, picture,

@@ -90,7 +90,7 @@ int run(int argc, char** argv) {
                                            installedFolder(g.files.root, exeDir)))
         std::fprintf(stderr, "korvat: no folder to write settings and save games to\n");
     if (!o.headless && !o.noLauncher && !o.checkData) {
-        LauncherResult r = runLauncher(g);
+        LauncherResult r = runLauncher(g, o.windowed, o.fullscreen);
         if (r == LauncherResult::Quit) return 0;
     }
 
