@@ -45,12 +45,15 @@ bool quitConfirmed(Game& g) {
     Surface& bb = g.render.backbuffer;
     const std::string question = "Spiel beenden?  Eingabetaste: ja    Esc: nein";
     guard([&] {
+        // Large enough to read on any screen, as the page's captions.
+        setFont(bb, "Arial", std::clamp(double(w.viewheight) / 768.0, 0.8, 1.6) * 20, true);
         int tw = 0, th = 0;
         textSize(g, bb, question, tw, th);
         const long x = long(w.viewwidth / 2) - tw / 2, y = long(w.viewheight / 2) - th / 2;
         DDfillrect(bb, x - 20, y - 12, x + tw + 20, y + th + 12, rgbPixel(rgb(0, 40, 10)));
         setTextColor(bb, rgb(255, 255, 255));
         drawText(g, bb, x, y, question);
+        setFont(bb, "Arial", 12, false);
     });
     guard([&] { flipFrame(g); });
     while (!g.shell.quit) {

@@ -655,8 +655,9 @@ void loadMenuOpen(Game& g) {
     const PageView v = pageView(g);
     ui.menupage = 6;
     if (smallScreen(g)) {
-        target(g, ui.listbox, double(v.w) - 330, 50, 300, 370);
-        target(g, ui.backbutton, double(v.w) / 2 - 80, double(v.h) - 100, 200, 50);
+        // Under the title, as wide as on larger screens: the rows keep their times.
+        target(g, ui.listbox, double(v.w) / 2 - 380, 120, 480, 370);
+        target(g, ui.backbutton, double(v.w) / 2 + 60, double(v.h) - 100, 200, 50);
     } else {
         // Wide enough for a mission's title and the time, with the preview picture beside it.
         target(g, ui.listbox, double(v.w) / 2 - 380, 250, 480, 370);
