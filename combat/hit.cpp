@@ -337,7 +337,9 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     if (v.active) guard([&] { dropwreck(g, x, y, v); });
     v.active = kFalse;
     guard([&] {
-        if (v.team == at(w.ships, w.owni).team) newmessage(g, "Sie haben ein Schiff verloren!", false);
+        // (The demonstration behind the menu tells nothing.)
+        if (v.team == at(w.ships, w.owni).team && w.mo == kModeGame)
+            newmessage(g, "Sie haben ein Schiff verloren!", false);
     });
     guard([&] { playsound(g, kSndBlast, x, y, 0, 0, 1); });
 

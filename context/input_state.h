@@ -45,6 +45,11 @@ enum : int {
     kActPrevWeapon = 3,   // the previous weapon slot
 };
 
+// The actions only the gamepad has: no key of the keyboard is ever bound to them.
+constexpr bool padOnlyAction(int action) {
+    return action == kActMissiles || action == kActNextWeapon || action == kActPrevWeapon;
+}
+
 // The gamepad input bound to each action (-1: none) as a new game has it: the d-pad (and the
 // left stick) turns and thrusts, the triggers fire the selected weapon and the phaser, A is the
 // afterburner, X fires missiles, the shoulder buttons cycle the weapons, Start opens the menu.
@@ -63,6 +68,13 @@ constexpr std::array<int8_t, 256> defaultPadLayout() {
     p[kActPrevWeapon] = kPadLeftShoulder;
     p[kActEscape] = kPadStart;
     return p;
+}
+
+// No key of the keyboard rebound: every action keeps its own key.
+constexpr std::array<int16_t, 256> noKeptKeys() {
+    std::array<int16_t, 256> k{};
+    for (auto& v : k) v = -1;
+    return k;
 }
 
 // A line of typed text (a field of the Mehrspieler pages, the chat line of a network game):
@@ -95,6 +107,9 @@ struct InputState {
     std::array<uint8_t, kPadInputs> paddown{};
     std::array<uint8_t, kPadInputs> padpressed{};
     std::array<int8_t, 256> padlayout = defaultPadLayout();  // action code -> pad input (-1 none)
+    // The keyboard keys the player bound to actions, as the settings file keeps them (-1: the
+    // action keeps its own key); initkeylayout lays them over the built-in layout.
+    std::array<int16_t, 256> keptkeys = noKeptKeys();
     double padaimx = 0;  // the right stick, -1..1 (0, 0 at rest)
     double padaimy = 0;
     // The player's input frame of this tick: the world reads only this. Live, the devices fill

@@ -91,13 +91,19 @@ struct PersistState {
     std::string kampagne; // campaign of the running game (its folder, "velmora"); empty: none
     std::string mission;  // mission folder whose script runs ("velmora2"); empty: no script
     long missionscore = 0;  // the player's score when the mission started ("Nochmal" starts there)
+    long missionbegan = 0;  // the tick the mission started or was loaded at (its summary's time)
+    std::vector<std::string> summary;  // a won mission's summary, shown at the start of the mission it led to
     int difficultychoice = 1;  // difficulty a new game starts at (settings): 0 leicht, 1 normal, 2 schwer
 
     // --- the load page ---
     std::array<std::string, kSaveListSize> savelist{};  // folder names shown on the load page
     std::array<SaveRow, kSaveListSize> saverows{};     // what each row shows of its save
+    std::vector<SaveRow> allsaves;  // every save of the load page, newest first
+    size_t savefirst = 0;           // the save shown in the list's first row (scrolled)
+    long savepick = -1;             // the save chosen with the arrow keys (into allsaves), -1 none
     std::string previewfolder;  // the save whose preview picture is loaded
     Surface preview;            // that picture (empty: none)
+    Surface ingamepicture;      // the game as it stood when the in-game menu opened, preview-sized
     RECT previewrect;
     long listx = 0;            // frame of the list: left, top, width, height
     long listy = 0;

@@ -73,6 +73,7 @@ inline void takeOwnScreen(World& w, const OwnView& v) {
 struct ShellState {
     int64_t lasttick = 0;                 // clock at the start of the last tick
     bool quit = false;                    // set to end the main loop (window closed, " Exit")
+    bool quitdenied = false;              // F9's question was answered "no": not asked again until F9 is let go
     long tickcount = 0;                   // ticks run by the main loop
     long kiruns = 0;                      // between-tick runs of the computer opponents
     int framecount = 0;                   // frames drawn since the last frame-rate measurement

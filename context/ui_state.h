@@ -95,6 +95,9 @@ struct UiState {
     Integer trailgrow;    // growth counter of the buttons' light trails
     Boolean trailsdone;   // the light trails are fully grown
     Integer menupage;     // caption set of the main buttons (0 = the main menu)
+    // The picture quality slider's position 0..50 as the player left it (and the settings file
+    // keeps it), -1 none: five positions share one detail level, so the level alone loses it.
+    int64_t qualitystate = -1;
 
     std::array<widget, kMainButtons> mainbuttons{};  // the main menu's entries
     widget audiobutton{};                 // "Audio"

@@ -6,6 +6,7 @@
 #include "control/control.h"
 #include "input/input.h"
 #include "persist/persist.h"
+#include "render/draw.h"
 #include "render/render.h"
 #include "ui/ui.h"
 #include "world/world.h"
@@ -59,25 +60,31 @@ void Steurung(Game& g) {
     });
     // Menu keys: the arrow keys move the highlight, Enter runs it, one step per press.
     if ((w.menuopen || w.mo != kModeGame) && !g.ui.capturing) {
+        // On the load page they walk the list of saves and Enter starts the one chosen.
+        const bool saves = w.mo == kModeLoadPage && !g.persist.allsaves.empty();
         guard([&] {
             if (pressed(kActUp)) {
-                stepMenu(g, -1);
+                if (saves) pickSave(g, -1); else stepMenu(g, -1);
                 pp(g);
             }
         });
         guard([&] {
             if (pressed(kActDown)) {
-                stepMenu(g, 1);
+                if (saves) pickSave(g, 1); else stepMenu(g, 1);
                 pp(g);
             }
         });
-        guard([&] { if (pressed(kActEnter) || padpressed(g, kPadA)) dispatchAction(g); });
+        guard([&] {
+            if (pressed(kActEnter) || padpressed(g, kPadA)) {
+                if (!(saves && startPickedSave(g))) dispatchAction(g);
+            }
+        });
         // The pad's B goes back as Escape does in the menus.
         guard([&] { if (padpressed(g, kPadB)) goBack(g); });
     }
     // A script waiting for a key goes on once that key is held.
     guard([&] {
-        if (!w.scriptrun && g.missions.scriptcmd == 3 && held(g.missions.untilkeycode)) f.set(kInScriptKey, true);
+        if (!w.scriptrun && g.missions.scriptcmd == kScriptUntilKey && held(g.missions.untilkeycode)) f.set(kInScriptKey, true);
     });
     f.set(kInWarp, held(kActSpace));
     guard([&] { if (pressed(kActF5)) shotscreen(g); });
@@ -140,23 +147,28 @@ void applyKeys(Game& g, const InputFrame& f) {
     auto ctl = [&w]() -> ctlrec& { return at(w.shipctl, w.owni); };
     auto own = [&w]() -> objrec& { return at(w.ships, w.owni); };
     if (f.has(kInAnyKey)) w.focusship = w.owni;
-    if (f.has(kInScriptKey) && !w.scriptrun && g.missions.scriptcmd == 3) w.scriptrun = kTrue;
+    if (f.has(kInScriptKey) && !w.scriptrun && g.missions.scriptcmd == kScriptUntilKey) w.scriptrun = kTrue;
     guard([&] {
         if (f.has(kInWarp)) {
             bool enough = true;
             guard([&] { enough = own().energy.toDouble() > 900; });
             if (enough) ctl().warp = kTrue;
+            // The player's own afterburner says so on a free top line (not the arrival through
+            // a jump, not another player's): it neither restarts itself every tick nor replaces
+            // another message (a hint of the screen saver) before that was read.
+            if (enough && &f == &g.input.frame && w.mo == kModeGame && messageFree(g, true))
+                newmessage(g, "warp antrieb aktiviert", true);
         }
     });
     if (f.has(kInEnter)) return;
-    // S: the next active ship becomes the target; one full turn at most.
+    // S: the next active ship but the player's own becomes the target; one full turn at most.
     guard([&] {
         if (!f.has(kInNextTarget)) return;
         const int64_t start = w.sel;
         int64_t s = start;
         for (int64_t n = 0; n <= w.shipmax; ++n) {
             s = s + 1 > w.shipmax ? 0 : s + 1;
-            if (at(w.ships, s).active) {
+            if (s != w.owni && at(w.ships, s).active) {
                 w.sel = s;
                 ctl().sel = s;
                 return;
@@ -252,6 +264,14 @@ void escape(Game& g) {
         return;
     }
     g.missions.moviemode = false;
+    // The game as it stands, before the menu covers it: the picture of a save made from the menu.
+    guard([&] {
+        const Surface& bb = g.render.backbuffer;
+        Surface& pic = g.persist.ingamepicture;
+        if (bb.w <= 0 || bb.h <= 0) return;
+        if (pic.w != kPreviewW || pic.h != kPreviewH) pic = makeSurface(kPreviewW, kPreviewH);
+        copyStretch(pic, RECT{0, 0, kPreviewW, kPreviewH}, bb, RECT{0, 0, int32_t(bb.w), int32_t(bb.h)}, false);
+    });
     g.render.screen.blendstep = static_cast<int16_t>(roundeven(w.SHeight / 2.0 + 2));
     w.menuopen = kTrue;
     guard([&] { mainMenuClose(g); });
@@ -274,6 +294,11 @@ void goBack(Game& g) {
     } else if (w.mo == kModeGameOver) {
         action = kActBack;  // as a click: the table is kept
     } else if (w.mo == kModeMenu || w.mo == kModeLoadPage) {
+        // A page of the options goes back to the options first.
+        if (w.mo == kModeMenu && !w.menuopen && optionsSubPageShown(g)) {
+            closeOptionsSubPage(g);
+            return;
+        }
         action = g.net.page != NetPage::None ? kActNetLeave : kActBack;
     }
     // The end screens keep their choice: a key pressed in the moment the mission is lost
@@ -319,7 +344,10 @@ void applyOtherFrames(Game& g, FramePart part) {
     for (int k = 1; k < n; ++k) {
         const int64_t ship = w.playership[size_t(k)];
         if (w.playerai[size_t(k)] || ship < 0 || ship > lastShip(w) || !w.ships[size_t(ship)].active) continue;
-        const InputFrame& f = g.input.others[size_t(k)];
+        // A waiting script goes on at the first player's key alone (the host's in a game for
+        // several).
+        InputFrame f = g.input.others[size_t(k)];
+        f.set(kInScriptKey, false);
         // The player's ship and selection stand in for the own ones while its frame applies.
         const Integer owni = w.owni, sel = w.sel, focus = w.focusship;
         w.owni = ship;

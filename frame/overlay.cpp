@@ -1,5 +1,6 @@
 // The title dissolve and the overlays laid over every frame.
 #include <algorithm>
+#include <cmath>
 
 #include "frame/frame.h"
 #include "persist/persist.h"
@@ -68,6 +69,38 @@ namespace {
 // The game's web address, shown in the lower letterbox bar.
 constexpr const char* kWebAddress = "korvat.example";
 
+// How long the summary of the mission won before stands at the next one's start: 12 seconds.
+constexpr long kSummaryTicks = 200;
+
+// The summary of the mission just won, on a panel in the upper middle of the view: its title,
+// points, kills, losses and time, and the mission that follows.
+void drawMissionSummary(Game& g) {
+    const World& w = g.world;
+    const PersistState& p = g.persist;
+    Surface& bb = g.render.backbuffer;
+    const double s = std::clamp(double(w.viewheight) / 768.0, 0.75, 1.6);
+    const int big = int(std::lround(22 * s)), small = int(std::lround(15 * s));
+    int widest = 0, tw = 0, th = 0;
+    for (size_t i = 0; i < p.summary.size(); ++i) {
+        setFont(bb, "Arial", i == 0 ? big : small, i == 0);
+        textSize(g, bb, p.summary[i], tw, th);
+        widest = std::max(widest, tw);
+    }
+    const long pad = long(std::lround(16 * s)), gap = long(std::lround(10 * s));
+    const long panelw = widest + 2 * pad;
+    const long panelh = 2 * pad + big + gap + long(p.summary.size() - 1) * (small + gap);
+    const long x = long(w.viewwidth / 2) - panelw / 2, y = long(w.viewheight) / 5;
+    DDfillrect(bb, x, y, x + panelw, y + panelh, rgbPixel(rgb(0, 24, 40)));
+    long ty = y + pad;
+    for (size_t i = 0; i < p.summary.size(); ++i) {
+        setFont(bb, "Arial", i == 0 ? big : small, i == 0);
+        setTextColor(bb, i == 0 ? rgb(120, 200, 255) : i + 1 == p.summary.size() ? rgb(255, 230, 150) : rgb(230, 240, 255));
+        drawText(g, bb, x + pad, ty, p.summary[i]);
+        ty += (i == 0 ? big : small) + gap;
+    }
+    setFont(bb, "Arial", 12, false);
+}
+
 }  // namespace
 
 void drawOverlays(Game& g) {
@@ -114,6 +147,9 @@ void drawOverlays(Game& g) {
     }
     if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
     if (w.mo == kModeFailed || w.mo == kModeWon) guard([&] { drawFailure(g); });
+    if (w.mo == kModeGame && !w.menuopen && !g.persist.summary.empty() &&
+        g.shell.tickcount - g.persist.missionbegan < kSummaryTicks)
+        guard([&] { drawMissionSummary(g); });
     if (g.ui.messagelogopen && (w.mo == kModeGame || w.mo == kModeFailed)) guard([&] { drawMessageLog(g); });
     // The chat line being typed in a game for several.
     guard([&] { drawChatLine(g); });

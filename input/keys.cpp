@@ -16,7 +16,7 @@ void initkeylayout(Game& g) {
     kl[kVkTab].keyname = "Tab-Taste";
     kl[kVkReturn].keyname = "Return-Taste";
     kl[kVkShift].keyname = "Shift-Taste";
-    kl[kVkControl].keyname = "Strg/Crtl-Taste";
+    kl[kVkControl].keyname = "Strg-Taste";
     kl[kVkSpace].keyname = "Leertaste";
     kl[kVkLeft].keyname = "Pfeiltaste links";
     kl[kVkUp].keyname = "Pfeiltaste oben";
@@ -27,6 +27,11 @@ void initkeylayout(Game& g) {
     for (int f = 0; f < 12; ++f) kl[size_t(kVkF1 + f)].keyname = "F" + std::to_string(f + 1);
     // The gamepad's own commands have no key.
     for (int a : {kActMissiles, kActNextWeapon, kActPrevWeapon}) kl[size_t(a)].keycode = 0;
+    // The keys the player bound before, as the settings file kept them.
+    for (int a = 1; a < 256; ++a) {
+        const int k = g.input.keptkeys[size_t(a)];
+        if (k > 0 && k <= 255 && !padOnlyAction(a)) kl[size_t(a)].keycode = k;
+    }
     // The typed text never grows beyond 20 characters; keep its room from the start.
     g.input.typedtext.reserve(32);
 }

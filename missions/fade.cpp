@@ -22,6 +22,12 @@ void waitMs(Game& g, int64_t ms) {
         modalWait(g, WaitStep::Events, static_cast<int>(end - now));
 }
 
+// Whether a story page waits for a key: only with somebody at the window, and not in a replay
+// being watched (its pages turn by themselves).
+bool keyTurnsPage(const Game& g) {
+    return g.platform && g.platform->interactive() && !g.replay.playing;
+}
+
 bool anyKeyDown(const Game& g) {
     for (uint8_t k : g.input.keystate)
         if (k == 1) return true;
@@ -134,10 +140,12 @@ void fadeScreen(Game& g, int16_t& p) {
                         drawText(g, front, 50, 30 * n + 50, line);
                     }
                 }
-                const char* prompt = "[Bitte Taste dr\xfc" "cken]";
-                const int64_t px = roundeven(double(w.SWidth) / 2 - 150);
-                drawText(g, bb, px, w.SHeight - 50, prompt);
-                drawText(g, front, px, w.SHeight - 50, prompt);
+                if (keyTurnsPage(g)) {
+                    const char* prompt = "[Bitte Taste dr\xfc" "cken]";
+                    const int64_t px = roundeven(double(w.SWidth) / 2 - 150);
+                    drawText(g, bb, px, w.SHeight - 50, prompt);
+                    drawText(g, front, px, w.SHeight - 50, prompt);
+                }
                 DDflip(g);
                 for (Surface* sf : {&bb, &front}) setFont(*sf, "Arial", 12, false);
             });
@@ -150,7 +158,7 @@ void fadeScreen(Game& g, int16_t& p) {
         SetGamma(g, p - 200, p - 200, p - 200);
         showFront(g);
     }
-    if (text && g.platform && g.platform->interactive()) {
+    if (text && keyTurnsPage(g)) {
         // Until a key is pressed (a window that closes, or the end of a game for several, ends
         // the wait too; a game for several turns its pages as the shell's door says).
         const int64_t shown = g.platform->ticks();

@@ -77,6 +77,33 @@ void startFade(Game& g, std::string_view mode, std::string_view file) {
     fadeinfo(g, "");
 }
 
+// A mission of the running campaign is won and the script goes on to the next one: what the
+// player did in it is kept for the summary the next mission shows at its start.
+void noteWonMission(Game& g, std::string_view next) {
+    const World& w = g.world;
+    PersistState& p = g.persist;
+    p.summary.clear();
+    Campaign c;
+    int index = 0;
+    if (w.mo != kModeGame || p.kampagne.empty() || p.mission.empty()) return;
+    if (!findMission(g, next, c, index) || c.folder != p.kampagne) return;
+    const statrec& own = at(w.shipstats, w.owni);
+    const int64_t team = at(w.ships, w.owni).team;
+    int64_t losses = 0;
+    for (int64_t i = 0; i <= w.shipmax; ++i)
+        if (at(w.ships, i).team == team) losses += int64_t(at(w.shipstats, i).deaths);
+    const long ticks = std::max(0L, g.shell.tickcount - p.missionbegan);
+    const long seconds = ticks * 60 / 1000;
+    char time[48];
+    std::snprintf(time, sizeof time, "%ld:%02ld", seconds / 60, seconds % 60);
+    p.summary = {missionTitle(g, p.mission) + " erf\xfcllt",
+                 "Punkte: " + std::to_string(int64_t(own.score) - p.missionscore) + "   (insgesamt " +
+                     std::to_string(int64_t(own.score)) + ")",
+                 "Absch\xfcsse: " + std::to_string(int64_t(own.kills)) + "   Verluste: " + std::to_string(losses) +
+                     "   Zeit: " + time,
+                 "Weiter: " + missionTitle(g, next)};
+}
+
 // The template the equipment commands change.
 pickuprec& selectedTemplate(Game& g) {
     return at(g.world.shiptemplates, g.missions.templatesel);
@@ -224,6 +251,7 @@ void scriptStep(Game& g) {
         break;
     case kCmdLoadGame:  // loadgame: the next mission
         refuseOutside(g, "\\saves\\" + arg);
+        noteWonMission(g, a);
         loadgame(g, a);
         w.scriptrun = kTrue;
         break;

@@ -157,6 +157,9 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
         w.difficulty = 1;
     }
     p.mission = std::string(name);
+    p.missionbegan = g.shell.tickcount;
+    // The summary of the mission before stands only at the start of the one it led to.
+    if (!next) p.summary.clear();
     g.missions.objective.clear();
     g.missions.objectivemark = -1;
     g.render.screen.msglogcount = 0;

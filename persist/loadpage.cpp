@@ -35,7 +35,11 @@ std::vector<SaveRow> saveRows(const Game& g) {
         r.folder = name;
         const fs::path marker = stand ? e.path() / "stand.ini" : e.path();
         const auto t = fs::last_write_time(marker, ec);
-        if (!ec) r.stamp = std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+        // In seconds of the calendar, for the row's day and time.
+        if (!ec)
+            r.stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::file_clock::to_sys(t).time_since_epoch())
+                          .count();
         if (stand) {
             StandHead h;
             readStandHead(g, e.path(), h);
@@ -74,17 +78,81 @@ std::string nextSaveName(const Game& g) {
     return "spielstand" + std::to_string(highest + 1);
 }
 
+namespace {
+
+// The list's rows show the saves from `savefirst` on; rows beyond the saves keep their names.
+void fillSaveRows(PersistState& m) {
+    const std::vector<SaveRow>& rows = m.allsaves;
+    for (size_t i = 0; i < m.savelist.size(); ++i) {
+        const size_t k = m.savefirst + i;
+        if (k < rows.size()) {
+            m.savelist[i] = rows[k].folder;
+            m.saverows[i] = rows[k];
+        } else {
+            m.saverows[i] = SaveRow{};
+        }
+    }
+}
+
+}  // namespace
+
+std::string saveRowText(const SaveRow& row) {
+    std::string text = row.title;
+    // The day and the time to the second, from the folder's own time: saves of one minute (the
+    // quick saves) stand apart.
+    if (row.stamp > 0) {
+        const std::time_t t = std::time_t(row.stamp);
+        std::tm tm{};
+        char buf[32];
+        if (localtime_r(&t, &tm) && std::strftime(buf, sizeof buf, "%d.%m. %H:%M:%S", &tm) > 0) text += "   " + std::string(buf);
+    } else if (!row.time.empty()) {
+        text += "   " + row.time;
+    }
+    // A save of a name of its own (not "spielstand<n>"): the name says which.
+    if (!row.folder.empty() && row.folder.rfind("spielstand", 0) != 0 && row.title != row.folder &&
+        row.title.find(row.folder) == std::string::npos)
+        text += "  (" + row.folder + ")";
+    return text;
+}
+
+void scrollSaves(Game& g, long rows) {
+    PersistState& m = g.persist;
+    const long room = long(m.savelist.size());
+    const long last = std::max(0L, long(m.allsaves.size()) - room);
+    m.savefirst = size_t(std::clamp(long(m.savefirst) + rows, 0L, last));
+    fillSaveRows(m);
+}
+
+void pickSave(Game& g, long step) {
+    PersistState& m = g.persist;
+    if (m.allsaves.empty()) return;
+    const long n = long(m.allsaves.size());
+    m.savepick = m.savepick < 0 ? 0 : std::clamp(m.savepick + step, 0L, n - 1);
+    const long room = long(m.savelist.size());
+    if (m.savepick < long(m.savefirst)) scrollSaves(g, m.savepick - long(m.savefirst));
+    if (m.savepick >= long(m.savefirst) + room) scrollSaves(g, m.savepick - long(m.savefirst) - room + 1);
+}
+
+bool startPickedSave(Game& g) {
+    PersistState& m = g.persist;
+    if (m.savepick < 0 || m.savepick >= long(m.allsaves.size())) return false;
+    pp(g);
+    PendingStart s;
+    s.save = m.allsaves[size_t(m.savepick)].folder;
+    requestGame(g, s);
+    g.render.screen.blendstep = static_cast<int16_t>(g.render.screen.blendstep + 2);
+    return true;
+}
+
 void laden(Game& g) {
     World& w = g.world;
     PersistState& m = g.persist;
+    m.allsaves.clear();
+    m.savefirst = 0;
+    m.savepick = -1;
     guard([&] {
-        const std::vector<SaveRow> rows = saveRows(g);
-        // Saves beyond the list's room are not shown; rows not overwritten keep their names.
-        for (size_t i = 0; i < rows.size() && i < m.savelist.size(); ++i) {
-            m.savelist[i] = rows[i].folder;
-            m.saverows[i] = rows[i];
-        }
-        for (size_t i = rows.size(); i < m.savelist.size(); ++i) m.saverows[i] = SaveRow{};
+        m.allsaves = saveRows(g);
+        fillSaveRows(m);
     });
     m.previewfolder.clear();
     m.preview = Surface{};
@@ -132,13 +200,13 @@ void gmenuedraw(Game& g) {
         const std::string& name = m.savelist[i];
         const SaveRow& row = m.saverows[i];
         // A row shows its mission's title and the time of the save; an unnamed row its folder.
-        const std::string shown = row.folder == name && !name.empty()
-                                      ? " " + row.title + (row.time.empty() ? "" : "   " + row.time)
-                                      : " " + name;
+        const std::string shown = row.folder == name && !name.empty() ? " " + saveRowText(row) : " " + name;
         any = any || !name.empty();
         const long rowy = y + pitch * long(i);
-        setTextColor(bb, rgb(40, 190, 90));
+        const bool picked = m.savepick >= 0 && size_t(m.savepick) == m.savefirst + i && !name.empty();
+        setTextColor(bb, picked ? rgb(150, 255, 170) : rgb(40, 190, 90));
         drawText(g, bb, x + indent, rowy, shown);
+        if (picked) pointed = name;
         if (!(x < w.curx && w.curx < x + wd && rowy < w.cury && w.cury < rowy + pitch)) continue;
         setTextColor(bb, rgb(150, 255, 170));
         drawText(g, bb, x + indent, rowy, shown);
@@ -166,6 +234,15 @@ void gmenuedraw(Game& g) {
     if (!any) {
         setTextColor(bb, rgb(120, 200, 120));
         drawText(g, bb, x + indent, y, " Noch keine Spielst\xe4nde.");
+    }
+    // More saves than rows: which of them stand in the list, and how to reach the others.
+    if (m.allsaves.size() > m.savelist.size()) {
+        const size_t last = std::min(m.allsaves.size(), m.savefirst + m.savelist.size());
+        setFont(bb, "Arial", 12 * s, false);
+        setTextColor(bb, rgb(120, 200, 120));
+        drawText(g, bb, x + indent, y + m.listh + long(std::lround(6 * s)),
+                 " " + std::to_string(m.savefirst + 1) + " bis " + std::to_string(last) + " von " +
+                     std::to_string(m.allsaves.size()) + "  (Mausrad oder Pfeiltasten)");
     }
     // The preview of the save under the cursor, beside the list.
     if (!pointed.empty()) guard([&] { showPreview(g, pointed); });

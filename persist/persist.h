@@ -126,6 +126,16 @@ std::string newestSave(const Game& g);
 std::string nextSaveName(const Game& g);
 // Fills the list of save folders and opens the load page.
 void laden(Game& g);
+// Scrolls the load page's list by `rows` (negative: towards the newest), within the saves.
+void scrollSaves(Game& g, long rows);
+// The arrow keys on the load page: the save `step` rows below (above) the chosen one is chosen,
+// the list scrolled to show it.
+void pickSave(Game& g, long step);
+// Enter on the load page: the chosen save starts (false: none chosen).
+bool startPickedSave(Game& g);
+// The text of a row of the load page: the mission's title, the day and time of the save to the
+// second, and the folder's name for a save of a name of its own (a quick save).
+std::string saveRowText(const SaveRow& row);
 // Draws and operates the load page (mode 6).
 void gmenuedraw(Game& g);
 

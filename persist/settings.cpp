@@ -1,9 +1,10 @@
 // The settings file "\conf.dat": nine lines, one value each, in a fixed order, then a line
-// "pad <action> <input>" for each gamepad binding the player changed, the line
-// "schwierigkeit leicht|schwer" when new games start at another difficulty than "normal", and
-// "smooth 0" when smooth motion is switched off. A file of nine lines (or fewer) leaves the
-// gamepad as it comes and smooth motion on, and a game that reads only nine lines ignores the
-// rest.
+// "pad <action> <input>" for each gamepad binding the player changed, "taste <action> <key>"
+// for each keyboard key the player bound to another action, "qualitaet <0..50>" for the quality
+// slider's position, the line "schwierigkeit leicht|schwer" when new games start at another
+// difficulty than "normal", and "smooth 0" when smooth motion is switched off. A file of nine
+// lines (or fewer) leaves the gamepad and the keys as they come, the quality at the ninth line's
+// level, and smooth motion on; a game that reads only nine lines ignores the rest.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -83,7 +84,11 @@ void loadsettings(Game& g) {
     next([&](double v) { w.screencolors = v; });
     next([&](double v) { w.grdivi = v; });
     next([&](double v) { w.fullscreen = v; });
-    next([&](double v) { w.detail = v; });
+    next([&](double v) {
+        w.detail = v;
+        // A file without the slider's own line: the slider stands where the level puts it.
+        g.ui.qualitystate = 50 - 5 * int64_t(w.detail);
+    });
     // The gamepad bindings the player changed and the video switches; a line that is none of
     // them is left alone.
     while (std::getline(in, line)) {
@@ -95,11 +100,22 @@ void loadsettings(Game& g) {
         }
         int on = 0;
         char rest = 0;
+        if (std::sscanf(trim(line).c_str(), "qualitaet %d %c", &on, &rest) == 1 && on >= 0 && on <= 50) {
+            g.ui.qualitystate = on;
+            w.detail = 10 - roundeven(double(on) / 5);
+            continue;
+        }
+        int action = 0, input = 0;
+        if (std::sscanf(trim(line).c_str(), "taste %d %d %c", &action, &input, &rest) == 2) {
+            // A key of the keyboard (codes 1..255) for an action that has a key at all.
+            if (action > 0 && action <= 255 && input > 0 && input <= 255 && !padOnlyAction(action))
+                g.input.keptkeys[size_t(action)] = int16_t(input);
+            continue;
+        }
         if (std::sscanf(trim(line).c_str(), "smooth %d %c", &on, &rest) == 1 && (on == 0 || on == 1)) {
             g.shell.smooth = on == 1;
             continue;
         }
-        int action = 0, input = 0;
         char word[4] = {};
         if (std::sscanf(trim(line).c_str(), "%3s %d %d", word, &action, &input) != 3) continue;
         if (std::string(word) != "pad" || action < 0 || action > 255 || input < -1 ||
@@ -123,6 +139,13 @@ void savesettings(Game& g) {
             text += std::to_string(int64_t(w.detail)) + "\r\n";
             // Smooth motion is on unless the player switched it off.
             if (!g.shell.smooth) text += "smooth 0\r\n";
+            if (g.ui.qualitystate >= 0 && g.ui.qualitystate <= 50)
+                text += "qualitaet " + std::to_string(g.ui.qualitystate) + "\r\n";
+            for (int a = 1; a < 256; ++a) {
+                const int k = g.input.keptkeys[size_t(a)];
+                if (k > 0 && k != a && !padOnlyAction(a))
+                    text += "taste " + std::to_string(a) + " " + std::to_string(k) + "\r\n";
+            }
             const auto pads = defaultPadLayout();
             for (int a = 0; a < 256; ++a)
                 if (g.input.padlayout[size_t(a)] != pads[size_t(a)])

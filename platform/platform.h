@@ -27,6 +27,7 @@ struct PlatformEvent {
         PadDown,      // key: a gamepad input (PadInput) went down
         PadUp,        // key: a gamepad input went up
         PadAim,       // x, y: the right stick, -1..1 each (0, 0 when it rests)
+        Wheel,        // the mouse wheel turned: button +1 per notch away from the player, -1 towards
     };
     Type type = Quit;
     int key = 0;        // virtual-key code 1..255

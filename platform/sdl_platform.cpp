@@ -380,6 +380,14 @@ private:
                               ? PlatformEvent::DoubleClick
                               : PlatformEvent::MouseDown;
                 return true;
+            case SDL_MOUSEWHEEL: {
+                int notches = e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                if (notches == 0) return false;
+                ev.type = PlatformEvent::Wheel;
+                ev.button = notches;
+                return true;
+            }
             case SDL_MOUSEBUTTONUP: {
                 const int bit = buttonBit(e.button.button);
                 if (bit == 0) return false;

@@ -768,7 +768,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         } catch (const GameError&) {
         }
         if (!found) {
-            WriteLn(g, "Datei Exisiert nicht :" + name);
+            WriteLn(g, "Datei existiert nicht :" + name);
             newmessage(g, "Bild fehlt: " + name, false);
         }
 
@@ -847,13 +847,23 @@ void DDblendframe(Game& g, Surface& picture, RECT& rect, double x, double y, lon
     });
 }
 
+namespace {
+
+// The light blend works: full detail, unless the player chose a picture quality (the settings
+// keep it), which stays.
+void blendWorks(Game& g) {
+    if (g.ui.qualitystate < 0) g.world.detail = 0;
+}
+
+}  // namespace
+
 void DDblendprobe(Game& g, Surface& picture, RECT& rect, double x, double y, long frame,
                   long framewidth, bool /*keyed*/, bool clip, bool usezoom, long extrawidth,
                   long extraheight) {
     dropOnError([&] {
         if (blendFrame(g, picture, rect, x, y, frame, framewidth, clip, usezoom, extrawidth,
                        extraheight))
-            g.world.detail = 0;
+            blendWorks(g);
     });
 }
 
@@ -885,7 +895,7 @@ void DDblendfront(Game& g, Surface& picture, RECT& rect, double x, double y, lon
         if (!picture.set) return;
         Surface& front = g.render.frontsurface;
         if (blendOr(front, D, picture, S)) {
-            g.world.detail = 0;
+            blendWorks(g);
         } else {
             blendOrSlow(front, static_cast<long>(roundeven(x)), static_cast<long>(roundeven(y)),
                         D.Right - D.Left, D.Bottom - D.Top, picture,

@@ -105,7 +105,7 @@ shot main 5 "${MAIN[@]}"
 click 482 595                         # "Optionen"
 shot options 3 "${OPTIONS[@]}"
 click 250 275                         # Audio
-shot audio 2 "${OPTIONS[@]}" SFX "3D-Sound" speaker "%"
+shot audio 2 "${OPTIONS[@]}" Lautst "3D-Sound" Lautsprecher "%"
 click 250 415                         # Steuerung
 shot controls 2 "${OPTIONS[@]}" Schub Bremsen Rechts Links Phaser Feuern Nachbrenner Raketen "Waffe vor" "Waffe zur"
 click 250 485                         # Tastenbelegung

@@ -232,11 +232,19 @@ std::string storedModeText(const Game& g) {
            (stored ? " (wie zuletzt)" : " (Standard)");
 }
 
-LauncherResult runLauncher(Game& g) {
+bool launcherWindowTicked(const Game& g, bool cliWindowed, bool cliFullscreen) {
+    if (cliWindowed) return true;
+    if (cliFullscreen) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(gameFile(g, "\\conf.dat"), ec) && g.world.fullscreen == 0;
+}
+
+LauncherResult runLauncher(Game& g, bool cliWindowed, bool cliFullscreen) {
     std::string error;
     Launcher l{g, listDisplayModes(error)};
     // The stored mode is shown until the player picks another.
     loadsettings(g);
+    l.windowed = launcherWindowTicked(g, cliWindowed, cliFullscreen);
     guard([&] { l.logo = loadBitmapSurface(gameFile(g, "\\logo2b.bmp")); });
     WindowOptions wo;
     wo.width = kW;

@@ -36,14 +36,52 @@ void setCursor(Game& g, const PlatformEvent& ev) {
     g.world.cury = ev.y;
 }
 
+// Asks over the frame drawn so far whether the program should end: Enter or J says yes,
+// Escape or N no; a closed window ends it as well. Nobody can answer a run without a window:
+// it ends at once.
+bool quitConfirmed(Game& g) {
+    if (!g.platform || !g.platform->interactive()) return true;
+    World& w = g.world;
+    Surface& bb = g.render.backbuffer;
+    const std::string question = "Spiel beenden?  Eingabetaste: ja    Esc: nein";
+    guard([&] {
+        // Large enough to read on any screen, as the page's captions.
+        setFont(bb, "Arial", std::clamp(double(w.viewheight) / 768.0, 0.8, 1.6) * 20, true);
+        int tw = 0, th = 0;
+        textSize(g, bb, question, tw, th);
+        const long x = long(w.viewwidth / 2) - tw / 2, y = long(w.viewheight / 2) - th / 2;
+        DDfillrect(bb, x - 20, y - 12, x + tw + 20, y + th + 12, rgbPixel(rgb(0, 40, 10)));
+        setTextColor(bb, rgb(255, 255, 255));
+        drawText(g, bb, x, y, question);
+        setFont(bb, "Arial", 12, false);
+    });
+    guard([&] { flipFrame(g); });
+    while (!g.shell.quit) {
+        PlatformEvent ev;
+        if (g.net.session) {
+            g.net.session->service(0);
+            noticeNetEnd(g);
+        }
+        if (!g.platform->waitEvent(ev, 100)) continue;
+        handleEvent(g, ev);
+        if (ev.type != PlatformEvent::KeyDown) continue;
+        if (ev.key == kVkReturn || ev.key == 'J') break;
+        if (ev.key == kVkEscape || ev.key == 'N') {
+            // The answer is no key of the game: Escape does not go on to open the menu.
+            forgetkeypresses(g);
+            return false;
+        }
+    }
+    forgetkeypresses(g);
+    return true;
+}
+
 }  // namespace
 
 std::string formatFrameRate(double fps) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", fps);
-    std::string s = buf;
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    return s;
+    return buf;
 }
 
 void handleEvent(Game& g, const PlatformEvent& ev) {
@@ -68,6 +106,10 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             break;
         case PlatformEvent::PadAim:
             padaim(g, ev.x, ev.y);
+            break;
+        case PlatformEvent::Wheel:
+            // The wheel scrolls the load page's list (turned away from the player: the newer).
+            if (w.mo == kModeLoadPage) guard([&] { scrollSaves(g, -3L * ev.button); });
             break;
         case PlatformEvent::Char:
             guard([&] { ttt(g, ev.ch); });
@@ -261,11 +303,16 @@ void drawLoop(Game& g) {
     // 5. The fade-info screen (its caption is made only while a fade runs).
     if (g.render.screen.fadephase != 0) guard([&] { fadeinfo(g, " " + g.shell.infotext); });
     if (own) drawOwnView(g);
-    // 6. The overview key ends the program.
-    if (actionheld(g, kOverviewAction)) {
+    // 6. The overview key shows the ships' overview and ends the program once the player says
+    //    so.
+    if (!actionheld(g, kOverviewAction)) g.shell.quitdenied = false;
+    if (actionheld(g, kOverviewAction) && !g.shell.quitdenied) {
         guard([&] { shipsubrsicht(g); });
-        g.shell.quit = true;
-        return;
+        if (quitConfirmed(g)) {
+            g.shell.quit = true;
+            return;
+        }
+        g.shell.quitdenied = true;
     }
     // 7. Cursor and page flip; with smooth motion the main loop shows the tick's frame when the
     //    tick's time is up, after the in-between frames.

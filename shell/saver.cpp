@@ -9,11 +9,11 @@ void saverHints(Game& g) {
     ++g.shell.passes;
     const char* hint = nullptr;
     switch (g.shell.passes) {
-        case 20: hint = "pfeiltasten zum steuern verwenden"; break;
-        case 2000: hint = " ctrl zum feuern druecken"; break;
-        case 4000: hint = " tasten 1 - 5 zum w\xe4hlen der waffen"; break;
-        case 6000: hint = "shift-taste druecken um  phaser zu benutzen"; break;
-        case 8000: hint = "Leertaste druecken , um Nachbrenner zu aktivieren  "; break;
+        case 20: hint = "Mit den Pfeiltasten steuern"; break;
+        case 2000: hint = "Strg-Taste dr\xfc" "cken, um zu feuern"; break;
+        case 4000: hint = "Mit den Tasten 1 bis 5 die Waffe w\xe4hlen"; break;
+        case 6000: hint = "Shift-Taste dr\xfc" "cken, um den Phaser zu benutzen"; break;
+        case 8000: hint = "Leertaste dr\xfc" "cken, um den Nachbrenner zu z\xfc" "nden"; break;
         default: return;
     }
     guard([&] { newmessage(g, hint, true); });

@@ -85,8 +85,12 @@ bool installedFolder(const std::filesystem::path& root, const std::filesystem::p
 // What the launcher ended with.
 enum class LauncherResult { Start, Quit, NoWindow };
 // The launcher window: lists the display's modes, "Fenstermodus", "Korvat Starten",
-// "B&eenden". Start writes the chosen mode into the settings file.
-LauncherResult runLauncher(Game& g);
+// "B&eenden". Start writes the chosen mode into the settings file. "Fenstermodus" starts ticked
+// as launcherWindowTicked says for the command line's --windowed / --fullscreen.
+LauncherResult runLauncher(Game& g, bool cliWindowed, bool cliFullscreen);
+// Whether "Fenstermodus" starts ticked (the settings read): --windowed ticks it, --fullscreen
+// clears it, else it shows the stored choice (unticked while there is no settings file).
+bool launcherWindowTicked(const Game& g, bool cliWindowed, bool cliFullscreen);
 // The mode box's text before a mode is picked: the stored screen size "(wie zuletzt)", or the
 // standard one "(Standard)" while there is no settings file yet.
 std::string storedModeText(const Game& g);
@@ -144,7 +148,7 @@ bool noticeStopSignal(Game& g);
 void switchtodd(Game& g);
 // Shows the back buffer.
 void flipPage(Game& g);
-// The frame rate as the HUD shows it: one decimal, no leading zero ("16.7", ".5").
+// The frame rate as the HUD shows it: one decimal ("16.7", "0.5").
 std::string formatFrameRate(double fps);
 
 // Time between two frames of the display: its refresh rate, 60 Hz when it tells none.

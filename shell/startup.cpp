@@ -129,7 +129,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     // 8. Menu mode; the player's name; the menu widgets.
     w.zoom = 1;
     w.mo = kModeMenu;
-    g.input.typedtext = "Player one";
+    g.input.typedtext = "Spieler";
     step(g, [&] { buildWidgets(g); });
     // 9. The display: a full screen or the plain resizable window of the windowed mode.
     if (!g.platform) {

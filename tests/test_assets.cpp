@@ -215,7 +215,7 @@ TEST(SectorPictures, MissingPictureLeavesABlankEntry) {
     std::ifstream f(tmp / "log.log");
     std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("lade : \\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Datei Exisiert nicht :\\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Datei existiert nicht :\\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
 }
 
 // The controls page fits a 1024 x 768 screen: its picture and frame end inside it, and every

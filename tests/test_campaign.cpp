@@ -76,6 +76,66 @@ TEST(Campaign, ASavedGameGoesOnAsIfItWasNeverSaved) {
     EXPECT_NE(stand.at("skriptzeile"), "-1");
 }
 
+// "Drücke die Eingabetaste, wenn du bereit bist.": with no key the second mission's script
+// stands at its "untilkey:13" (a save keeps it there); Enter lets it go on.
+TEST(Campaign, TheScriptWaitsForTheEnterKey) {
+    TempFolder folder{TempFolder::GeneratedData};
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(g, folder, "velmora2", error)) << error;
+    auto ticks = [&](long n) {
+        LoopOptions lo;
+        lo.maxTicks = g.shell.tickcount + n;
+        runMainLoop(g, lo);
+    };
+    ticks(301);
+    EXPECT_EQ(g.missions.scriptcmd, kCmdUntilKey);
+    EXPECT_EQ(g.missions.scriptline, "untilkey:13");
+    savegame(g, "k");
+    const auto stand = readIni(folder / "saves" / "k" / "stand.ini");
+    EXPECT_EQ(stand.at("skriptbefehl"), "3");
+    EXPECT_EQ(stand.at("skriptlaeuft"), "0");
+    const long line = g.missions.scriptlines;
+    ticks(300);
+    EXPECT_EQ(g.missions.scriptlines, line);
+    g.input.keystate[kVkReturn] = 1;
+    ticks(2);
+    g.input.keystate[kVkReturn] = 2;
+    ticks(2);
+    EXPECT_GT(g.missions.scriptlines, line);
+    EXPECT_NE(g.missions.scriptcmd, kCmdUntilKey);
+}
+
+// A won mission of the campaign: the next one starts with what the player did in it (points,
+// kills, time) and names itself; a mission started on its own shows nothing of the kind.
+TEST(Campaign, AWonMissionShowsItsSummaryAtTheNextOnesStart) {
+    TempFolder folder{TempFolder::GeneratedData};
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    std::string error;
+    ASSERT_TRUE(testing::startHeadless(g, folder, "velmora", error)) << error;
+    World& w = g.world;
+    g.shell.tickcount = g.persist.missionbegan + 1250;  // 75 seconds
+    at(w.shipstats, w.owni).score = 1500;
+    at(w.shipstats, w.owni).kills = 4;
+    useScript(g, "\\saves\\velmora\\ini.korvats", "loadgame velmora2\r\n");
+    scriptStep(g);
+    EXPECT_EQ(g.persist.mission, "velmora2");
+    const std::vector<std::string>& s = g.persist.summary;
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_EQ(s[0], missionTitle(g, "velmora") + " erf\xfcllt");
+    EXPECT_EQ(s[1].rfind("Punkte: 1500", 0), 0u) << s[1];
+    EXPECT_EQ(s[2].rfind("Absch\xfcsse: 4", 0), 0u) << s[2];
+    EXPECT_NE(s[2].find("Zeit: 1:15"), std::string::npos) << s[2];
+    EXPECT_EQ(s[3], "Weiter: " + missionTitle(g, "velmora2"));
+    EXPECT_EQ(g.persist.missionbegan, g.shell.tickcount);
+    GameStart start;
+    start.save = "velmora3";
+    ASSERT_TRUE(beginGame(g, start));
+    EXPECT_TRUE(g.persist.summary.empty());
+}
+
 // A folder without a script (a save of older make) is loaded without a message, and the script
 // of the game before it stops instead of running on inside it.
 TEST(Campaign, AFolderWithoutScriptStopsTheRunningScript) {

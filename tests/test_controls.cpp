@@ -16,6 +16,7 @@
 #include "flight_fixture.h"
 #include "temp_folder.h"
 #include "ui/ui.h"
+#include "world/world.h"
 
 using namespace korvat;
 namespace fs = std::filesystem;
@@ -294,3 +295,43 @@ TEST_F(ControlsFixture, KeyLabelsKeepTheirActionNames) {
     dispatchAction(g);
     EXPECT_EQ(g.ui.controlbutton.caption, "Steuerung");
 }
+
+namespace korvat {
+namespace {
+
+// S walks the active ships but never stops at the player's own; a ship handed over never has
+// itself as the target.
+TEST_F(ControlsFixture, TargetingNeverPicksThePlayersOwnShip) {
+    for (int i = 0; i <= 4; ++i) w.ships[size_t(i)].team = i < 3 ? 1 : 2;
+    w.ships[2].active = kFalse;
+    struct Case { int owni; int sel; std::vector<int> walk; };
+    for (const Case& c : {Case{0, 0, {1, 3, 4, 1, 3}}, Case{1, 4, {0, 3, 4, 0}}, Case{3, 1, {4, 0, 1, 4}}}) {
+        w.owni = c.owni;
+        w.sel = c.sel;
+        std::vector<int> got;
+        for (size_t n = 0; n < c.walk.size(); ++n) {
+            down(kVkS);
+            up(kVkS);
+            tick();
+            got.push_back(int(int64_t(w.sel)));
+        }
+        EXPECT_EQ(got, c.walk) << "own ship " << c.owni;
+    }
+    // The player's ship is lost while its team mate in slot 1 is the target: slot 1 takes over
+    // and aims at the enemy it had, else at the next enemy.
+    struct Loss { int target; int expected; };
+    for (const Loss& l : {Loss{4, 4}, Loss{1, 3}, Loss{-1, 3}}) {
+        for (int i = 0; i <= 4; ++i) w.ships[size_t(i)].active = i != 2 ? kTrue : kFalse;
+        w.owni = 0;
+        w.sel = 1;
+        w.ships[1].target = l.target;
+        w.ships[0].active = kFalse;
+        takenextship(g);
+        EXPECT_EQ(int64_t(w.owni), 1);
+        EXPECT_EQ(int64_t(w.sel), l.expected) << l.target;
+        EXPECT_EQ(int64_t(w.shipctl[1].sel), l.expected) << l.target;
+    }
+}
+
+}  // namespace
+}  // namespace korvat

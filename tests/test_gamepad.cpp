@@ -272,7 +272,7 @@ TEST_F(GamepadGame, RightStickAims) {
 TEST_F(GamepadGame, BindingsAreShownReboundAndKept) {
     w.mo = kModeMenu;
     showControllerPage(g);
-    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste / Pad RT");
+    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg-Taste / Pad RT");
     EXPECT_EQ(g.ui.keylabels[7].caption, "Raketen :Pad X");
     EXPECT_EQ(g.ui.keylabels[0].caption, "Schub :Pfeiltaste oben / Pad oben");
 
@@ -281,7 +281,7 @@ TEST_F(GamepadGame, BindingsAreShownReboundAndKept) {
         int input;
         const char* caption;
     };
-    for (const Case& k : {Case{5, kPadY, "Feuern :Strg/Crtl-Taste / Pad Y"},
+    for (const Case& k : {Case{5, kPadY, "Feuern :Strg-Taste / Pad Y"},
                           Case{8, kPadB, "Waffe vor :Pad B"}}) {
         tap(k.input);
         takekeypresses(g);

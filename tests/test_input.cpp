@@ -139,12 +139,12 @@ TEST_F(InputFixture, SSelectsTheNextActiveShipWithABoundedSearch) {
     EXPECT_EQ(int64_t(w.sel), 3);
     EXPECT_EQ(int64_t(c().sel), 3);
 
-    // Only the player's own ship is left: it is selected.
+    // Only the player's own ship is left: it is never selected, the selection stays.
     for (int i = 1; i <= 5; ++i) w.ships[i].active = kFalse;
     release('S');
     press('S');  // each selection is a press of its own
     Steurung(g);
-    EXPECT_EQ(int64_t(w.sel), 0);
+    EXPECT_EQ(int64_t(w.sel), 3);
 
     // Nothing active at all: the search ends and the selection stays.
     w.ships[0].active = kFalse;

@@ -1,4 +1,5 @@
 // Mission scripts, sector folders, the load page and the highscore table.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 
 #include "audio/recording.h"
 #include "core/geometry.h"
+#include "control/control.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
+#include "shell/shell.h"
 #include "temp_folder.h"
 #include "world/world.h"
 
@@ -125,12 +128,34 @@ TEST_F(MissionFixture, WarteHoldsForItsTicksAndNoLongerThanOneStep) {
     }
 }
 
-TEST_F(MissionFixture, UntilkeyAndSetzoomHoldOnlyOneTickWithAnEmptyQueue) {
-    for (const char* hold : {"untilkey:65", "setzoom 3"}) {
-        g.missions.moviemode = false;
-        script(std::string(hold) + "\r\nMovieon\r\n");
-        EXPECT_EQ(ticksUntilMovie(), 2) << hold;
-    }
+TEST_F(MissionFixture, SetzoomHoldsOneTickWithAnEmptyQueue) {
+    g.missions.moviemode = false;
+    script("setzoom 3\r\nMovieon\r\n");
+    EXPECT_EQ(ticksUntilMovie(), 2);
+}
+
+// "untilkey:" holds the script, empty queue or not, until its key comes in the first player's
+// frame; another player's key does not let it go.
+TEST_F(MissionFixture, UntilkeyHoldsUntilTheFirstPlayersKey) {
+    World& w = g.world;
+    w.players = 2;
+    w.playership[1] = 1;
+    w.ships[1].active = kTrue;
+    w.ships[1].team = 1;
+    g.missions.moviemode = false;
+    script("untilkey:65\r\nMovieon\r\n");
+    EXPECT_EQ(ticksUntilMovie(300), 0);
+    EXPECT_EQ(g.missions.untilkeycode, 65);
+    EXPECT_FALSE(w.scriptrun);
+    InputFrame key{};
+    key.set(kInScriptKey, true);
+    g.input.others[1] = key;
+    applyOtherFrames(g, FramePart::Keys);
+    EXPECT_FALSE(w.scriptrun);
+    EXPECT_EQ(ticksUntilMovie(30), 0);
+    applyKeys(g, key);
+    EXPECT_TRUE(w.scriptrun);
+    EXPECT_EQ(ticksUntilMovie(), 1);
 }
 
 TEST_F(MissionFixture, ArmadaHoldsTheScriptUntilTheQueueIsEmptyThenUntilNoAlien) {
@@ -352,6 +377,53 @@ TEST_F(MissionFixture, LoadPageListsSavesNotMissions) {
     EXPECT_EQ(l[1], "alpha");
     EXPECT_EQ(l[2], "");
     EXPECT_EQ(l[5], "alt");  // rows not overwritten keep their names
+}
+
+// Forty saves: the wheel and the arrow keys reach the oldest, Enter starts the one chosen, and
+// saves of one minute (the quick saves) are told apart by the second and by their own name.
+TEST_F(MissionFixture, LoadPageScrollsThroughEverySave) {
+    const auto now = fs::file_time_type::clock::now();
+    auto name = [](int i) { return std::string(i < 10 ? "spielstand0" : "spielstand") + std::to_string(i); };
+    for (int i = 0; i < 40; ++i) {
+        write("saves/" + name(i) + "/stand.ini", "titel=Mission 1: Probe\r\nzeit=14.12.2026 19:40\r\n");
+        fs::last_write_time(root / "saves" / name(i) / "stand.ini", now - std::chrono::seconds(7 * i));
+    }
+    laden(g);
+    PersistState& p = g.persist;
+    ASSERT_EQ(p.allsaves.size(), 40u);
+    EXPECT_EQ(p.savelist[0], name(0));
+    EXPECT_EQ(p.savelist[17], name(17));
+    // The wheel turned towards the player goes down the list, and stops at its end.
+    for (int n = 0; n < 20; ++n) {
+        PlatformEvent e;
+        e.type = PlatformEvent::Wheel;
+        e.button = -1;
+        handleEvent(g, e);
+    }
+    EXPECT_EQ(p.savelist[17], name(39));
+    EXPECT_EQ(p.savelist[0], name(22));
+    PlatformEvent up;
+    up.type = PlatformEvent::Wheel;
+    up.button = 1;
+    handleEvent(g, up);
+    EXPECT_EQ(p.savelist[0], name(19));
+    // The arrow keys choose row by row; the list follows the choice.
+    laden(g);
+    for (int n = 0; n < 45; ++n) pickSave(g, 1);
+    EXPECT_EQ(p.savepick, 39);
+    EXPECT_EQ(p.savelist[17], name(39));
+    for (int n = 0; n < 39; ++n) pickSave(g, -1);
+    EXPECT_EQ(p.savepick, 0);
+    EXPECT_EQ(p.savelist[0], name(0));
+    pickSave(g, 1);
+    ASSERT_TRUE(startPickedSave(g));
+    EXPECT_EQ(p.pending.save, name(1));
+    // Rows of one minute differ by their seconds; a quick save names itself.
+    EXPECT_NE(saveRowText(p.allsaves[0]), saveRowText(p.allsaves[1]));
+    SaveRow quick = p.allsaves[0];
+    quick.folder = "quicksave";
+    EXPECT_NE(saveRowText(quick).find("(quicksave)"), std::string::npos);
+    EXPECT_EQ(saveRowText(p.allsaves[0]).find("spielstand"), std::string::npos);
 }
 
 TEST_F(MissionFixture, LoadingReadsOnlyTheSlotsOfTheCurrentShipCount) {

@@ -176,7 +176,7 @@ TEST(Pictures, MissingFileIsLoggedAndLeavesABlankPicture) {
     auto bytes = readAll(dir.path() / "log.log");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "lade : \\gone.bmp\r\n"
-              "Datei Exisiert nicht :\\gone.bmp\r\n"
+              "Datei existiert nicht :\\gone.bmp\r\n"
               "Fehler in Procedure DDcreatesurface : 53 File not found \\gone.bmp\r\n");
     // Nothing is ever copied from it.
     for (long fw : {1L, 20L}) {

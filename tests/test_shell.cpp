@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "audio/recording.h"
+#include "control/control.h"
 #include "input/input.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
 #include "world/world.h"
 #include "render/render.h"
+#include "ui/ui.h"
 #include "flight_fixture.h"
 
 using namespace korvat;
@@ -154,12 +156,27 @@ TEST_F(ShellFixture, ClosingTheWindowEndsTheLoop) {
     EXPECT_TRUE(g.shell.quit);
 }
 
-TEST_F(ShellFixture, OverviewKeyEndsTheProgramAfterTheFrame) {
+// F9 shows the overview and asks: Escape plays on (and is no Escape of the game), F9 pressed
+// again asks again, Enter ends the program.
+TEST_F(ShellFixture, OverviewKeyAsksBeforeTheProgramEnds) {
     fake.add(70, PlatformEvent::KeyDown, 120);  // F9
-    lo.maxTicks = 10;
+    fake.add(300, PlatformEvent::KeyDown, kVkEscape);
+    fake.add(310, PlatformEvent::KeyUp, kVkEscape);
+    fake.add(320, PlatformEvent::KeyUp, 120);
+    fake.add(500, PlatformEvent::KeyDown, 120);
+    fake.add(900, PlatformEvent::KeyDown, kVkReturn);
+    lo.maxTicks = 100;
+    lo.afterTick = [this](Game& gg) {
+        starts.push_back(gg.shell.lasttick);
+        EXPECT_EQ(gg.world.mo, kModeMenu);
+        EXPECT_FALSE(gg.world.menuopen);
+    };
     runMainLoop(g, lo);
     EXPECT_TRUE(g.shell.quit);
-    EXPECT_EQ(g.shell.tickcount, 2);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_LT(starts.back(), 900);
+    EXPECT_GE(starts.back(), 300);
+    EXPECT_LT(g.shell.tickcount, 20);
 }
 
 TEST(Events, KeysTextAndMouseAreRecorded) {
@@ -219,7 +236,7 @@ TEST(Modes, InGameMenuFreezesTheTickButDrawingGoesOn) {
 
 TEST(Modes, FrameRateText) {
     struct Case { double fps; const char* text; };
-    for (auto c : {Case{16.666, "16.7"}, Case{0.5, ".5"}, Case{30, "30.0"}, Case{0.04, ".0"}})
+    for (auto c : {Case{16.666, "16.7"}, Case{0.5, "0.5"}, Case{30, "30.0"}, Case{0.04, "0.0"}})
         EXPECT_EQ(formatFrameRate(c.fps), c.text) << c.fps;
 }
 
@@ -278,6 +295,100 @@ TEST(Settings, BadOrMissingLinesKeepTheirValues) {
     EXPECT_EQ(w.grdivi.raw, 15000);
     EXPECT_EQ(w.fullscreen, 1);
     EXPECT_EQ(w.detail, 0);      // missing line
+}
+
+// Two rebound keys and the quality slider at 28 % come back after a restart exactly, and
+// leaving the options stores them as they are (not the full detail the picture loading sets).
+TEST(Settings, ReboundKeysAndTheQualityOutliveARestart) {
+    TempFolder data{TempFolder::GeneratedData};
+    std::string error;
+    auto a = std::make_unique<Game>();
+    ASSERT_TRUE(korvat::testing::bootHeadless(*a, data.path(), error)) << error;
+    a->world.mo = kModeMenu;
+    showControllerPage(*a);
+    struct Rebind { int label; int binding; int key; };
+    const Rebind rebinds[] = {{0, kActUp, 'W'}, {5, kActCtrl, 'K'}};  // thrust, fire
+    for (const Rebind& r : rebinds) {
+        a->input.keystate[size_t(r.key)] = 1;  // held while the row asks for a key
+        a->ui.menuaction = int64_t(a->ui.keylabels[size_t(r.label)].action);
+        dispatchAction(*a);
+        a->input.keystate[size_t(r.key)] = 2;
+    }
+    showVideoPage(*a);
+    widget& q = a->ui.qualityslider;
+    a->world.curx = double(q.x) + 153 + 3 * 14;  // 28 %
+    setSlider(*a, q);
+    ASSERT_EQ(q.state, 14);
+    a->ui.menuaction = kActBack;
+    dispatchAction(*a);
+    std::vector<int> bound;
+    for (const Rebind& r : rebinds) bound.push_back(a->input.keylayout[size_t(r.binding)].keycode);
+    EXPECT_EQ(bound, (std::vector<int>{'W', 'K'}));
+
+    // Twice: after the first restart the settings are stored again on leaving the options.
+    for (int start = 1; start <= 2; ++start) {
+        auto b = std::make_unique<Game>();
+        ASSERT_TRUE(korvat::testing::bootHeadless(*b, data.path(), error)) << error;
+        for (const Rebind& r : rebinds)
+            EXPECT_EQ(b->input.keylayout[size_t(r.binding)].keycode, r.key) << start;
+        EXPECT_EQ(b->input.keylayout[kActS].keycode, kVkS) << start;  // the others as they come
+        EXPECT_EQ(b->world.detail, 7) << start;
+        b->world.mo = kModeMenu;
+        showVideoPage(*b);
+        EXPECT_EQ(b->ui.qualityslider.state, 14) << start;
+        b->ui.menuaction = kActBack;
+        dispatchAction(*b);
+        const std::string conf = data.read("conf.dat");
+        EXPECT_NE(conf.find("\r\n7\r\nqualitaet 14\r\n"), std::string::npos) << conf;
+    }
+}
+
+// The launcher's "Fenstermodus" starts as the command line says, else as stored.
+TEST(Launcher, WindowBoxFollowsTheCommandLineAndTheStoredChoice) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.path();
+    struct Case { const char* conf; bool windowed, fullscreen, ticked; };
+    const std::string nine = "-500\r\n2\r\n1\r\n600\r\n800\r\n32\r\n1\r\n";
+    for (const Case& c : {Case{nullptr, false, false, false}, Case{nullptr, true, false, true},
+                          Case{"1", true, false, true}, Case{"0", false, false, true},
+                          Case{"1", false, false, false}, Case{"0", false, true, false}}) {
+        fs::remove(tf.path() / "conf.dat");
+        if (c.conf) tf.write("conf.dat", nine + c.conf + "\r\n0\r\n");
+        g.world.fullscreen = 0;
+        loadsettings(g);
+        EXPECT_EQ(launcherWindowTicked(g, c.windowed, c.fullscreen), c.ticked)
+            << (c.conf ? c.conf : "none") << c.windowed << c.fullscreen;
+    }
+    // Started with --windowed and the box left as it came: the window is stored.
+    fs::remove(tf.path() / "conf.dat");
+    loadsettings(g);
+    applyLauncherChoice(g, false, 0, 0, 0, launcherWindowTicked(g, true, false));
+    loadsettings(g);
+    EXPECT_EQ(g.world.fullscreen, 0);
+}
+
+// Keys bound in the settings file: wrong lines are left alone, an older game's file loads.
+TEST(Settings, KeptKeysLinesAreChecked) {
+    TempFolder tf;
+    const std::string nine = "-500\r\n2\r\n1\r\n600\r\n800\r\n32\r\n1\r\n1\r\n3\r\n";
+    tf.write("conf.dat", nine + "taste 83 84\r\ntaste 1 65\r\ntaste 17 0\r\ntaste 300 65\r\n"
+                                "taste 38\r\ntaste 37 999\r\nqualitaet 51\r\n");
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    g.files.root = tf.path();
+    loadsettings(g);
+    initkeylayout(g);
+    EXPECT_EQ(g.input.keylayout[kActS].keycode, 'T');
+    EXPECT_EQ(g.input.keylayout[kActMissiles].keycode, 0);  // the pad's own command
+    EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kVkControl);
+    EXPECT_EQ(g.input.keylayout[kActUp].keycode, kVkUp);
+    EXPECT_EQ(g.input.keylayout[kActLeft].keycode, kVkLeft);
+    EXPECT_EQ(g.world.detail, 3);
+    EXPECT_EQ(g.ui.qualitystate, 35);  // as the level says: 51 is no slider position
+    savesettings(g);
+    EXPECT_EQ(tf.read("conf.dat"), nine + "qualitaet 35\r\ntaste 83 84\r\n");
 }
 
 TEST(Settings, AFailedWriteKeepsTheOldFile) {
@@ -383,7 +494,7 @@ TEST(Startup, SettingsThenCommandLineThenView) {
     EXPECT_EQ(w.ScreenWidth, 800);
     EXPECT_EQ(w.viewheight, 600);
     EXPECT_EQ(w.mo, 1);
-    EXPECT_EQ(g.input.typedtext, "Player one");
+    EXPECT_EQ(g.input.typedtext, "Spieler");
     EXPECT_NE(w.starlayers[0].sx, 0);
     EXPECT_EQ(g.render.backbuffer.w, 800);
     g.log.close();
@@ -531,9 +642,9 @@ TEST(ScreenSaver, ControlHintsDuringAGame) {
     for (int i = 0; i < 19; ++i) saverHints(g);
     EXPECT_TRUE(g.render.screen.topmsg.text.empty());
     saverHints(g);
-    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
+    EXPECT_EQ(g.render.screen.topmsg.text, "Mit den Pfeiltasten steuern");
     for (int i = 20; i < 4000; ++i) saverHints(g);
-    EXPECT_EQ(g.render.screen.topmsg.text, " tasten 1 - 5 zum w\xe4hlen der waffen");
+    EXPECT_EQ(g.render.screen.topmsg.text, "Mit den Tasten 1 bis 5 die Waffe w\xe4hlen");
 }
 
 // The afterburner's message waits for a free top line: it does not overwrite the first hint in
@@ -545,18 +656,46 @@ TEST(ScreenSaver, FirstHintIsNotOverwrittenByTheAfterburner) {
     korvat::testing::layOutFlight(g, tf, 0);
     g.shell.saver = true;
     g.world.autoflag = kTrue;
-    g.world.shipctl[0].warp = kTrue;
+    // The player holds the afterburner's key.
+    auto burn = [&] {
+        g.input.frame.set(kInWarp, true);
+        applyKeys(g, g.input.frame);
+        updatePos(g);
+    };
     for (int i = 0; i < 20; ++i) saverHints(g);
-    updatePos(g);
-    EXPECT_EQ(g.render.screen.topmsg.text, "pfeiltasten zum steuern verwenden");
+    burn();
+    EXPECT_EQ(g.render.screen.topmsg.text, "Mit den Pfeiltasten steuern");
     // Once the hint has been read and blanked, the afterburner says so, once.
     for (int f = 0; f < 60; ++f) infmsgverw2(g);
-    updatePos(g);
+    burn();
     EXPECT_EQ(g.render.screen.topmsg.text, "warp antrieb aktiviert");
     infmsgverw2(g);
     infmsgverw2(g);
-    updatePos(g);
+    burn();
     EXPECT_EQ(g.render.screen.topmsg.shown, " wa");
+}
+
+// Only the player's own key says "warp antrieb aktiviert": not the arrival through a jump (the
+// start of every mission), not the demonstration behind the menu.
+TEST(Messages, TheAfterburnerSpeaksOnlyForThePlayersKey) {
+    TempFolder tf;
+    auto gp = std::make_unique<Game>();
+    Game& g = *gp;
+    korvat::testing::layOutFlight(g, tf, 0);
+    g.world.shipctl[0].warp = kTrue;  // as the jump into a sector sets it
+    updatePos(g);
+    EXPECT_TRUE(messageFree(g, true));
+    g.world.mo = kModeMenu;
+    g.input.frame.set(kInWarp, true);
+    applyKeys(g, g.input.frame);
+    EXPECT_TRUE(messageFree(g, true));
+    InputFrame other = g.input.frame;  // another player's frame
+    g.world.mo = kModeGame;
+    applyKeys(g, other);
+    EXPECT_TRUE(messageFree(g, true));
+    EXPECT_TRUE(g.world.shipctl[0].warp);
+    applyKeys(g, g.input.frame);
+    EXPECT_EQ(g.render.screen.topmsg.text, "warp antrieb aktiviert");
 }
 
 TEST(ScreenSaver, HighscoresInPlainDigits) {

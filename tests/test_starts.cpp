@@ -210,8 +210,8 @@ TEST(GoldenWorlds, TheWorldsAfter3000TicksAreTheKnownOnes) {
     };
     const Case cases[] = {
         {"", false, "e9a62737b3cc4822"},
-        {"velmora", false, "50ee3b5e8a4cb9a1"},
-        {"velmora", true, "a4c0ff1c2772aaaf"},
+        {"velmora", false, "41730a0a52e2aced"},
+        {"velmora", true, "081e03f662687493"},
         {"velmora5", false, "472ab0d8907aa635"},
         {"velmora5", true, "10f219be9b8885fa"},
         {"velmora8", false, "df681ad0a972f6c9"},

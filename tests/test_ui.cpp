@@ -204,7 +204,7 @@ TEST_F(UiFixture, SoundBoxes) {
     g.world.soundmod = 1;
     g.ui.menuaction = kActAudio;
     dispatchAction(g);
-    // "4 speaker:" on switches 3D on with it.
+    // "4 Lautsprecher:" on switches 3D on with it.
     g.ui.menuaction = kActQuad;
     dispatchAction(g);
     EXPECT_EQ(g.world.soundmod, 3);
@@ -262,7 +262,7 @@ TEST_F(UiFixture, MainMenuToOptionsAndBack) {
     g.ui.menuaction = kActControls;
     dispatchAction(g);
     EXPECT_EQ(g.ui.controlleranchor.tx, 340);
-    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg/Crtl-Taste / Pad RT");
+    EXPECT_EQ(g.ui.keylabels[5].caption, "Feuern :Strg-Taste / Pad RT");
     EXPECT_EQ(g.ui.keylabels[5].tx, 340 + 40);
     EXPECT_EQ(g.ui.keylabels[5].ty, 190 + 344);
     g.ui.menuaction = kActBack;
@@ -292,7 +292,7 @@ TEST_F(UiFixture, KeyCaptureBindsThePressedKeyAndEscapeBindsNothing) {
     dispatchAction(g);
     EXPECT_EQ(g.input.keylayout[kActCtrl].keycode, kActCtrl);
     EXPECT_EQ(g.input.keydown[27], 0) << "the capture's Escape would close the menu next tick";
-    EXPECT_EQ(fire.caption, "Feuern :Strg/Crtl-Taste / Pad RT");  // the label names its key again
+    EXPECT_EQ(fire.caption, "Feuern :Strg-Taste / Pad RT");  // the label names its key again
 
     g.input.keystate[27] = 2;
     g.input.keystate[70] = 1;  // F
@@ -364,7 +364,8 @@ TEST_F(UiFixture, EscapeGoesOneStepBack) {
         bool mainMenu;
     } cases[] = {
         {"main menu", [](UiFixture&) {}, kModeMenu, true},
-        {"options", [](UiFixture& f) { f.act(kActOptions); f.act(kActVideo); }, kModeMenu, true},
+        // (The first Escape closes the Video page, the second leaves the options.)
+        {"options", [](UiFixture& f) { f.act(kActOptions); f.act(kActVideo); escape(f.g); }, kModeMenu, true},
         {"new game", [](UiFixture& f) { f.act(kActNewGamePage); }, kModeMenu, true},
         {"load page", [](UiFixture& f) { f.act(kActLoadPage); }, kModeMenu, true},
         {"highscores", [](UiFixture& f) { f.act(kActHighscore); }, kModeMenu, true},
@@ -824,7 +825,7 @@ TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {
             all += r.caption + "\n";
         }
         for (const char* line : {"Tastenbelegung\t", "Schub\tPfeiltaste oben / Pad oben\n",
-                                 "Feuern (gew\xe4hlte Waffe)\tStrg/Crtl-Taste / Pad RT\n",
+                                 "Feuern (gew\xe4hlte Waffe)\tStrg-Taste / Pad RT\n",
                                  "Phaser\tShift-Taste / Pad LT\n", "Nachbrenner (ab 900 Energie)\tLeertaste / Pad A\n",
                                  "Waffe 1: Kanonen\t1\n", "Waffe 5: Lenkraketen\t5\n", "Waffe 6: keine (gesichert)\t6\n",
                                  "N\xe4" "chstes Ziel\tS\n", "Team greift dein Ziel an\tF1\n",
@@ -842,4 +843,45 @@ TEST_F(UiFixture, KeyPageListsEveryActionAsBoundNow) {
     g.input.keylayout[kActCtrl].keycode = 'X';
     showKeyPage(g);
     EXPECT_EQ(g.ui.keyrows[7].caption, "Feuern (gew\xe4hlte Waffe)\tX / Pad RT");
+}
+
+// Escape on a page of the options (Audio, Video, Steuerung, Tastenbelegung) goes back to the
+// options, and once more to the main menu.
+TEST_F(UiFixture, EscapeOnAPageOfTheOptionsGoesBackToThem) {
+    for (int page : {kActAudio, kActVideo, kActControls, kActKeyPage}) {
+        mainMenuOpen(g);
+        act(kActOptions);
+        act(page);
+        settle();
+        ASSERT_TRUE(optionsSubPageShown(g)) << page;
+        goBack(g);
+        settle();
+        EXPECT_FALSE(optionsSubPageShown(g)) << page;
+        EXPECT_TRUE(g.ui.optionsopen) << page;
+        EXPECT_EQ(g.world.mo, kModeMenu) << page;
+        goBack(g);
+        EXPECT_FALSE(g.ui.optionsopen) << page;
+    }
+}
+
+// A replay being watched offers neither "Nochmal" on a failed mission nor "Speichern" and
+// "Laden" in its in-game menu.
+TEST_F(UiFixture, AReplayOffersNothingToPlayAgainOrToSave) {
+    World& w = g.world;
+    for (bool replay : {false, true}) {
+        buildWidgets(g);
+        g.replay.playing = replay;
+        w.mo = kModeFailed;
+        w.menuopen = kFalse;
+        openFailPage(g);
+        settle();
+        auto shown = [](const widget& wd) { return wd.tx >= 0 && wd.tx < 1024 && wd.ty >= 0 && wd.ty < 768; };
+        EXPECT_EQ(shown(g.ui.retrybutton), !replay) << replay;
+        hideCampaignPages(g);
+        w.mo = kModeGame;
+        w.menuopen = kTrue;
+        openOptions(g);
+        EXPECT_EQ(shown(g.ui.savebutton), !replay) << replay;
+        EXPECT_EQ(shown(g.ui.loadbutton), !replay) << replay;
+    }
 }

@@ -9,6 +9,7 @@
 #include "input/input.h"
 #include "persist/persist.h"
 #include "platform/platform.h"
+#include "render/draw.h"
 #include "render/pictures.h"
 #include "render/render.h"
 #include "ui/ui.h"
@@ -243,13 +244,13 @@ void buildWidgets(Game& g) {
     label(ui.backbutton, "Hauptmen\xfc", kActBack);
     label(ui.resumebutton, "weiter", kActResume);
     label(ui.replaybutton, "Aufzeichnung speichern", kActSaveReplay);
-    label(ui.volumeslider, "SFX  ", kActVolume);
+    label(ui.volumeslider, "Lautst\xe4rke  ", kActVolume);
     label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
     label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
     label(ui.smoothbox, "Fl\xfcssige Bewegung:", kActSmooth);
     label(ui.sizebutton, "Aufl\xf6sung", kActScreenSize);
     label(ui.fullbox, "Vollbild", kActFullscreen);
-    label(ui.quadbox, "4 speaker:", kActQuad);
+    label(ui.quadbox, "4 Lautsprecher:", kActQuad);
     label(ui.controlleranchor, "Controller", kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
         widget& k = ui.keylabels[size_t(i)];
@@ -316,8 +317,8 @@ void openOptions(Game& g) {
             target(g, ui.replaybutton, x, 670 + dy, 250, 50);
         }
         // In a game: save, load and the message log beside the options. A game for several is
-        // neither saved nor loaded on one machine alone.
-        if (w.mo == kModeGame && !g.net.running) {
+        // neither saved nor loaded on one machine alone, nor a replay being watched.
+        if (w.mo == kModeGame && !g.net.running && !g.replay.playing) {
             target(g, ui.savebutton, x + 230, 250 + dy, 200, 50);
             target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
         }
@@ -329,6 +330,21 @@ void openOptions(Game& g) {
     }
     const int64_t tx = small ? w.SWidth - 400 : pageW(g) / 2 - halfTitle(g, kPicTitleOptions);
     target(g, ui.optionstitle, tx, 10, 200, 50);
+}
+
+bool optionsSubPageShown(const Game& g) {
+    const UiState& ui = g.ui;
+    // A hidden page's widgets wait above the screen, its key rows right of it.
+    return ui.optionsopen && (ui.volumeslider.ty >= 0 || ui.videopageopen || ui.controlleranchor.ty >= 0 ||
+                              ui.keyrows[0].tx < g.world.SWidth);
+}
+
+void closeOptionsSubPage(Game& g) {
+    hideAudioPage(g);
+    hideVideoPage(g);
+    hideControllerPage(g);
+    hideKeyPage(g);
+    openOptions(g);
 }
 
 void hideOptions(Game& g) {
@@ -393,6 +409,8 @@ void openFailPage(Game& g) {
     const World& w = g.world;
     ui.failpageopen = true;
     ui.messagelogopen = false;
+    // A replay being watched shows how the mission ended; nothing there is played again.
+    if (g.replay.playing) return;
     // A mission that ends while the in-game menu is open (a game for several goes on under it)
     // takes the menu's pages away: only the failure's buttons stand on the screen.
     if (w.menuopen || ui.optionsopen) {
@@ -487,7 +505,11 @@ void showVideoPage(Game& g) {
     target(g, ui.qualityslider, 400, 400, 400, 80);
     ui.qualityslider.w = int64_t(ui.qualityslider.tw);
     ui.qualityslider.h = int64_t(ui.qualityslider.th);
-    ui.qualityslider.state = 50 - 5 * w.detail;
+    // The slider stands where the player left it, as long as the level is still that one.
+    const int64_t kept = ui.qualitystate;
+    ui.qualityslider.state = kept >= 0 && kept <= 50 && 10 - roundeven(double(kept) / 5) == w.detail
+                                 ? kept
+                                 : 50 - 5 * int64_t(w.detail);
     target(g, ui.smoothbox, 400, 490, 400, 50);
     ui.smoothbox.state = g.shell.smooth ? 1 : 0;
 }
@@ -633,8 +655,9 @@ void loadMenuOpen(Game& g) {
     const PageView v = pageView(g);
     ui.menupage = 6;
     if (smallScreen(g)) {
-        target(g, ui.listbox, double(v.w) - 330, 50, 300, 370);
-        target(g, ui.backbutton, double(v.w) / 2 - 80, double(v.h) - 100, 200, 50);
+        // Under the title, as wide as on larger screens: the rows keep their times.
+        target(g, ui.listbox, double(v.w) / 2 - 380, 120, 480, 370);
+        target(g, ui.backbutton, double(v.w) / 2 + 60, double(v.h) - 100, 200, 50);
     } else {
         // Wide enough for a mission's title and the time, with the preview picture beside it.
         target(g, ui.listbox, double(v.w) / 2 - 380, 250, 480, 370);
@@ -814,6 +837,15 @@ void dispatchAction(Game& g) {
                 }
                 case kActSave: {
                     const std::string name = nextSaveName(g);
+                    // The save's picture is the game, not the menu over it: the picture taken
+                    // when the menu opened stands in the back buffer until the next frame.
+                    guard([&] {
+                        const Surface& pic = g.persist.ingamepicture;
+                        Surface& bb = g.render.backbuffer;
+                        if (pic.w > 0 && pic.h > 0 && bb.w > 0 && bb.h > 0)
+                            copyStretch(bb, RECT{0, 0, int32_t(bb.w), int32_t(bb.h)}, pic,
+                                        RECT{0, 0, int32_t(pic.w), int32_t(pic.h)}, false);
+                    });
                     if (savegame(g, name)) newmessage(g, "Gespeichert: " + missionTitle(g, g.persist.mission), true);
                     break;
                 }

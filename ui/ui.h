@@ -64,6 +64,10 @@ bool clickWidget(Game& g, double x, double y);
 bool dragWidget(Game& g, double x, double y);
 // Lays out the options page (the in-game menu shows it with "weiter").
 void openOptions(Game& g);
+// Whether a page of the options (Audio, Video, Steuerung, Tastenbelegung) stands beside them.
+bool optionsSubPageShown(const Game& g);
+// Closes that page: the options stand alone again (Escape there goes back to them).
+void closeOptionsSubPage(Game& g);
 void hideOptions(Game& g);
 void showAudioPage(Game& g);
 void hideAudioPage(Game& g);

@@ -114,11 +114,12 @@ void drawCheckbox(Game& g, widget& wd) {
     if (!nearScreen(g, wd, 400)) return;
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
+    // The switch says where it stands after its name: "3D-Sound: an".
     std::string text = shownCaption(wd);
     if (wd.state == 1)
-        text = " on " + text;
+        text += " an";
     else if (wd.state == 0)
-        text = " off " + text;
+        text += " aus";
     const long ty = captionBacking(g, wd, text, long(wd.x), false);
     setTextColor(bb, glowColour(wd.glow));
     drawText(g, bb, long(wd.x), ty, text);
@@ -238,7 +239,10 @@ void setSlider(Game& g, widget& wd) {
     const int64_t v = roundeven(((w.curx - double(wd.x)) / pageView(g).s - 153) / 3);
     wd.state = std::clamp<int64_t>(v, 0, 50);
     if (wd.action == kActVolume) w.volume = wd.state * 40 - 2000;
-    if (wd.action == kActQuality) w.detail = 10 - roundeven(double(wd.state) / 5);
+    if (wd.action == kActQuality) {
+        w.detail = 10 - roundeven(double(wd.state) / 5);
+        g.ui.qualitystate = wd.state;
+    }
 }
 
 void captureKey(Game& g, widget& wd) {
@@ -283,7 +287,11 @@ void captureKey(Game& g, widget& wd) {
         return;
     }
     if (captured == 0) return;
-    guard([&] { at(g.input.keylayout, int64_t(wd.state)).keycode = captured; });
+    guard([&] {
+        at(g.input.keylayout, int64_t(wd.state)).keycode = captured;
+        // Kept in the settings file for the next start.
+        at(g.input.keptkeys, int64_t(wd.state)) = int16_t(captured);
+    });
 }
 
 void drawWidgets(Game& g) {

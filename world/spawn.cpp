@@ -35,8 +35,14 @@ void shipsnrup(Game& g) {
     guard([&] { insertarmada(g); });
 }
 
+// A script held by "untilkey:" stays held until its key is pressed (the player's controls let
+// it go); the arrival of ships does not.
+namespace {
+bool waitsForKey(const Game& g) { return g.missions.scriptcmd == kScriptUntilKey && !g.world.scriptrun; }
+}  // namespace
+
 // Every eleventh call the next ship of the queue comes through the gate, when a slot is free.
-// With the queue empty the script may go on.
+// With the queue empty the script may go on, unless it waits for a key.
 void insertarmada(Game& g) {
     World& w = g.world;
     guard([&] { w.arrivaltick += 1; });
@@ -52,7 +58,7 @@ void insertarmada(Game& g) {
         });
         if (freeslot) {
             if (w.armadaqueue.empty()) {
-                w.scriptrun = kTrue;
+                if (!waitsForKey(g)) w.scriptrun = kTrue;
                 return;
             }
             w.scriptrun = kFalse;
@@ -72,7 +78,7 @@ void insertarmada(Game& g) {
             return;
         }
     }
-    if (w.armadaqueue.empty()) w.scriptrun = kTrue;
+    if (w.armadaqueue.empty() && !waitsForKey(g)) w.scriptrun = kTrue;
 }
 
 // Counts the slots other than the player's whose ship is of the player's team, active or not.
@@ -216,8 +222,26 @@ void takenextship(Game& g) {
     // A ship another player left behind is the player's from now on.
     if (const int k = otherPlayerOf(w, next); k > 0) w.playership[size_t(k)] = -1;
     guard([&] { std::swap(at(w.shipstats, w.owni), at(w.shipstats, next)); });
+    const int64_t before = w.owni;
     w.owni = next;
     w.focusship = next;
+    // The ship that takes over never has itself as the target: it keeps the one it had, else
+    // the next active ship of another team, else the ship it follows.
+    guard([&] {
+        if (w.sel != next) return;
+        const objrec& s = at(w.ships, next);
+        int64_t t = s.target;
+        if (t < 0 || t > w.shipmax || t == next || !at(w.ships, t).active || at(w.ships, t).team == s.team) {
+            t = -1;
+            for (int64_t n = 1; n <= w.shipmax && t < 0; ++n) {
+                const int64_t i = (next + n) % (w.shipmax + 1);
+                if (at(w.ships, i).active && at(w.ships, i).team != s.team) t = i;
+            }
+        }
+        if (t < 0) t = before;
+        w.sel = t;
+        at(w.shipctl, next).sel = t;
+    });
     // The player sees the loss and the ship that takes over.
     if (w.mo == kModeGame && lost) guard([&] {
         WriteLn(g, "Schiff verloren (Tick " + std::to_string(g.shell.tickcount) + "), weiter in Platz " +

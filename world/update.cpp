@@ -82,12 +82,7 @@ void moveship(Game& g, int i) {
 
     guard([&] { weapons(g, i); });
 
-    if (c.warp) {
-        s.thrust = 20;
-        // The afterburner says so on a free top line: it neither restarts itself every tick nor
-        // replaces another message (a hint of the screen saver) before that was read.
-        if (i == w.owni && messageFree(g, true)) guard([&] { newmessage(g, "warp antrieb aktiviert", true); });
-    }
+    if (c.warp) s.thrust = 20;
 
     guard([&] { ++s.animdiv; });
     s.animdiv = 1;
