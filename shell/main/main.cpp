@@ -1,5 +1,6 @@
 // korvat: the game.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -56,6 +57,9 @@ int run(int argc, char** argv) {
         std::printf("korvat %s\n", KORVAT_VERSION);
         return 0;
     }
+    // A file size limit makes a write fail, which is told where it happens; it does not end
+    // the game.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     // A replay's start decides the screen size; a file this game cannot play ends here.
     Replay replay;
