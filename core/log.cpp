@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/cp1252.h"
 #include "core/errors.h"
 
 namespace korvat {
@@ -33,13 +34,11 @@ constexpr auto kRepeatWindow = std::chrono::minutes(1);
 }  // namespace
 
 void LogFile::put(std::string_view text) {
-    if (echo) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fputc('\n', stderr);
-    }
+    // The game's 8-bit text as UTF-8, one line each.
+    const std::string line = cp1252ToUtf8(text) + '\n';
+    if (echo) std::fwrite(line.data(), 1, line.size(), stderr);
     if (!file) return;
-    std::fwrite(text.data(), 1, text.size(), file.get());
-    std::fwrite("\r\n", 1, 2, file.get());
+    std::fwrite(line.data(), 1, line.size(), file.get());
     std::fflush(file.get());
 }
 

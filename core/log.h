@@ -1,5 +1,5 @@
-// The log file "\log.log": created empty at start-up, one text line per entry, write errors
-// ignored.
+// The log file "\log.log": created empty at start-up, one UTF-8 text line per entry, write
+// errors ignored.
 #pragma once
 
 #include <chrono>
@@ -28,7 +28,7 @@ struct LogFile {
     void open(const std::filesystem::path& path);
     // Writes the counts of lines held back, then closes the file.
     void close();
-    // Appends one line (CR LF). Never fails visibly. A line written more than kRepeatsShown times
+    // Appends one line (the text as UTF-8, then LF). Never fails visibly. A line written more than kRepeatsShown times
     // within a minute is held back from then on and counted; the count follows as one line
     // ("<line> ... (weitere N Male)") when the minute is over or the log closes.
     void writeLn(std::string_view text);

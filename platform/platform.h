@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/cp1252.h"
+
 namespace korvat {
 
 struct Game;
@@ -157,10 +159,7 @@ enum VirtualKey : int {
 };
 // The Windows virtual-key code of an SDL key code, 0 for keys the game does not know.
 int virtualKey(int sdlKeycode);
-// Converts UTF-8 text to Windows-1252 codes; characters without a code are dropped.
-std::vector<int> utf8ToCp1252(std::string_view utf8);
-// Converts Windows-1252 text to UTF-8 (for window captions and message boxes).
-std::string cp1252ToUtf8(std::string_view text);
+// (utf8ToCp1252 and cp1252ToUtf8: core/cp1252.h.)
 
 // --- platform/platform.cpp ---
 // Where the back buffer lies inside a window of winW x winH: scaled with its aspect kept and

@@ -214,8 +214,8 @@ TEST(SectorPictures, MissingPictureLeavesABlankEntry) {
     EXPECT_EQ(pt.objrects[2].Right, 2);
     std::ifstream f(tmp / "log.log");
     std::string log((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("lade : \\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Datei existiert nicht :\\objs\\fehlt.bmp\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("lade : \\objs\\fehlt.bmp\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Datei existiert nicht :\\objs\\fehlt.bmp\n"), std::string::npos) << log;
 }
 
 // The controls page fits a 1024 x 768 screen: its picture and frame end inside it, and every

@@ -66,8 +66,7 @@ std::vector<std::string> readLines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) {
-        EXPECT_TRUE(!l.empty() && l.back() == '\r') << "line without CR LF: " << l;
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+        EXPECT_TRUE(l.empty() || l.back() != '\r') << "line ends in CR: " << l;
         lines.push_back(l);
     }
     return lines;
@@ -420,7 +419,7 @@ TEST(Startup, AFaultySoundEndsTheLoadingAndTheGamePlaysOnSilent) {
         EXPECT_EQ(lines[lines.size() - 2], c.lastLines[0]) << c.name;
         EXPECT_EQ(lines.back(), c.lastLines[1]) << c.name;
         if (!c.device) {
-            EXPECT_EQ(lines[0], "Kein Tonausgabeger\xE4t: das Spiel l\xE4uft ohne Ton");
+            EXPECT_EQ(lines[0], "Kein Tonausgabeger\xC3\xA4t: das Spiel l\xC3\xA4uft ohne Ton");  // as UTF-8
         }
         // The voices after the fault stay empty; the game goes on without them.
         EXPECT_EQ(g.audio.effectvoices[0][5], 0);

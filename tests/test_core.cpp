@@ -267,6 +267,7 @@ TEST(Log, RepeatedLinesAreCountedNotRepeated) {
     for (int i = 0; i < 25; ++i) {
         log.writeLn("hit(Asteroidenkollision): 6 Overflow");
         if (i == 3) log.writeLn("anderes");
+        if (i == 4) log.writeLn("Gr\xfc\xdf" "e");
         now += std::chrono::milliseconds(100);
     }
     now += std::chrono::minutes(1);
@@ -276,17 +277,18 @@ TEST(Log, RepeatedLinesAreCountedNotRepeated) {
     const std::string text = root.read("log.log");
     auto count = [&](const std::string& line) {
         size_t n = 0;
-        for (size_t at = text.find(line + "\r\n"); at != std::string::npos; at = text.find(line + "\r\n", at + 1))
+        for (size_t at = text.find(line + "\n"); at != std::string::npos; at = text.find(line + "\n", at + 1))
             if (at == 0 || text[at - 1] == '\n') ++n;
         return n;
     };
     EXPECT_EQ(count("hit(Asteroidenkollision): 6 Overflow"), 11u) << text;
     EXPECT_EQ(count("hit(Asteroidenkollision): 6 Overflow ... (weitere 15 Male)"), 1u) << text;
     EXPECT_EQ(count("anderes"), 1u);
+    EXPECT_EQ(count("Gr\xc3\xbc\xc3\x9f" "e"), 1u) << "the game's 8-bit text is written as UTF-8";
     EXPECT_EQ(count("Ende"), 10u);
     EXPECT_EQ(count("Ende ... (weitere 2 Male)"), 1u) << text;
     // The count comes before the line that opens the next minute.
-    EXPECT_LT(text.find("(weitere 15 Male)"), text.rfind("hit(Asteroidenkollision): 6 Overflow\r\n"));
+    EXPECT_LT(text.find("(weitere 15 Male)"), text.rfind("hit(Asteroidenkollision): 6 Overflow\n"));
 }
 
 }  // namespace

@@ -175,9 +175,9 @@ TEST(Pictures, MissingFileIsLoggedAndLeavesABlankPicture) {
     EXPECT_EQ(r.Bottom, 1);
     auto bytes = readAll(dir.path() / "log.log");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "lade : \\gone.bmp\r\n"
-              "Datei existiert nicht :\\gone.bmp\r\n"
-              "Fehler in Procedure DDcreatesurface : 53 File not found \\gone.bmp\r\n");
+              "lade : \\gone.bmp\n"
+              "Datei existiert nicht :\\gone.bmp\n"
+              "Fehler in Procedure DDcreatesurface : 53 File not found \\gone.bmp\n");
     // Nothing is ever copied from it.
     for (long fw : {1L, 20L}) {
         DDdrawframe(*g, pic, r, 10, 10, 1, fw, false, false, false, false, false);

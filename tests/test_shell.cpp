@@ -499,8 +499,8 @@ TEST(Startup, SettingsThenCommandLineThenView) {
     EXPECT_EQ(g.render.backbuffer.w, 800);
     g.log.close();
     std::string log = tf.read("log.log");
-    EXPECT_NE(log.find("DirectDraw with 800*600*32\r\n"), std::string::npos);
-    EXPECT_NE(log.find("Startup erfolgreich\r\n"), std::string::npos);
+    EXPECT_NE(log.find("DirectDraw with 800*600*32\n"), std::string::npos);
+    EXPECT_NE(log.find("Startup erfolgreich\n"), std::string::npos);
 
     // --mode replaces the stored size; the headless clock runs ticks.
     auto hp = std::make_unique<Game>();
