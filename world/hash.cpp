@@ -39,6 +39,36 @@ struct Fnv {
             bytes(b, sizeof b);
         }
     }
+    template <size_t N>
+    void controls(const std::array<ctlrec, N>& t) {
+        for (const ctlrec& c : t)
+            for (int64_t v : {int64_t(c.warp), int64_t(c.fire), int64_t(c.firemissile), int64_t(c.firephaser),
+                              int64_t(c.fireegun), int64_t(c.sel), int64_t(c.accel), int64_t(c.brake), int64_t(c.left),
+                              int64_t(c.right), int64_t(c.strafea), int64_t(c.strafed), int64_t(c.special),
+                              int64_t(c.specialfire)})
+                num(v);
+    }
+    template <size_t N>
+    void stats(const std::array<statrec, N>& t) {
+        for (const statrec& s : t)
+            for (int64_t v : {int64_t(s.score), int64_t(s.kills), int64_t(s.deaths)}) num(v);
+    }
+    template <size_t N>
+    void pickups(const std::array<pickuprec, N>& t) {
+        for (const pickuprec& p : t)
+            for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.vx), int64_t(p.vy), int64_t(p.active),
+                              int64_t(p.refill), int64_t(p.life), int64_t(p.egun), int64_t(p.missilekind),
+                              int64_t(p.phaserlevel), int64_t(p.mklevel), int64_t(p.shieldlevel), int64_t(p.missiles),
+                              int64_t(p.admissiles), int64_t(p.detpacks), int64_t(p.droppedby)})
+                num(v);
+    }
+    // The players' seats of a game for several.
+    void seats(const World& w) {
+        for (int k = 0; k < kPlayerSlots; ++k)
+            for (int64_t v : {int64_t(w.playership[size_t(k)]), int64_t(w.playersel[size_t(k)]),
+                              int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
+                num(v);
+    }
 };
 
 // The value of a row of the save's table of game-wide values (only read here).
@@ -71,14 +101,8 @@ uint64_t worldhash(const Game& g) {
     f.objs(w.ships);
     f.objs(w.asteroids);
     f.objs(w.gate);
-    for (const ctlrec& c : w.shipctl)
-        for (int64_t v : {int64_t(c.warp), int64_t(c.fire), int64_t(c.firemissile), int64_t(c.firephaser),
-                          int64_t(c.fireegun), int64_t(c.sel), int64_t(c.accel), int64_t(c.brake), int64_t(c.left),
-                          int64_t(c.right), int64_t(c.strafea), int64_t(c.strafed), int64_t(c.special),
-                          int64_t(c.specialfire)})
-            f.num(v);
-    for (const statrec& s : w.shipstats)
-        for (int64_t v : {int64_t(s.score), int64_t(s.kills), int64_t(s.deaths)}) f.num(v);
+    f.controls(w.shipctl);
+    f.stats(w.shipstats);
     f.parts(w.hitflares);
     f.parts(w.shots);
     f.parts(w.rockets);
@@ -86,12 +110,7 @@ uint64_t worldhash(const Game& g) {
     f.parts(w.fragments);
     f.parts(w.cinders);
     f.parts(w.bolts);
-    for (const pickuprec& p : w.pickups)
-        for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.vx), int64_t(p.vy), int64_t(p.active),
-                          int64_t(p.refill), int64_t(p.life), int64_t(p.egun), int64_t(p.missilekind),
-                          int64_t(p.phaserlevel), int64_t(p.mklevel), int64_t(p.shieldlevel), int64_t(p.missiles),
-                          int64_t(p.admissiles), int64_t(p.detpacks), int64_t(p.droppedby)})
-            f.num(v);
+    f.pickups(w.pickups);
     for (int v : {w.shotcursor, w.rocketcursor, w.explosioncursor, w.fragmentcursor, w.cindercursor, w.boltcursor,
                   w.pickupcursor, w.hitflarecursor})
         f.num(v);
@@ -103,10 +122,7 @@ uint64_t worldhash(const Game& g) {
     // The players of a game for several (a game alone hashes as it always did).
     if (w.players > 1) {
         f.num(w.players);
-        for (int k = 0; k < kPlayerSlots; ++k)
-            for (int64_t v : {int64_t(w.playership[size_t(k)]), int64_t(w.playersel[size_t(k)]),
-                              int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
-                f.num(v);
+        f.seats(w);
     }
     f.str(armadaqueue.field(const_cast<Game&>(g)).text());
     f.num(value(randomstate));
@@ -128,23 +144,14 @@ std::array<uint64_t, kWorldHashTables> worldTableHashes(const Game& g) {
         Fnv f;
         f.objs(w.ships);
         f.objs(w.gate);
-        for (const ctlrec& c : w.shipctl)
-            for (int64_t v : {int64_t(c.warp), int64_t(c.fire), int64_t(c.firemissile), int64_t(c.firephaser),
-                              int64_t(c.fireegun), int64_t(c.sel), int64_t(c.accel), int64_t(c.brake), int64_t(c.left),
-                              int64_t(c.right), int64_t(c.strafea), int64_t(c.strafed), int64_t(c.special),
-                              int64_t(c.specialfire)})
-                f.num(v);
-        for (const statrec& s : w.shipstats)
-            for (int64_t v : {int64_t(s.score), int64_t(s.kills), int64_t(s.deaths)}) f.num(v);
+        f.controls(w.shipctl);
+        f.stats(w.shipstats);
         for (int64_t v : {int64_t(w.owni), int64_t(w.mo), int64_t(w.score), int64_t(w.shakex), int64_t(w.shakey),
                           int64_t(w.sel), int64_t(w.shipmax), int64_t(w.firstai), int64_t(w.focusship),
                           int64_t(w.sounddir), int64_t(w.friendcount), int64_t(w.insertedslot), w.zoom.raw})
             f.num(v);
         f.num(w.players);
-        for (int k = 0; k < kPlayerSlots; ++k)
-            for (int64_t v : {int64_t(w.playership[size_t(k)]), int64_t(w.playersel[size_t(k)]),
-                              int64_t(w.playerai[size_t(k)]), int64_t(w.playerteam[size_t(k)])})
-                f.num(v);
+        f.seats(w);
         f.num(int64_t(g.ai.aiturn));
         f.num(int64_t(g.ai.enemyscan));
         f.num(int64_t(g.ai.prey));
@@ -179,12 +186,7 @@ std::array<uint64_t, kWorldHashTables> worldTableHashes(const Game& g) {
         f.parts(w.explosions);
         f.parts(w.fragments);
         f.parts(w.cinders);
-        for (const pickuprec& p : w.pickups)
-            for (int64_t v : {int64_t(p.x), int64_t(p.y), int64_t(p.vx), int64_t(p.vy), int64_t(p.active),
-                              int64_t(p.refill), int64_t(p.life), int64_t(p.egun), int64_t(p.missilekind),
-                              int64_t(p.phaserlevel), int64_t(p.mklevel), int64_t(p.shieldlevel), int64_t(p.missiles),
-                              int64_t(p.admissiles), int64_t(p.detpacks), int64_t(p.droppedby)})
-                f.num(v);
+        f.pickups(w.pickups);
         for (int v : {w.explosioncursor, w.fragmentcursor, w.cindercursor, w.pickupcursor, w.hitflarecursor})
             f.num(v);
         out[4] = f.h;
