@@ -165,8 +165,10 @@ void savesettings(Game& g);
 // The settings the world's course depends on as they stand now (the random state, the rules
 // view, detail and autopilot), with the opponents' thinking runs per tick.
 RulesStart rulesNow(const Game& g, int kiPerTick);
-// Writes the running game's recording as a replay file; false with the reason in error.
-bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error);
+// Writes the running game's recording as a replay file; false with the file and the reason in
+// error (and the reason alone, in the player's words, in *reason when given).
+bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error,
+                     std::string* reason = nullptr);
 // Reads a replay file (see decodeReplay).
 ReplayRead readReplayFile(const std::filesystem::path& file, Replay& out, std::string& error);
 // The in-game menu's entry: the running game's replay goes to "replays/<save>-<time>.kvr"; a

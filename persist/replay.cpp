@@ -38,7 +38,7 @@ namespace {
 constexpr const char* kNotAReplay = "dort steht schon eine Datei, die keine Aufzeichnung ist";
 }  // namespace
 
-bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error) {
+bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::string& error, std::string* reason) {
     const std::string bytes = encodeReplay(g.replay.rec);
     std::error_code ec;
     // Only a replay is replaced: any other file under the name stays as it is.
@@ -47,6 +47,7 @@ bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::stri
         std::ifstream in(file, std::ios::binary);
         if (!fs::is_regular_file(file, ec) || !in.read(head, 4) || std::string_view(head, 4) != bytes.substr(0, 4)) {
             error = file.string() + ": " + kNotAReplay;
+            if (reason) *reason = kNotAReplay;
             return false;
         }
     }
@@ -55,6 +56,7 @@ bool writeReplayFile(const Game& g, const std::filesystem::path& file, std::stri
     return guardProc([&] { replaceFile(file, bytes, ".neu"); },
                      [&](const GameError& e) {
                          error = file.string() + ": " + e.reason();
+                         if (reason) *reason = e.reason();
                      });
 }
 
@@ -79,14 +81,13 @@ void saveRunningReplay(Game& g) {
     const std::time_t now = std::time(nullptr);
     if (std::tm tmv{}; localtime_r(&now, &tmv)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
     const std::string name = r.rec.start.save + "-" + stamp + ".kvr";
-    std::string error;
+    std::string error, reason;
     fs::path file;
-    if (!guardProc([&] { file = gameFile(g, "\\replays\\" + name); }, [&](const GameError& e) { error = e.reason(); }) ||
-        !writeReplayFile(g, file, error)) {
+    if (!guardProc([&] { file = gameFile(g, "\\replays\\" + name); },
+                   [&](const GameError& e) { error = reason = e.reason(); }) ||
+        !writeReplayFile(g, file, error, &reason)) {
         // The player reads the reason; the log has the file too.
-        const size_t cut = error.rfind(": ");
-        newmessage(g, "Aufzeichnung nicht gespeichert: " + (cut == std::string::npos ? error : error.substr(cut + 2)),
-                   true);
+        newmessage(g, "Aufzeichnung nicht gespeichert: " + reason, true);
         WriteLn(g, "Aufzeichnung " + name + " nicht gespeichert: " + error);
         return;
     }
