@@ -49,13 +49,12 @@ game="$(dirname "$data")/korvat"
 if [ -x "$game" ]; then
   mkdir -p "$out/fuzz_replay"
   tmp=$(mktemp -d)
-  mkdir -p "$tmp/saves" && cp -r "$data/saves/movie" "$tmp/saves/" && cp "$data"/*.dat "$tmp/" 2>/dev/null || true
+  cp -r "$data"/. "$tmp"/
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$game" --root "$tmp" --headless --fast --load movie \
     --ticks 120 --record "$out/fuzz_replay/movie-120" >/dev/null 2>&1 || true
   # Saves the game writes in the middle of a mission, cut into one input each (stand.ini,
   # stand.dat, the record files and the script between "--8<--" lines).
   mkdir -p "$out/fuzz_stand"
-  cp -r "$data"/. "$tmp"/
   for save in movie velmora; do
     [ -d "$data/saves/$save" ] || continue
     rm -rf "$tmp/saves/$save" && cp -r "$data/saves/$save" "$tmp/saves/"
