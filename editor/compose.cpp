@@ -3,18 +3,12 @@
 #include <QPainter>
 
 #include "core/errors.h"
-#include "core/paths.h"
 #include "editor/editor.h"
 
 namespace korvat::edit {
 
 QString einzelbildName(int n) { return QStringLiteral("Einzelbild %1.bmp").arg(n); }
 QString frameName(int n) { return QStringLiteral("frame %1.bmp").arg(n); }
-
-QString sourceFile(const std::filesystem::path& root, const QString& name) {
-    const std::string game = "\\extras\\t4\\" + name.toStdString();
-    return QString::fromStdString(mapGamePath(root, game).string());
-}
 
 QImage loadPicture(const QString& file) {
     QImage img;
@@ -25,12 +19,16 @@ QImage loadPicture(const QString& file) {
 }
 
 QImage composeStrip(const QString& dir) {
+    return composeStrip([&](int n) { return loadPicture(dir + QLatin1Char('/') + einzelbildName(n)); });
+}
+
+QImage composeStrip(const std::function<QImage(int)>& picture) {
     QImage strip(kFrameCount * kFrameWidth, kFrameWidth, QImage::Format_RGB32);
     strip.fill(Qt::black);
     QPainter p(&strip);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (int n = 1; n <= kFrameCount; ++n) {
-        const QImage one = loadPicture(dir + QLatin1Char('/') + einzelbildName(n));
+        const QImage one = picture(n);
         // Averaged down, so that the small frames keep clean edges.
         const QImage small =
             one.scaled(kFrameWidth, kFrameWidth, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -37,13 +37,13 @@ struct EditorError {
 // "Einzelbild n.bmp" and "frame n.bmp".
 QString einzelbildName(int n);
 QString frameName(int n);
-// A picture of the source folder "\extras\t4\" below the program folder.
-QString sourceFile(const std::filesystem::path& root, const QString& name);
 // Loads a picture or raises EditorError naming the file.
 QImage loadPicture(const QString& file);
 // The strip of 30 frames of 50 x 50 from "Einzelbild 1.bmp" .. "Einzelbild 30.bmp" of dir:
 // frame n at columns 50 (n - 1) .. 50 n - 1. Raises EditorError at the first missing picture.
 QImage composeStrip(const QString& dir);
+// The same from pictures handed in by number (1..30); picture raises EditorError when one is missing.
+QImage composeStrip(const std::function<QImage(int)>& picture);
 // Writes a picture as a 24-bit bitmap file; raises EditorError when it cannot.
 void saveBitmap(const QImage& picture, const QString& file);
 
@@ -58,7 +58,7 @@ struct ValueBar {
     int64_t (*get)(const classrec& r);
     void (*set)(classrec& r, int v);  // a checked store: raises GameError 6 when it cannot hold v
 };
-constexpr int kValueBarCount = 9;
+constexpr int kValueBarCount = 4;
 extern const std::array<ValueBar, kValueBarCount> kValueBars;
 using ValueSet = std::array<int, kValueBarCount>;
 
@@ -121,7 +121,7 @@ class ModuleWindow : public QWidget {
 
     void openPicture();        // "Öffnen"
     void savePoints();         // "Speichern"
-    void setMode(int m);       // "Contact" = 0, "Light" = 1
+    void setMode(int m);       // "Kontaktpunkte" = 0, "Lichtpunkte" = 1
     void pressAt(QPointF at);  // mouse down in the module picture box
 
     int mode = 0;
@@ -149,7 +149,7 @@ class ShipWindow : public QWidget {
     // The buttons, by caption.
     void compose();        // "erstellen"
     void saveStrip();      // "Speichern"
-    void saveRecord();     // "Eigenshaften speichern speichern"
+    void saveRecord();     // "Eigenschaften speichern"
     void openRecord();     // "Öffnen"
     void showModules();    // "Basis Module bearbeiten"
     void startPoints();    // "Schusspunkte festlegen"
@@ -174,15 +174,25 @@ class ShipWindow : public QWidget {
     ModuleWindow* modules = nullptr;
 
    private:
-    bool showFrame(int n);  // paints frame picture n into the point picture box
+    // Paints frame picture n into the point picture box; a missing picture is told when tell.
+    bool showFrame(int n, bool tell = true);
     void showState();
-    QString startDir() const;  // where the file dialogs open: the ship folders, if there
+    // Single picture n (1..30) named name ("Einzelbild n.bmp" or "frame n.bmp"): from the opened
+    // ship's folder when it holds that file, else cut from the ship's own "sprite.bmp" (frame n is
+    // its column n - 1), else from the source folder "\extras\t4". Raises EditorError when missing.
+    QImage sourcePicture(const QString& name, int n) const;
+    QString sourceName(const QString& first) const;  // where sourcePicture finds picture 1
+    QString sourceFolder() const;                       // "\extras\t4" below the program folder
+    QImage shipSprite_;  // "sprite.bmp" of the opened ship, when it has one of 100 pixels high
+    QString startDir() const;  // where the file dialogs open: the opened ship's folder, else ships/
+    QString shipDir_;          // folder of the opened ship definition, empty before one is opened
     std::filesystem::path root_;
     EditorHooks hooks_;
     std::array<QScrollBar*, kValueBarCount> bars_{};
     std::array<QLabel*, kValueBarCount> barValues_{};
     QLabel* counterLabel_ = nullptr;
     QLabel* frameLabel_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
 };
 
 }  // namespace korvat::edit

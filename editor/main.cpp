@@ -3,6 +3,9 @@
 //   edit --compose DIR OUT.bmp     compose the strip of DIR's "Einzelbild n.bmp" without a window
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +105,12 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // The editor speaks German; Qt's own dialogs (files, messages) then do too, where Qt's
+    // translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
     korvat::edit::ShipWindow window(programFolder(root), korvat::edit::standardHooks());
     window.show();
     return app.exec();

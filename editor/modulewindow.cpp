@@ -20,8 +20,8 @@ ModuleWindow::ModuleWindow(EditorHooks hooks, QWidget* parent)
     auto* row = new QHBoxLayout;
     auto* openButton = new QPushButton(QStringLiteral("\u00d6ffnen"));
     auto* saveButton = new QPushButton(QStringLiteral("Speichern"));
-    contactButton_ = new QPushButton(QStringLiteral("Contact"));
-    lightButton_ = new QPushButton(QStringLiteral("Light"));
+    contactButton_ = new QPushButton(QStringLiteral("Kontaktpunkte"));
+    lightButton_ = new QPushButton(QStringLiteral("Lichtpunkte"));
     contactButton_->setCheckable(true);
     lightButton_->setCheckable(true);
     auto* modeGroup = new QButtonGroup(this);

@@ -1,4 +1,6 @@
 // The main window "ship": the sprite strip, the gun mounts of every frame and the class values.
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,7 +61,10 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     auto* saveStripButton = new QPushButton(QStringLiteral("Speichern"));
     stripButtons->addWidget(composeButton);
     stripButtons->addWidget(saveStripButton);
-    stripButtons->addStretch();
+    folderLabel_ = new QLabel;
+    folderLabel_->setStyleSheet(QStringLiteral("color: gray"));
+    stripButtons->addSpacing(16);
+    stripButtons->addWidget(folderLabel_, 1);
     stripLayout->addLayout(stripButtons);
     top->addWidget(stripGroup);
 
@@ -129,7 +134,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     // The record and the module window.
     auto* bottom = new QHBoxLayout;
     auto* openButton = new QPushButton(QStringLiteral("\u00d6ffnen"));
-    auto* saveRecordButton = new QPushButton(QStringLiteral("Eigenshaften speichern speichern"));
+    auto* saveRecordButton = new QPushButton(QStringLiteral("Eigenschaften speichern"));
     auto* moduleButton = new QPushButton(QStringLiteral("Basis Module bearbeiten"));
     bottom->addWidget(openButton);
     bottom->addWidget(saveRecordButton);
@@ -159,7 +164,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     };
 
     modules = new ModuleWindow(hooks_, this);
-    showState();
+    showFrame(frame, false);  // the ship is there from the start, not only after a click
 }
 
 ValueSet ShipWindow::values() const {
@@ -173,6 +178,7 @@ void ShipWindow::setValues(const ValueSet& v) {
 }
 
 void ShipWindow::showState() {
+    folderLabel_->setText(QStringLiteral("Bilder aus: %1").arg(sourceName(einzelbildName(1))));
     frameLabel_->setText(QStringLiteral("Bild %1 / %2").arg(frame).arg(kFrameCount));
     counterLabel_->setText(QString::number(pointCounter));
     pointBox->update();
@@ -180,8 +186,7 @@ void ShipWindow::showState() {
 
 void ShipWindow::compose() {
     try {
-        const auto dir = mapGamePath(root_, "\\extras\\t4");
-        strip = composeStrip(QString::fromStdString(dir.string()));
+        strip = composeStrip([this](int n) { return sourcePicture(einzelbildName(n), n); });
     } catch (const EditorError& e) {
         hooks_.report(this, e.text);
         return;
@@ -250,10 +255,45 @@ void ShipWindow::openRecord() {
     }
     record = read;
     setValues(v);
-    showState();
+    // The pictures and the next save belong to the opened ship's folder from now on.
+    shipDir_ = QFileInfo(file).absolutePath();
+    const QString shown = shipDir_ + QStringLiteral("/extra.bmp");
+    // A strip composed for the ship before belongs to that ship ("erstellen" makes it anew).
+    strip = QImage();
+    QImage own;
+    stripBox->picture = QFile::exists(shown) && own.load(shown)
+                            ? own.convertToFormat(QImage::Format_RGB32)
+                            : QImage();
+    stripBox->update();
+    shipSprite_ = QImage();
+    const QString sprite = shipDir_ + QStringLiteral("/sprite.bmp");
+    if (QFile::exists(sprite) && shipSprite_.load(sprite) && shipSprite_.height() == 100)
+        shipSprite_ = shipSprite_.convertToFormat(QImage::Format_RGB32);
+    else
+        shipSprite_ = QImage();
+    showFrame(frame, false);
+}
+
+QString ShipWindow::sourceFolder() const {
+    return QString::fromStdString(mapGamePath(root_, "\\extras\\t4").string());
+}
+
+QString ShipWindow::sourceName(const QString& first) const {
+    if (!shipDir_.isEmpty() && QFile::exists(shipDir_ + QLatin1Char('/') + first)) return shipDir_;
+    if (!shipSprite_.isNull()) return shipDir_ + QStringLiteral("/sprite.bmp");
+    return sourceFolder();
+}
+
+QImage ShipWindow::sourcePicture(const QString& name, int n) const {
+    const QString own = shipDir_ + QLatin1Char('/') + name;
+    if (!shipDir_.isEmpty() && QFile::exists(own)) return loadPicture(own);
+    if (!shipSprite_.isNull() && shipSprite_.width() >= 100 * n)
+        return shipSprite_.copy(100 * (n - 1), 0, 100, 100);
+    return loadPicture(sourceFolder() + QLatin1Char('/') + name);
 }
 
 QString ShipWindow::startDir() const {
+    if (!shipDir_.isEmpty()) return shipDir_;
     std::error_code ec;
     const auto ships = root_ / "ships";
     return QString::fromStdString(std::filesystem::is_directory(ships, ec) ? ships.string()
@@ -266,19 +306,23 @@ void ShipWindow::showModules() {
     modules->activateWindow();
 }
 
-bool ShipWindow::showFrame(int n) {
+bool ShipWindow::showFrame(int n, bool tell) {
     QImage canvas(kPointBoxSize, kPointBoxSize, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     bool ok = true;
     try {
-        const QImage pic = loadPicture(sourceFile(root_, frameName(n)));
+        const QImage pic = sourcePicture(frameName(n), n);
         // Always at 200 x 200: a click's pixel halved is then a sprite pixel, whatever the size
         // of the frame picture.
         QPainter p(&canvas);
         p.drawImage(QRect(0, 0, kPointBoxSize, kPointBoxSize), pic);
     } catch (const EditorError& e) {
         ok = false;
-        hooks_.report(this, e.text);
+        if (tell) hooks_.report(this, e.text);
+        QPainter p(&canvas);
+        p.setPen(Qt::gray);
+        p.drawText(canvas.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                   QStringLiteral("Kein Bild: %1 fehlt").arg(frameName(n)));
     }
     pointBox->picture = canvas;
     showState();

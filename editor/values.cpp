@@ -6,25 +6,19 @@
 
 namespace korvat::edit {
 
+// Only the values the game reads have a scroll bar. The other fields of the record (three upgrade
+// levels, the upgrade kind and the warhead count, which only older editors set) keep what the
+// opened file holds.
 const std::array<ValueBar, kValueBarCount> kValueBars{{
-    {"Maxspeed", 0, 100, 5, [](const classrec& r) -> int64_t { return r.classspeed; },
+    {"H\xc3\xb6" "chstgeschwindigkeit", 0, 100, 5,
+     [](const classrec& r) -> int64_t { return r.classspeed; },
      [](classrec& r, int v) { r.classspeed = v; }},
-    {"masse", 0, 200, 20, [](const classrec& r) -> int64_t { return r.mass; },
+    {"Masse", 0, 200, 20, [](const classrec& r) -> int64_t { return r.mass; },
      [](classrec& r, int v) { r.mass = v; }},
     {"Schilde", 0, 30, 1, [](const classrec& r) -> int64_t { return r.classshield; },
      [](classrec& r, int v) { r.classshield = v; }},
-    {"upgrade", 0, 6, 1, [](const classrec& r) -> int64_t { return r.upgrade; },
-     [](classrec& r, int v) { r.upgrade = v; }},
-    {"panzerung", 0, 200, 1, [](const classrec& r) -> int64_t { return r.classhull; },
+    {"Panzerung", 0, 200, 1, [](const classrec& r) -> int64_t { return r.classhull; },
      [](classrec& r, int v) { r.classhull = v; }},
-    {"ligup", 0, 6, 0, [](const classrec& r) -> int64_t { return r.ligup; },
-     [](classrec& r, int v) { r.ligup = v; }},
-    {"lup", 0, 6, 0, [](const classrec& r) -> int64_t { return r.lup; },
-     [](classrec& r, int v) { r.lup = v; }},
-    {"tup", 0, 32767, 0, [](const classrec& r) -> int64_t { return r.tup; },
-     [](classrec& r, int v) { r.tup = v; }},
-    {"sprengk\xc3\xb6pfe", 0, 32767, 0, [](const classrec& r) -> int64_t { return r.qanz; },
-     [](classrec& r, int v) { r.qanz = v; }},
 }};
 
 ValueSet startValues() {

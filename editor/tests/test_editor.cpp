@@ -1,6 +1,7 @@
 // The ship editor on the offscreen platform: strip, frame stepping, mount clicks, class values,
 // the ship definition file and the module point file.
 #include <QFile>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,12 +21,14 @@ namespace {
 struct Answers {
     std::deque<QString> files;
     QStringList messages;
+    QStringList dirs;  // where each dialog opened
     int dialogs = 0;
 
     EditorHooks hooks() {
         EditorHooks h;
-        auto next = [this](QWidget*, const QString&, const QString&, const QString&) {
+        auto next = [this](QWidget*, const QString&, const QString& dir, const QString&) {
             ++dialogs;
+            dirs << dir;
             if (files.empty()) return QString();
             QString f = files.front();
             files.pop_front();
@@ -200,7 +203,7 @@ class EditorTest : public QObject {
         ShipWindow w(tmp.path().toStdString(), ans.hooks());
         w.openRecord();
         QVERIFY2(ans.messages.isEmpty(), qPrintable(ans.messages.join("; ")));
-        QCOMPARE(w.values(), (ValueSet{77, 200, 30, 2, 150, 3, 6, 255, 32767}));
+        QCOMPARE(w.values(), (ValueSet{77, 200, 30, 150}));
         w.saveRecord();
         QVERIFY(ans.messages.isEmpty());
         const QByteArray out = readAll(dst);
@@ -216,7 +219,7 @@ class EditorTest : public QObject {
         Answers ans;
         ans.files = {dst};
         ShipWindow w(tmp.path().toStdString(), ans.hooks());
-        w.setValues({90, 150, 25, 4, 180, 5, 2, 200, 1000});
+        w.setValues({90, 150, 25, 180});
         w.startPoints();
         QTest::mouseClick(w.pointBox, Qt::LeftButton, {}, QPoint(44, 66));
         w.saveRecord();
@@ -226,32 +229,19 @@ class EditorTest : public QObject {
         QCOMPARE(int(r.classspeed), 90);
         QCOMPARE(int(r.mass), 150);
         QCOMPARE(int(r.classshield), 25);
-        QCOMPARE(int(r.upgrade), 4);
         QCOMPARE(int(r.classhull), 180);
-        QCOMPARE(int(r.ligup), 5);
-        QCOMPARE(int(r.lup), 2);
-        QCOMPARE(int(r.tup), 200);
-        QCOMPARE(int(r.qanz), 1000);
+        QCOMPARE(int(r.upgrade), 0);  // values the game does not read stay as they were
+        QCOMPARE(int(r.tup), 0);
         QCOMPARE(int(r.mounttable1[1].ax), 22);
         QCOMPARE(int(r.mounttable1[1].ay), 33);
     }
 
-    void refusedValuesWriteAndChangeNothing() {
+    void refusedRecordsAndCancelledDialogsChangeNothing() {
         QTemporaryDir tmp;
         const QString dst = tmp.path() + "/so.spo";
         Answers ans;
-        ans.files = {dst};
         ShipWindow w(tmp.path().toStdString(), ans.hooks());
         QCOMPARE(w.values(), startValues());
-        QScrollBar* tup = w.valueBar(7);
-        tup->setValue(256);
-        w.saveRecord();
-        QCOMPARE(ans.messages.size(), 1);
-        QVERIFY(ans.messages[0].contains("tup"));
-        QCOMPARE(ans.dialogs, 0);
-        QVERIFY(!QFile::exists(dst));
-        QCOMPARE(int(w.record.tup), 0);
-        QCOMPARE(int(w.record.classspeed), 0);  // nothing copied
 
         // A record whose mass lies outside its scroll bar is not opened.
         classrec heavy = sampleRecord();
@@ -259,17 +249,76 @@ class EditorTest : public QObject {
         writeAll(dst, packed(heavy));
         ans.files = {dst};
         w.openRecord();
-        QCOMPARE(ans.messages.size(), 2);
-        QVERIFY(ans.messages[1].contains("masse"));
+        QCOMPARE(ans.messages.size(), 1);
+        QVERIFY(ans.messages[0].contains("Masse"));
         QCOMPARE(int(w.record.mass), 0);
         QCOMPARE(w.values()[1], 20);
 
         // A cancelled dialog is reported; nothing is written.
-        tup->setValue(12);
+        w.valueBar(0)->setValue(12);
         ans.files.clear();
         w.saveRecord();
-        QCOMPARE(ans.messages.size(), 3);
+        QCOMPARE(ans.messages.size(), 2);
         QCOMPARE(readAll(dst), packed(heavy));
+    }
+
+    // An opened ship is edited with its own pictures where its folder has them, shows its strip at
+    // once, and is saved where it came from; the first frame shows before any click.
+    void openedShipUsesItsOwnFolder() {
+        QTemporaryDir tmp;
+        makeRoot(tmp);
+        const QString ship = tmp.path() + "/ships/eigen";
+        std::filesystem::create_directories(ship.toStdString());
+        writeAll(ship + "/so.spo", packed(sampleRecord()));
+        QImage shown(1500, 50, QImage::Format_RGB32);
+        shown.fill(QColor(1, 2, 3));
+        QVERIFY(shown.save(ship + "/extra.bmp", "BMP"));
+
+        Answers ans;
+        ShipWindow w(tmp.path().toStdString(), ans.hooks());
+        QCOMPARE(QColor(w.pointBox->picture.pixel(100, 100)), frameColour(1));  // no click needed
+        ans.files = {ship + "/so.spo"};
+        w.openRecord();
+        QVERIFY2(ans.messages.isEmpty(), qPrintable(ans.messages.join("; ")));
+        QCOMPARE(ans.dirs.last(), tmp.path() + "/ships");
+        QCOMPARE(QColor(w.stripBox->picture.pixel(700, 20)), QColor(1, 2, 3));
+
+        // Without single pictures the ship's own sprite gives the frames (frame n is its column
+        // n - 1); without that the source folder; with single pictures of its own, those.
+        QImage sprite(6000, 100, QImage::Format_RGB32);
+        for (int c = 0; c < 60; ++c) {
+            QPainter p(&sprite);
+            p.fillRect(100 * c, 0, 100, 100, QColor(50, 60, c));
+        }
+        QVERIFY(sprite.save(ship + "/sprite.bmp", "BMP"));
+        ans.files = {ship + "/so.spo"};
+        w.openRecord();
+        QCOMPARE(QColor(w.pointBox->picture.pixel(100, 100)), QColor(50, 60, 0));
+        w.compose();
+        QCOMPARE(QColor(w.strip.pixel(50 * 2 + 25, 25)), QColor(50, 60, 2));
+        for (int n = 1; n <= kFrameCount; ++n) {
+            writeBmp(ship + "/" + einzelbildName(n), 100, QColor(200, 10, n));
+            writeBmp(ship + "/" + frameName(n), 100, QColor(10, 200, n));
+        }
+        w.compose();
+        QCOMPARE(QColor(w.strip.pixel(50 * 4, 0)), QColor(200, 10, 5));
+        w.startPoints();
+        QCOMPARE(QColor(w.pointBox->picture.pixel(100, 100)), QColor(10, 200, 1));
+
+        ans.files = {ship + "/so.spo"};
+        w.valueBar(0)->setValue(42);
+        w.saveRecord();
+        QCOMPARE(ans.dirs.last(), ship);
+        classrec r{};
+        readShipfile((ship + "/so.spo").toStdString(), r);
+        QCOMPARE(int(r.classspeed), 42);
+        QCOMPARE(int(r.qanz), 32767);  // kept from the opened file
+
+        // A ship without any pictures shows the gap in the box and asks no question at start.
+        QTemporaryDir empty;
+        Answers quiet;
+        ShipWindow bare(empty.path().toStdString(), quiet.hooks());
+        QVERIFY(quiet.messages.isEmpty());
     }
 
     void shipFileReadsShortFilesAsZeros() {
