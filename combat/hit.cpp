@@ -2,6 +2,7 @@
 // missile blasts, the blast wave and small explosions.
 #include <algorithm>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -339,7 +340,7 @@ void shipexplode(Game& g, objrec& v, long x, long y, int k) {
     guard([&] {
         // (The demonstration behind the menu tells nothing.)
         if (v.team == at(w.ships, w.owni).team && w.mo == kModeGame)
-            newmessage(g, "Sie haben ein Schiff verloren!", false);
+            newmessage(g, N_("Sie haben ein Schiff verloren!"), false);
     });
     guard([&] { playsound(g, kSndBlast, x, y, 0, 0, 1); });
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -22,7 +23,7 @@ void firemagazine(Game& g, int slot, Integer& magazine, int range) {
     World& w = g.world;
     objrec& s = w.ships[slot];
     if (magazine <= 0) {
-        if (slot == w.owni) guard([&] { newmessage(g, "no missiles", true); });
+        if (slot == w.owni) guard([&] { newmessage(g, N_("no missiles"), true); });
         magazine = 0;
     }
     if (magazine >= 2 && s.missilekind != 0) {

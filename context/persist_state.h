@@ -94,6 +94,7 @@ struct PersistState {
     long missionbegan = 0;  // the tick the mission started or was loaded at (its summary's time)
     std::vector<std::string> summary;  // a won mission's summary, shown at the start of the mission it led to
     int difficultychoice = 1;  // difficulty a new game starts at (settings): 0 leicht, 1 normal, 2 schwer
+    int languagechoice = -1;   // language the player chose (settings "sprache"): 0 de, 1 en, -1 none yet
 
     // --- the load page ---
     std::array<std::string, kSaveListSize> savelist{};  // folder names shown on the load page

@@ -1,6 +1,7 @@
 // The player's flight controls and commands, the in-game menu key and the code words.
 #include <algorithm>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "control/control.h"
@@ -89,7 +90,7 @@ void Steurung(Game& g) {
     f.set(kInWarp, held(kActSpace));
     guard([&] { if (pressed(kActF5)) shotscreen(g); });
     guard([&] {
-        if (pressed(kActF2) && savegame(g, "sichrung")) newmessage(g, "Schnell gespeichert ", true);
+        if (pressed(kActF2) && savegame(g, "sichrung")) newmessage(g, N_("Schnell gespeichert "), true);
     });
     bool enter = false;
     if (held(kActEnter)) {
@@ -103,7 +104,7 @@ void Steurung(Game& g) {
     }
     if (!enter) {
         guard([&] {
-            if (pressed(kActF6) && savegame(g, "quicksave")) newmessage(g, "Schnell gespeichert ", true);
+            if (pressed(kActF6) && savegame(g, "quicksave")) newmessage(g, N_("Schnell gespeichert "), true);
         });
         // N: the page of the mission's messages, open and shut.
         guard([&] {
@@ -130,7 +131,7 @@ void Steurung(Game& g) {
             if (in.selweapon == 0) in.selweapon = 1;
             // No weapon chosen: said once per press, so that the message can be read.
             if (in.selweapon > 6 && pressed(kActCtrl))
-                newmessage(g, "Bitte w\xe4" "hlen sie eine Waffe ", false);
+                newmessage(g, N_("Bitte w\xe4" "hlen sie eine Waffe "), false);
         }
         f.set(kInMissiles, held(kActMissiles));
         f.set(kInPhaser, held(kActShift));
@@ -157,7 +158,7 @@ void applyKeys(Game& g, const InputFrame& f) {
             // a jump, not another player's): it neither restarts itself every tick nor replaces
             // another message (a hint of the screen saver) before that was read.
             if (enough && &f == &g.input.frame && w.mo == kModeGame && messageFree(g, true))
-                newmessage(g, "warp antrieb aktiviert", true);
+                newmessage(g, N_("warp antrieb aktiviert"), true);
         }
     });
     if (f.has(kInEnter)) return;

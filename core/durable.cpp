@@ -1,3 +1,4 @@
+#include "core/texts.h"
 #include "core/durable.h"
 
 #include <fcntl.h>
@@ -125,20 +126,20 @@ bool removeTree(const fs::path& path, std::error_code& ec) {
 
 std::string writeFailureText(const std::error_code& ec) {
     switch (ec.value()) {
-    case ENOSPC: return "kein Platz auf dem Datentr\xe4ger";
-    case EDQUOT: return "Speicherkontingent ersch\xf6pft";
-    case EROFS: return "der Datenträger ist schreibgeschützt";
+    case ENOSPC: return N_("kein Platz auf dem Datentr\xe4ger");
+    case EDQUOT: return N_("Speicherkontingent ersch\xf6pft");
+    case EROFS: return N_("der Datentr\xe4ger ist schreibgesch\xfctzt");
     case EACCES:
-    case EPERM: return "keine Schreibrechte";
+    case EPERM: return N_("keine Schreibrechte");
     case ENOENT:
-    case ENOTDIR: return "der Ordner fehlt";
-    case EIO: return "Lese- oder Schreibfehler des Datenträgers";
-    case ENAMETOOLONG: return "der Name ist zu lang";
-    case EFBIG: return "die Datei ist zu gro\xdf";
-    case ELOOP: return "der Name ist eine Verknüpfung";
+    case ENOTDIR: return N_("der Ordner fehlt");
+    case EIO: return N_("Lese- oder Schreibfehler des Datentr\xe4gers");
+    case ENAMETOOLONG: return N_("der Name ist zu lang");
+    case EFBIG: return N_("die Datei ist zu gro\xdf");
+    case ELOOP: return N_("der Name ist eine Verkn\xfcpfung");
     case EISDIR:
-    case EINVAL: return "unter dem Namen steht etwas anderes als eine Datei";
-    default: return ec ? "Schreibfehler (" + ec.message() + ")" : "Schreibfehler";
+    case EINVAL: return N_("unter dem Namen steht etwas anderes als eine Datei");
+    default: return ec ? "Schreibfehler (" + ec.message() + ")" : N_("Schreibfehler");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -250,7 +251,7 @@ void drawObjective(Game& g) {
     Surface& bb = g.render.backbuffer;
     const World& w = g.world;
     std::string& t = g.render.screen.textbuf;
-    t.assign("Ziel: ").append(goal);
+    t.assign(tr("Ziel: ")).append(trContent(goal));
     setFont(bb, "Arial", 12, true);
     const long tw = long(t.size()) * 7 + 24;
     const long x = long(w.viewwidth) / 2 - tw / 2, y = 34;

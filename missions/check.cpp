@@ -11,6 +11,7 @@
 #include "core/readfile.h"
 #include "core/textnumbers.h"
 #include "missions/missions.h"
+#include "persist/persist.h"
 
 namespace korvat {
 namespace {
@@ -130,6 +131,55 @@ int checkScripts(Game& g) {
     }
     g.missions.scriptarg = keep;
     return faults;
+}
+
+std::vector<std::string> contentTexts(Game& g) {
+    std::vector<std::string> out;
+    auto add = [&](std::string_view t) {
+        const size_t first = t.find_first_not_of(' ');
+        if (first == std::string_view::npos) return;
+        t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+        if (std::find(out.begin(), out.end(), t) == out.end()) out.emplace_back(t);
+    };
+    auto lines = [&](const std::string& gamePath) {
+        std::string text;
+        guard([&] { text = readWholeFile(mapGamePath(g.files.root, gamePath), kMaxTextFile); });
+        return textLines(text);
+    };
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(mapGamePath(g.files.root, "\\saves\\"), ec))
+        if (e.is_directory(ec)) folders.push_back(e.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    const std::string keep = g.missions.scriptarg;
+    for (const std::string& folder : folders) {
+        for (const std::string& line : lines("\\saves\\" + folder + "\\ini.korvats")) {
+            if (line.empty()) continue;
+            const int k = matchCommand(g, line);
+            std::string_view arg = g.missions.scriptarg;
+            if (k == kCmdNewMessage || k == kCmdFadeInfo) {
+                add(arg);
+            } else if (k == kCmdObjective) {
+                // The order as shown: after its mark ("@tor ", "@3 ").
+                arg = arg.substr(std::min(arg.size(), arg.find_first_not_of(' ')));
+                if (!arg.empty() && arg[0] == '@') {
+                    const size_t blank = arg.find(' ');
+                    arg = blank == std::string_view::npos ? std::string_view() : arg.substr(blank + 1);
+                }
+                add(arg);
+            } else if (k == kCmdFadeText) {
+                const size_t first = arg.find_first_not_of(' ');
+                if (first != std::string_view::npos)
+                    for (const std::string& page : lines(std::string(arg.substr(first)))) add(page);
+            }
+        }
+    }
+    g.missions.scriptarg = keep;
+    for (const Campaign& c : campaigns(g)) {
+        add(c.title);
+        for (const auto& m : c.missions) add(m.title);
+    }
+    return out;
 }
 
 }  // namespace korvat

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/texts.h"
 #include "core/readfile.h"
 #include "input/input.h"
 #include "missions/missions.h"
@@ -97,8 +98,9 @@ void fadeScreen(Game& g, int16_t& p) {
             setFont(front, "Arial", 12, false);
             setTextColor(bb, rgb(225, 225, 255));
             setTextColor(front, rgb(255, 255, 255));
-            drawText(g, bb, x, y, s.fademode + " ");
-            drawText(g, front, x, y, s.fademode + "  ");
+            const std::string caption(trContent(s.fademode));
+            drawText(g, bb, x, y, caption + " ");
+            drawText(g, front, x, y, caption + "  ");
         });
     } else {
         bool exists = false;
@@ -136,12 +138,13 @@ void fadeScreen(Game& g, int16_t& p) {
                     std::string line;
                     for (int n = 1; std::getline(in, line); ++n) {
                         if (!line.empty() && line.back() == '\r') line.pop_back();
-                        drawText(g, bb, 50, 30 * n + 50, line);
-                        drawText(g, front, 50, 30 * n + 50, line);
+                        const std::string_view shown = trContent(line);
+                        drawText(g, bb, 50, 30 * n + 50, shown);
+                        drawText(g, front, 50, 30 * n + 50, shown);
                     }
                 }
                 if (keyTurnsPage(g)) {
-                    const char* prompt = "[Bitte Taste dr\xfc" "cken]";
+                    const char* prompt = tr("[Bitte Taste dr\xfc" "cken]");
                     const int64_t px = roundeven(double(w.SWidth) / 2 - 150);
                     drawText(g, bb, px, w.SHeight - 50, prompt);
                     drawText(g, front, px, w.SHeight - 50, prompt);

@@ -85,6 +85,9 @@ void gegnerweg(Game& g);
 // Checks every mission script of the save folders; prints each fault with file and line.
 // Returns the number of faults.
 int checkScripts(Game& g);
+// Every text of the content a player reads, as the catalogs key it: the scripts' messages,
+// orders and fade captions, the story pages line by line, the campaigns' and missions' titles.
+std::vector<std::string> contentTexts(Game& g);
 
 // --- missions/fade.cpp ---
 // One step of the fade-info screen (a story page started by the script).

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "core/texts.h"
 #include "core/textnumbers.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
@@ -96,12 +97,12 @@ void noteWonMission(Game& g, std::string_view next) {
     const long seconds = ticks * 60 / 1000;
     char time[48];
     std::snprintf(time, sizeof time, "%ld:%02ld", seconds / 60, seconds % 60);
-    p.summary = {missionTitle(g, p.mission) + " erf\xfcllt",
-                 "Punkte: " + std::to_string(int64_t(own.score) - p.missionscore) + "   (insgesamt " +
+    p.summary = {shownMissionTitle(g, p.mission) + tr(" erf\xfcllt"),
+                 tr("Punkte: ") + std::to_string(int64_t(own.score) - p.missionscore) + tr("   (insgesamt ") +
                      std::to_string(int64_t(own.score)) + ")",
-                 "Absch\xfcsse: " + std::to_string(int64_t(own.kills)) + "   Verluste: " + std::to_string(losses) +
-                     "   Zeit: " + time,
-                 "Weiter: " + missionTitle(g, next)};
+                 tr("Absch\xfcsse: ") + std::to_string(int64_t(own.kills)) + tr("   Verluste: ") +
+                     std::to_string(losses) + tr("   Zeit: ") + time,
+                 tr("Weiter: ") + shownMissionTitle(g, next)};
 }
 
 // The template the equipment commands change.
@@ -131,7 +132,7 @@ void setObjective(Game& g, std::string_view text) {
     }
     m.objective.assign(text.substr(0, kMaxObjective));
     m.objectivemark = mark;
-    newmessage(g, "Neues Ziel: " + m.objective, true);
+    newmessage(g, tr("Neues Ziel: ") + std::string(trContent(m.objective)), true);
 }
 
 void campaignEndCheck(Game& g) {
@@ -144,7 +145,7 @@ void campaignEndCheck(Game& g) {
     // The last mission's script has run out: the campaign is won.
     g.missions.objective.clear();
     g.missions.objectivemark = -1;
-    newmessage(g, "Die Kampagne " + c.title + " ist gewonnen!", true);
+    newmessage(g, tr("Die Kampagne ") + std::string(trContent(c.title)) + tr(" ist gewonnen!"), true);
     w.mo = kModeWon;
 }
 

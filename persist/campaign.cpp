@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 
+#include "core/texts.h"
 #include "core/durable.h"
 #include "core/textlines.h"
 #include "core/readfile.h"
@@ -90,6 +91,13 @@ std::string missionTitle(const Game& g, std::string_view mission) {
     return "Mission " + std::to_string(i + 1) + ": " + c.missions[size_t(i)].title;
 }
 
+std::string shownMissionTitle(const Game& g, std::string_view mission) {
+    Campaign c;
+    int i = 0;
+    if (mission.empty() || !findMission(g, mission, c, i)) return std::string(mission);
+    return tr("Mission ") + std::to_string(i + 1) + ": " + std::string(trContent(c.missions[size_t(i)].title));
+}
+
 namespace {
 
 std::string progressText(const Game& g) {
@@ -134,7 +142,7 @@ void markReached(Game& g, std::string_view campaign, int count) {
             fs::create_directories(file.parent_path(), ec);
             replaceFile(file, out, ".neu");
         },
-        [&](const GameError& e) { tellWriteFailure(g, "Fortschritt nicht gespeichert", e); });
+        [&](const GameError& e) { tellWriteFailure(g, N_("Fortschritt nicht gespeichert"), e); });
 }
 
 bool missionStarted(Game& g, std::string_view name, bool chained) {
@@ -149,7 +157,7 @@ bool missionStarted(Game& g, std::string_view name, bool chained) {
         // (A replay being watched reaches no mission.)
         if (!g.replay.playing) markReached(g, c.folder, index + 1);
         if (next) {
-            newmessage(g, "Mission erf\xfcllt. Weiter: " + missionTitle(g, name), true);
+            newmessage(g, tr("Mission erf\xfcllt. Weiter: ") + shownMissionTitle(g, name), true);
         }
     } else {
         // The demonstration and any other scripted folder: no campaign, the fleets as written.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/texts.h"
 #include "core/textnumbers.h"
 #include "core/durable.h"
 #include "core/readfile.h"
@@ -174,7 +175,7 @@ void Scoresave(Game& g) {
             // or a crash never loses it.
             replaceFile(file, text, ".neu");
         },
-        [&](const GameError& e) { tellWriteFailure(g, "Bestenliste nicht gespeichert", e); });
+        [&](const GameError& e) { tellWriteFailure(g, N_("Bestenliste nicht gespeichert"), e); });
     guard([&] { at(g.world.shipstats, g.world.owni).score = 0; });
     g.world.score = 0;
 }

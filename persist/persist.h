@@ -79,6 +79,8 @@ std::vector<Campaign> campaigns(const Game& g);
 bool findMission(const Game& g, std::string_view mission, Campaign& c, int& index);
 // "Mission 2: Geleitschutz nach Ardeen"; the folder's name for a folder of no campaign.
 std::string missionTitle(const Game& g, std::string_view mission);
+// The same as shown to the player, in the player's language (the one above goes into saves).
+std::string shownMissionTitle(const Game& g, std::string_view mission);
 // How many missions of the campaign the player has reached (at least 1).
 int missionsReached(const Game& g, std::string_view campaign);
 // Keeps in the player's progress that count missions of the campaign are reached.
@@ -160,6 +162,11 @@ void gameoverdraw2(Game& g);
 void loadsettings(Game& g);
 // Writes "\conf.dat" anew; a crash while writing never leaves half a file.
 void savesettings(Game& g);
+// The language texts are shown in: `cli` (--language, 0 German, 1 English, -1 none) for this run,
+// else the one the player chose (conf.dat's "sprache"), else the environment's (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG). Reads its catalogs from the program folder; a missing catalog is logged
+// and leaves the texts German.
+void applyLanguage(Game& g, int cli = -1);
 
 // --- persist/replay.cpp ---
 // The settings the world's course depends on as they stand now (the random state, the rules

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "core/durable.h"
 #include "core/readfile.h"
 #include "persist/persist.h"
@@ -74,7 +75,7 @@ ReplayRead readReplayFile(const std::filesystem::path& file, Replay& out, std::s
 void saveRunningReplay(Game& g) {
     const ReplayState& r = g.replay;
     if (!r.recording || r.rec.frames.empty()) {
-        newmessage(g, "Keine Aufzeichnung: es l\xe4" "uft kein Spiel", false);
+        newmessage(g, N_("Keine Aufzeichnung: es l\xe4" "uft kein Spiel"), false);
         return;
     }
     char stamp[32] = "0";
@@ -87,11 +88,11 @@ void saveRunningReplay(Game& g) {
                    [&](const GameError& e) { error = reason = e.reason(); }) ||
         !writeReplayFile(g, file, error, &reason)) {
         // The player reads the reason; the log has the file too.
-        newmessage(g, "Aufzeichnung nicht gespeichert: " + reason, true);
+        newmessage(g, tr("Aufzeichnung nicht gespeichert: ") + reason, true);
         WriteLn(g, "Aufzeichnung " + name + " nicht gespeichert: " + error);
         return;
     }
-    newmessage(g, "Aufzeichnung gespeichert: replays/" + name, false);
+    newmessage(g, tr("Aufzeichnung gespeichert: ") + ("replays/" + name), false);
 }
 
 }  // namespace korvat

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "core/durable.h"
 #include "core/errors.h"
 #include "core/readfile.h"
@@ -28,7 +29,7 @@ constexpr size_t kMaxSaveName = 255 - 6;
 // A save that cannot be written: the message line and the log say why.
 void saveRefused(Game& g, std::string_view name, const GameError& e, std::string* why) {
     const std::string shown = name.size() > 40 ? std::string(name.substr(0, 40)) + "..." : std::string(name);
-    tellWriteFailure(g, "Speichern fehlgeschlagen", e);
+    tellWriteFailure(g, N_("Speichern fehlgeschlagen"), e);
     WriteLn(g, "savegame " + shown + ": nicht gespeichert");
     if (why) *why = e.reason();
 }
@@ -302,7 +303,7 @@ bool savegame(Game& g, std::string_view name, std::string* why) {
 }
 
 void tellWriteFailure(Game& g, std::string_view what, const GameError& e) {
-    newmessage(g, std::string(what) + ": " + e.reason(), true);
+    newmessage(g, std::string(tr(what)) + ": " + std::string(tr(std::string_view(e.reason()))), true);
     WriteLn(g, std::string(what) + ": " + e.reason() + " (" + std::to_string(e.number()) + " " + e.description() +
                    (e.detail().empty() ? "" : ", " + e.detail()) + ")");
 }

@@ -2,11 +2,13 @@
 // "pad <action> <input>" for each gamepad binding the player changed, "taste <action> <key>"
 // for each keyboard key the player bound to another action, "qualitaet <0..50>" for the quality
 // slider's position, the line "schwierigkeit leicht|schwer" when new games start at another
-// difficulty than "normal", and "smooth 0" when smooth motion is switched off. A file of nine
+// difficulty than "normal", "smooth 0" when smooth motion is switched off, and "sprache de|en"
+// once the player's language is known. A file of nine
 // lines (or fewer) leaves the gamepad and the keys as they come, the quality at the ninth line's
 // level, and smooth motion on; a game that reads only nine lines ignores the rest.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/durable.h"
 #include "core/errors.h"
 #include "core/readfile.h"
+#include "core/texts.h"
 #include "persist/persist.h"
 
 namespace korvat {
@@ -92,6 +95,12 @@ void loadsettings(Game& g) {
     // The gamepad bindings the player changed and the video switches; a line that is none of
     // them is left alone.
     while (std::getline(in, line)) {
+        // The language the texts are shown in.
+        if (trim(line).rfind("sprache ", 0) == 0) {
+            if (const auto l = parseLanguage(trim(line).substr(8)))
+                g.persist.languagechoice = *l == Language::English ? 1 : 0;
+            continue;
+        }
         // The difficulty the next new game starts at.
         if (trim(line).rfind("schwierigkeit ", 0) == 0) {
             const int d = difficultyOf(trim(line).substr(14));
@@ -151,13 +160,44 @@ void savesettings(Game& g) {
                 if (g.input.padlayout[size_t(a)] != pads[size_t(a)])
                     text += "pad " + std::to_string(a) + " " +
                             std::to_string(int(g.input.padlayout[size_t(a)])) + "\r\n";
+            if (g.persist.languagechoice >= 0)
+                text += std::string("sprache ") +
+                        languageCode(g.persist.languagechoice == 1 ? Language::English : Language::German) + "\r\n";
             if (g.persist.difficultychoice != 1)
                 text += std::string("schwierigkeit ") + difficultyName(g.persist.difficultychoice) + "\r\n";
             // The new file is written beside the old one and then takes its place, so the
             // settings are either the old or the new ones, never half of them.
             replaceFile(file, text, ".tmp");
         },
-        [&](const GameError& e) { tellWriteFailure(g, "Einstellungen nicht gespeichert", e); });
+        [&](const GameError& e) { tellWriteFailure(g, N_("Einstellungen nicht gespeichert"), e); });
+}
+
+}  // namespace korvat
+
+namespace korvat {
+
+void applyLanguage(Game& g, int cli) {
+    Language l = cli == 1 ? Language::English : Language::German;
+    if (cli < 0) {
+        if (g.persist.languagechoice < 0)
+            g.persist.languagechoice =
+                languageFromEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                                        std::getenv("LC_MESSAGES"), std::getenv("LANG")) == Language::English
+                    ? 1
+                    : 0;
+        l = g.persist.languagechoice == 1 ? Language::English : Language::German;
+    }
+    setLanguage(l);
+    programTexts().clear();
+    contentTexts().clear();
+    if (l == Language::German) return;
+    std::string why;
+    for (auto [catalog, path] : {std::pair{&programTexts(), programCatalogPath(l)},
+                                 std::pair{&contentTexts(), contentCatalogPath(l)}}) {
+        std::filesystem::path file;
+        if (!guard([&] { file = gameFile(g, path); }) || !catalog->load(file, &why))
+            WriteLn(g, "Sprachkatalog " + path + ": " + why + " (die Texte bleiben deutsch)");
+    }
 }
 
 }  // namespace korvat

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/texts.h"
 #include "persist/persist.h"
 #include "render/render.h"
 
@@ -149,7 +150,7 @@ bool beginGame(Game& g, const GameStart& s) {
     size_t total = 0;
     for (const ReplayFileEntry& f : files) total += f.bytes.size();
     if (total > kReplayMaxStart || files.size() > kReplayMaxFiles) {
-        newmessage(g, "Dieses Spiel kann nicht aufgezeichnet werden: der Spielstand ist zu gross", false);
+        newmessage(g, N_("Dieses Spiel kann nicht aufgezeichnet werden: der Spielstand ist zu gross"), false);
         WriteLn(g, "Aufzeichnung von " + s.save + " nicht moeglich: " + std::to_string(total) + " Bytes");
         return loaded;
     }

@@ -1,6 +1,7 @@
 // The two message lines: a message is revealed letter by letter (the centre line clicks), held
 // for 20 frames, then blanked.
 #include "audio/audio.h"
+#include "core/texts.h"
 #include "render/render.h"
 
 namespace korvat {
@@ -29,7 +30,9 @@ void revealMessage(Game& g, MessageSlot& m, bool click) {
 
 }  // namespace
 
-void newmessage(Game& g, std::string_view msgs, bool oben) {
+void newmessage(Game& g, std::string_view german, bool oben) {
+    // Shown in the player's language; the sound below goes by the German text.
+    const std::string_view msgs = trAny(german);
     ScreenState& s = g.render.screen;
     MessageSlot& m = oben ? s.topmsg : s.msg;
     m.hold = 0;
@@ -45,7 +48,7 @@ void newmessage(Game& g, std::string_view msgs, bool oben) {
         l.text.assign(msgs);
         ++s.msglogcount;
     }
-    if (msgs == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
+    if (german == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
 }
 
 bool messageFree(const Game& g, bool oben) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config gettext
   libsdl2-dev libsdl2-ttf-dev fonts-liberation2 fontconfig
   libopenal-dev
   libenet-dev

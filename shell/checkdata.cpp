@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
 #include "core/shipfile.h"
+#include "core/texts.h"
 #include "core/readfile.h"
 #include "missions/missions.h"
 #include "render/draw.h"
@@ -281,10 +283,35 @@ std::vector<std::string> missingData(Game& g) {
     return out;
 }
 
+// The English catalog of the content against the content's texts: a text without an entry shows
+// in German, an entry whose German text is gone is dead weight. Both are named; neither is a
+// fault (a campaign without a catalog plays in its own language).
+static void checkContentCatalog(Game& g) {
+    const std::string path = contentCatalogPath(Language::English);
+    Catalog en;
+    std::string why;
+    fs::path file;
+    if (!guard([&] { file = gameFile(g, path); }) || !en.load(file, &why)) {
+        std::printf("%s: %s (die Inhalte bleiben deutsch)\n", path.c_str(), why.c_str());
+        return;
+    }
+    const std::vector<std::string> texts = contentTexts(g);
+    for (const std::string& t : texts)
+        if (!en.find(t)) std::printf("%s: ohne englischen Eintrag: \"%s\"\n", path.c_str(), cp1252ToUtf8(t).c_str());
+    std::vector<std::string> dead;
+    en.eachGerman([&](std::string_view de) {
+        if (std::find(texts.begin(), texts.end(), de) == texts.end()) dead.emplace_back(de);
+    });
+    std::sort(dead.begin(), dead.end());
+    for (const std::string& t : dead)
+        std::printf("%s: Eintrag ohne deutschen Text: \"%s\"\n", path.c_str(), cp1252ToUtf8(t).c_str());
+}
+
 int checkData(Game& g) {
     Checker c{g};
     c.run();
     c.faults += checkScripts(g);
+    checkContentCatalog(g);
     if (c.faults == 0) std::printf("Daten in Ordnung: %s\n", g.files.root.string().c_str());
     return c.faults;
 }

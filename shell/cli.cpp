@@ -54,6 +54,9 @@ std::string usageText() {
            "                       (default: as chosen in the options)\n"
            "  --seed N             random sequence of a new game (0 to 2147483647), so that\n"
            "                       two runs can be compared (default: from the clock)\n"
+           "  --language de|en     language of the texts for this run (default: as chosen in\n"
+           "                       the options, else the environment's LANGUAGE, LC_ALL,\n"
+           "                       LC_MESSAGES or LANG)\n"
            "  --smooth on|off      frames between the ticks at the display's rate (default:\n"
            "                       as set in the video options, on)\n"
            "  --host PORT          open a game for several players on UDP port PORT\n"
@@ -108,6 +111,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             }
             o.modeW = int(w);
             o.modeH = int(h);
+            ++i;
+        } else if (a == "--language") {
+            const std::string_view v = value(1) ? value(1) : "";
+            if (v != "de" && v != "en") return missing("de or en");
+            o.language = v == "en" ? 1 : 0;
             ++i;
         } else if (a == "--no-launcher") {
             o.noLauncher = true;

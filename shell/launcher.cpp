@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/texts.h"
 #include "core/errors.h"
 #include "persist/persist.h"
 #include "render/draw.h"
@@ -97,7 +98,7 @@ struct Launcher {
         setTextTransparent(s, true);
         if (logo.w > 0) copyStretch(s, kLogo, logo, RECT{0, 0, logo.w, logo.h}, false);
         setTextColor(s, kDim);
-        drawText(g, s, 20, 243, "Bildschirmmodus");
+        drawText(g, s, 20, 243, tr("Bildschirmmodus"));
         // The mode box.
         setFillMode(s, false);
         setLineWidth(s, 1);
@@ -116,9 +117,10 @@ struct Launcher {
         drawBox(s, kCheck.Left, kCheck.Top, kCheck.Right, kCheck.Bottom);
         if (windowed) fillRect(s, RECT{kCheck.Left + 4, kCheck.Top + 4, kCheck.Right - 4, kCheck.Bottom - 4}, rgbPixel(kGreen));
         setTextColor(s, kGreen);
-        drawText(g, s, kCheck.Right + 8, kCheck.Top - 1, "Fenstermodus");
-        button(kStart, "Korvat Starten", -1);
-        button(kQuit, "Beenden", 1);
+        drawText(g, s, kCheck.Right + 8, kCheck.Top - 1, tr("Fenstermodus"));
+        button(kStart, tr("Korvat Starten"), -1);
+        // Alt+E ends it in either language; the German caption shows its E.
+        button(kQuit, tr("Beenden"), language() == Language::German ? 1 : -1);
         // The open list lies over the picture.
         if (open && !modes.empty()) {
             const RECT l = listRect();
@@ -229,7 +231,7 @@ std::string storedModeText(const Game& g) {
     std::error_code ec;
     const bool stored = std::filesystem::is_regular_file(gameFile(g, "\\conf.dat"), ec);
     return std::to_string(int64_t(w.SWidth)) + "*" + std::to_string(int64_t(w.SHeight)) +
-           (stored ? " (wie zuletzt)" : " (Standard)");
+           (stored ? tr(" (wie zuletzt)") : tr(" (Standard)"));
 }
 
 bool launcherWindowTicked(const Game& g, bool cliWindowed, bool cliFullscreen) {

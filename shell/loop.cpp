@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/texts.h"
 #include "ai/ai.h"
 #include "audio/audio.h"
 #include "control/control.h"
@@ -391,7 +392,7 @@ void tickAndFrame(Game& g) {
         }
     }
     // The end stays said on the upper message line while the window shows the last picture.
-    if (r.playing && r.over && r.overticks++ % 100 == 0) newmessage(g, "Ende der Aufzeichnung", true);
+    if (r.playing && r.over && r.overticks++ % 100 == 0) newmessage(g, N_("Ende der Aufzeichnung"), true);
     const bool held = r.playing && (g.world.menuopen != 0 || r.over);
     // A new screen size reaches the world between two ticks (a replay's only while it runs).
     guard([&] { applyScreenChange(g, r.playing && !held); });

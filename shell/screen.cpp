@@ -4,6 +4,7 @@
 // change before the tick it came at: a replay makes the same change at the same tick.
 #include <string>
 
+#include "core/texts.h"
 #include "core/readfile.h"
 #include "persist/persist.h"
 #include "render/draw.h"
@@ -52,7 +53,7 @@ void applyScreenChange(Game& g, bool replayTick) {
     if (width != w.SWidth || height != w.SHeight) {
         if (r.playing) {
             // The replay's world was seen at its own size, which it keeps.
-            newmessage(g, "Die Aufzeichnung beh\xe4lt ihre Bildgr\xf6\xdf" "e", true);
+            newmessage(g, N_("Die Aufzeichnung beh\xe4lt ihre Bildgr\xf6\xdf" "e"), true);
         } else {
             setViewSize(g, width, height, width, height);
             // The recording keeps the change before the tick about to run.

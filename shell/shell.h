@@ -27,6 +27,7 @@ struct Options {
     int modeW = 0;              // --mode WxH (0: from the settings file)
     int modeH = 0;
     bool noLauncher = false;    // --no-launcher
+    int language = -1;          // --language de|en: 0 German, 1 English (-1: as chosen or the environment's)
     bool headless = false;      // --headless: no window, no sound
     bool fast = false;          // --fast: no tick pacing
     long ticks = 0;             // --ticks N: quit after N ticks (0: run until closed)

@@ -92,6 +92,7 @@ bool startup(Game& g, const Options& o, std::string& error) {
     if (!o.checkData) recoverSaves(g);
     // 4. The settings, then what the command line asks for instead.
     loadsettings(g);
+    applyLanguage(g, o.language);
     if (o.modeW > 0 && o.modeH > 0) {
         w.SWidth = o.modeW;
         w.SHeight = o.modeH;

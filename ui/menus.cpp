@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "input/input.h"
 #include "persist/persist.h"
@@ -20,7 +21,8 @@ namespace {
 
 // Main button captions of each menupage.
 const char* const kMainCaptions[3][kMainButtons] = {
-    {"Neues Spiel", "Fortsetzen", "Laden", "Mehrspieler", "Highscore", "Optionen", "Beenden"},
+    {N_("Neues Spiel"), N_("Fortsetzen"), N_("Laden"), N_("Mehrspieler"), N_("Highscore"), N_("Optionen"),
+     N_("Beenden")},
     {"Next >>", "  [>   ", "  <]   ", "", "<< Back", "", ""},
     {"  OK  ", "  [>   ", "  <]   ", "", "<< Back ", "", ""},
 };
@@ -33,8 +35,8 @@ constexpr int kMainActions[kMainButtons] = {kActNewGamePage, kActContinue, kActL
 int64_t mainRowY(const Game& g, int i) { return g.world.SHeight < 768 ? 60 * i + 130 : 70 * i + 250; }
 
 // The captions of the difficulty button.
-const char* const kDifficultyCaptions[3] = {"Schwierigkeit: Leicht", "Schwierigkeit: Normal",
-                                            "Schwierigkeit: Schwer"};
+const char* const kDifficultyCaptions[3] = {N_("Schwierigkeit: Leicht"), N_("Schwierigkeit: Normal"),
+                                            N_("Schwierigkeit: Schwer")};
 
 // The bindings of the controller page's key labels, their offsets from the anchor and the
 // caption prefixes.
@@ -46,12 +48,12 @@ struct KeyLabelPlace {
 // The flight keys stand right of the ship and its arrows, the other actions in a column below
 // them, all inside the picture's frame.
 constexpr KeyLabelPlace kKeyLabelPlaces[kKeyLabels] = {
-    {38, 285, 95, "Schub :"},     {40, 285, 135, "Bremsen :"},
-    {39, 285, 175, "Rechts :"},   {37, 285, 215, "Links :"},
-    {16, 40, 312, "Phaser :"},    {17, 40, 344, "Feuern :"},
-    {32, 40, 376, "Nachbrenner :"},
-    {kActMissiles, 40, 408, "Raketen :"}, {kActNextWeapon, 40, 440, "Waffe vor :"},
-    {kActPrevWeapon, 40, 472, "Waffe zur\xfc" "ck :"},
+    {38, 285, 95, N_("Schub :")},     {40, 285, 135, N_("Bremsen :")},
+    {39, 285, 175, N_("Rechts :")},   {37, 285, 215, N_("Links :")},
+    {16, 40, 312, N_("Phaser :")},    {17, 40, 344, N_("Feuern :")},
+    {32, 40, 376, N_("Nachbrenner :")},
+    {kActMissiles, 40, 408, N_("Raketen :")}, {kActNextWeapon, 40, 440, N_("Waffe vor :")},
+    {kActPrevWeapon, 40, 472, N_("Waffe zur\xfc" "ck :")},
 };
 // Where the controls picture stands on the page.
 constexpr int64_t kControlsX = 340, kControlsY = 190;
@@ -64,37 +66,37 @@ struct KeyRow {
     const char* fixed;  // shown after the binding's key, or alone
 };
 constexpr KeyRow kKeyRowTable[kKeyRows] = {
-    {"Tastenbelegung", 0, ""},
-    {"Schub", kActUp, ""},
-    {"Bremsen", kActDown, ""},
-    {"Links drehen", kActLeft, ""},
-    {"Rechts drehen", kActRight, ""},
-    {"Seitw\xe4rts links", kActA, ""},
-    {"Seitw\xe4rts rechts", kActD, ""},
-    {"Feuern (gew\xe4hlte Waffe)", kActCtrl, ""},
-    {"Phaser", kActShift, ""},
-    {"Nachbrenner (ab 900 Energie)", kActSpace, ""},
-    {"Raketen sofort", kActMissiles, ""},
-    {"Waffe 1: Kanonen", '1', ""},
-    {"Waffe 2: E-Gun", '2', ""},
-    {"Waffe 3: Sprengpakete", '3', ""},
-    {"Waffe 4: ungelenkte Raketen", '4', ""},
-    {"Waffe 5: Lenkraketen", '5', ""},
-    {"Waffe 6: keine (gesichert)", '6', ""},
-    {"Waffe vor", kActNextWeapon, ""},
-    {"Waffe zur\xfc" "ck", kActPrevWeapon, ""},
-    {"N\xe4" "chstes Ziel", kActS, ""},
-    {"Team greift dein Ziel an", kActF1, ""},
-    {"Team folgt dir (speichert auch)", kActF2, ""},
-    {"Schnellspeichern", kActF6, ""},
-    {"Bildschirmfoto", kActF3, ""},
-    {"Bild an / aus (im Fenster)", 0, "F4"},
-    {"Spiel sofort beenden", 0, "F9"},
-    {"Men\xfc (das Spiel h\xe4lt an)", kActEscape, ""},
-    {"Im Men\xfc: Eintrag w\xe4hlen", 0, "Pfeiltasten oben / unten, Return"},
-    {"Maus bewegen", 0, "Schiff dreht zum Zeiger"},
-    {"Linke Maustaste", 0, "feuern (im Men\xfc: w\xe4hlen)"},
-    {"Rechte Maustaste", 0, "Schub"},
+    {N_("Tastenbelegung"), 0, ""},
+    {N_("Schub"), kActUp, ""},
+    {N_("Bremsen"), kActDown, ""},
+    {N_("Links drehen"), kActLeft, ""},
+    {N_("Rechts drehen"), kActRight, ""},
+    {N_("Seitw\xe4rts links"), kActA, ""},
+    {N_("Seitw\xe4rts rechts"), kActD, ""},
+    {N_("Feuern (gew\xe4hlte Waffe)"), kActCtrl, ""},
+    {N_("Phaser"), kActShift, ""},
+    {N_("Nachbrenner (ab 900 Energie)"), kActSpace, ""},
+    {N_("Raketen sofort"), kActMissiles, ""},
+    {N_("Waffe 1: Kanonen"), '1', ""},
+    {N_("Waffe 2: E-Gun"), '2', ""},
+    {N_("Waffe 3: Sprengpakete"), '3', ""},
+    {N_("Waffe 4: ungelenkte Raketen"), '4', ""},
+    {N_("Waffe 5: Lenkraketen"), '5', ""},
+    {N_("Waffe 6: keine (gesichert)"), '6', ""},
+    {N_("Waffe vor"), kActNextWeapon, ""},
+    {N_("Waffe zur\xfc" "ck"), kActPrevWeapon, ""},
+    {N_("N\xe4" "chstes Ziel"), kActS, ""},
+    {N_("Team greift dein Ziel an"), kActF1, ""},
+    {N_("Team folgt dir (speichert auch)"), kActF2, ""},
+    {N_("Schnellspeichern"), kActF6, ""},
+    {N_("Bildschirmfoto"), kActF3, ""},
+    {N_("Bild an / aus (im Fenster)"), 0, "F4"},
+    {N_("Spiel sofort beenden"), 0, "F9"},
+    {N_("Men\xfc (das Spiel h\xe4lt an)"), kActEscape, ""},
+    {N_("Im Men\xfc: Eintrag w\xe4hlen"), 0, N_("Pfeiltasten oben / unten, Return")},
+    {N_("Maus bewegen"), 0, N_("Schiff dreht zum Zeiger")},
+    {N_("Linke Maustaste"), 0, N_("feuern (im Men\xfc: w\xe4hlen)")},
+    {N_("Rechte Maustaste"), 0, N_("Schub")},
 };
 // Where the key page's rows stand on the page, and their pitch.
 constexpr int64_t kKeyRowsX = 390, kKeyRowsY = 110, kKeyRowPitch = 20;
@@ -184,7 +186,7 @@ std::string bindingName(const Game& g, int binding) {
 std::string keyLabelCaption(const Game& g, int label) {
     if (label < 0 || label >= kKeyLabels) return {};
     const KeyLabelPlace& p = kKeyLabelPlaces[label];
-    std::string text = p.prefix;
+    std::string text = tr(p.prefix);
     const bool key = at(g.input.keylayout, p.binding).keycode != 0;
     if (key) text += bindingName(g, p.binding);
     const int pad = at(g.input.padlayout, p.binding);
@@ -195,7 +197,7 @@ std::string keyLabelCaption(const Game& g, int label) {
 std::string keyRowText(const Game& g, int row) {
     if (row < 0 || row >= kKeyRows) return {};
     const KeyRow& r = kKeyRowTable[row];
-    std::string text = std::string(r.action) + "\t";
+    std::string text = std::string(tr(r.action)) + "\t";
     if (r.binding != 0) {
         const bool key = at(g.input.keylayout, r.binding).keycode != 0;
         if (key) text += bindingName(g, r.binding);
@@ -205,7 +207,7 @@ std::string keyRowText(const Game& g, int row) {
         const int pad = at(g.input.padlayout, r.binding);
         if (pad >= 0) text += (key ? " / " : "") + padInputName(pad);
     }
-    return text + r.fixed;
+    return text + tr(r.fixed);
 }
 
 void buildWidgets(Game& g) {
@@ -228,30 +230,30 @@ void buildWidgets(Game& g) {
         b.action = kMainActions[i];
         b.caption = kMainCaptions[0][i];
     }
-    label(ui.savebutton, "Speichern", kActSave);
-    label(ui.loadbutton, "Laden", kActLoadInGame);
-    label(ui.messagesbutton, "Nachrichten", kActMessages);
-    label(ui.quityes, "Ja, verlassen", kActQuitYes);
-    label(ui.quitno, "Nein, weiter", kActQuitNo);
-    label(ui.retrybutton, "Nochmal", kActRetry);
-    label(ui.failmenubutton, "Hauptmen\xfc", kActFailMenu);
+    label(ui.savebutton, N_("Speichern"), kActSave);
+    label(ui.loadbutton, N_("Laden"), kActLoadInGame);
+    label(ui.messagesbutton, N_("Nachrichten"), kActMessages);
+    label(ui.quityes, N_("Ja, verlassen"), kActQuitYes);
+    label(ui.quitno, N_("Nein, weiter"), kActQuitNo);
+    label(ui.retrybutton, N_("Nochmal"), kActRetry);
+    label(ui.failmenubutton, N_("Hauptmen\xfc"), kActFailMenu);
     label(ui.difficultybutton, kDifficultyCaptions[1], kActDifficulty);
     for (int i = 0; i < kMissionButtons; ++i) ui.missionbuttons[size_t(i)].action = kActFirstMission + i;
-    label(ui.audiobutton, "Audio", kActAudio);
-    label(ui.videobutton, "Video", kActVideo);
-    label(ui.controlbutton, "Steuerung", kActControls);
-    label(ui.keysbutton, "Tastenbelegung", kActKeyPage);
-    label(ui.backbutton, "Hauptmen\xfc", kActBack);
-    label(ui.resumebutton, "weiter", kActResume);
-    label(ui.replaybutton, "Aufzeichnung speichern", kActSaveReplay);
-    label(ui.volumeslider, "Lautst\xe4rke  ", kActVolume);
-    label(ui.qualityslider, "Qualit\xe4t ", kActQuality);
-    label(ui.sound3dbox, "3D-Sound:", kAct3dSound);
-    label(ui.smoothbox, "Fl\xfcssige Bewegung:", kActSmooth);
-    label(ui.sizebutton, "Aufl\xf6sung", kActScreenSize);
-    label(ui.fullbox, "Vollbild", kActFullscreen);
-    label(ui.quadbox, "4 Lautsprecher:", kActQuad);
-    label(ui.controlleranchor, "Controller", kActControllerAnchor);
+    label(ui.audiobutton, N_("Audio"), kActAudio);
+    label(ui.videobutton, N_("Video"), kActVideo);
+    label(ui.controlbutton, N_("Steuerung"), kActControls);
+    label(ui.keysbutton, N_("Tastenbelegung"), kActKeyPage);
+    label(ui.backbutton, N_("Hauptmen\xfc"), kActBack);
+    label(ui.resumebutton, N_("weiter"), kActResume);
+    label(ui.replaybutton, N_("Aufzeichnung speichern"), kActSaveReplay);
+    label(ui.volumeslider, N_("Lautst\xe4rke  "), kActVolume);
+    label(ui.qualityslider, N_("Qualit\xe4t "), kActQuality);
+    label(ui.sound3dbox, N_("3D-Sound:"), kAct3dSound);
+    label(ui.smoothbox, N_("Fl\xfcssige Bewegung:"), kActSmooth);
+    label(ui.sizebutton, N_("Aufl\xf6sung"), kActScreenSize);
+    label(ui.fullbox, N_("Vollbild"), kActFullscreen);
+    label(ui.quadbox, N_("4 Lautsprecher:"), kActQuad);
+    label(ui.controlleranchor, N_("Controller"), kActControllerAnchor);
     for (int i = 0; i < kKeyLabels; ++i) {
         widget& k = ui.keylabels[size_t(i)];
         k.action = keyLabelAction(i);
@@ -352,7 +354,7 @@ void hideOptions(Game& g) {
     ui.optionsopen = false;
     target(g, ui.audiobutton, -100, 2000);
     target(g, ui.videobutton, -100, 2000);
-    ui.controlbutton.caption = "Steuerung";
+    ui.controlbutton.caption = N_("Steuerung");
     target(ui.controlbutton, -100, 2000);
     target(g, ui.keysbutton, -100, 2000);
     target(ui.backbutton, -100, 2000);
@@ -396,11 +398,11 @@ void openNewGamePage(Game& g) {
             target(b, i % 2 ? 2400 : -1400, 260 + 50 * i, 300, 44);
             continue;
         }
-        b.caption = std::to_string(i + 1) + ". " + all.front().missions[size_t(i)].title;
+        b.caption = std::to_string(i + 1) + ". " + std::string(trContent(all.front().missions[size_t(i)].title));
         target(g, b, x, top + step * i, 300, 44);
     }
     ui.backbutton.action = kActBack;
-    ui.backbutton.caption = "Hauptmen\xfc";
+    ui.backbutton.caption = N_("Hauptmen\xfc");
     target(g, ui.backbutton, double(v.w) / 2 - 100, double(v.h) - 64, 200, 50);
 }
 
@@ -424,11 +426,11 @@ void openFailPage(Game& g) {
     const double cx = double(pageW(g)) / 2;
     if (w.mo == kModeWon) {
         // The campaign's end: only on to the highscores.
-        ui.failmenubutton.caption = "Zur Bestenliste";
+        ui.failmenubutton.caption = N_("Zur Bestenliste");
         target(g, ui.failmenubutton, cx - 100, 360, 200, 50);
         return;
     }
-    ui.failmenubutton.caption = "Hauptmen\xfc";
+    ui.failmenubutton.caption = N_("Hauptmen\xfc");
     if (g.net.running) {
         // A game for several is not played again on one machine alone: only the way out.
         target(g, ui.failmenubutton, cx - 100, 360, 200, 50);
@@ -823,7 +825,7 @@ void dispatchAction(Game& g) {
                 case kActContinue: {
                     const std::string newest = newestSave(g);
                     if (newest.empty()) {
-                        newmessage(g, "Noch kein Spielstand: beginne ein neues Spiel.", true);
+                        newmessage(g, N_("Noch kein Spielstand: beginne ein neues Spiel."), true);
                         break;
                     }
                     mainMenuClose(g);
@@ -846,7 +848,7 @@ void dispatchAction(Game& g) {
                             copyStretch(bb, RECT{0, 0, int32_t(bb.w), int32_t(bb.h)}, pic,
                                         RECT{0, 0, int32_t(pic.w), int32_t(pic.h)}, false);
                     });
-                    if (savegame(g, name)) newmessage(g, "Gespeichert: " + missionTitle(g, g.persist.mission), true);
+                    if (savegame(g, name)) newmessage(g, tr("Gespeichert: ") + shownMissionTitle(g, g.persist.mission), true);
                     break;
                 }
                 case kActLoadInGame:

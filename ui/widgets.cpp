@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "core/geometry.h"
 #include "input/input.h"
@@ -45,8 +46,10 @@ bool nearScreen(const Game& g, const widget& wd, long margin) {
            wd.y < w.SHeight + margin;
 }
 
-// The caption as drawn: never empty.
-std::string shownCaption(const widget& wd) { return wd.caption.empty() ? " " : wd.caption; }
+// The caption as drawn, in the player's language: never empty.
+std::string shownCaption(const widget& wd) {
+    return wd.caption.empty() ? " " : std::string(tr(std::string_view(wd.caption)));
+}
 
 // The glow of a drawn frame: hovered it stays bright, otherwise it fades by one step.
 void stepGlow(widget& wd) {
@@ -117,9 +120,9 @@ void drawCheckbox(Game& g, widget& wd) {
     // The switch says where it stands after its name: "3D-Sound: an".
     std::string text = shownCaption(wd);
     if (wd.state == 1)
-        text += " an";
+        (text += ' ') += tr("an");
     else if (wd.state == 0)
-        text += " aus";
+        (text += ' ') += tr("aus");
     const long ty = captionBacking(g, wd, text, long(wd.x), false);
     setTextColor(bb, glowColour(wd.glow));
     drawText(g, bb, long(wd.x), ty, text);
@@ -257,8 +260,8 @@ void captureKey(Game& g, widget& wd) {
     // it has been let go and pressed again.
     bool opener = keyheld(g, kVkReturn);
     do {
-        wd.caption = "Bitte Taste dr\xfc"
-                     "cken";
+        wd.caption = N_("Bitte Taste dr\xfc"
+                        "cken");
         guard([&] { drawWidgets(g); });
         modalWait(g, WaitStep::Frame);
         opener = opener && keyheld(g, kVkReturn);
@@ -398,14 +401,14 @@ void drawWidgets(Game& g) {
                        rgbPixel(rgb(0, 0, 0)));
             setFont(bb2, "Arial", 22 * v.s, true);
             setTextColor(bb2, rgb(255, 230, 150));
-            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 288), "Mission verlassen?");
+            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 288), tr("Mission verlassen?"));
             setFont(bb2, "Arial", 14 * v.s, false);
             setTextColor(bb2, rgb(230, 230, 230));
             // A game for several is never saved: it says what leaving does to the others.
-            const char* what = !g.net.running ? "Was seit dem letzten Speichern geschah, geht verloren."
-                               : g.shell.view.slot == 0 ? "Das Spiel endet dann f\xfcr alle Mitspieler."
-                                                        : "Die anderen spielen ohne dich weiter.";
-            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 322), what);
+            const char* what = !g.net.running ? N_("Was seit dem letzten Speichern geschah, geht verloren.")
+                               : g.shell.view.slot == 0 ? N_("Das Spiel endet dann f\xfcr alle Mitspieler.")
+                                                        : N_("Die anderen spielen ohne dich weiter.");
+            drawText(g, bb2, pageX(v, cx - 240), pageY(v, 322), tr(what));
         }
     });
 }

@@ -2,6 +2,7 @@
 // explosions, the star gate, smoke, shield flares, sparks and hot fragments.
 #include <algorithm>
 
+#include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
@@ -136,7 +137,7 @@ void collectpickup(Game& g, int p) {
             s.mklevel = q.mklevel;
         }
         if (s.shieldlevel < q.shieldlevel) {
-            if (own) guard([&] { newmessage(g, "Schildsysteme Verbessert", false); });
+            if (own) guard([&] { newmessage(g, N_("Schildsysteme Verbessert"), false); });
             s.shieldlevel = q.shieldlevel;
         }
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/texts.h"
 #include "persist/persist.h"
 #include "render/render.h"
 #include "world/world.h"
@@ -213,7 +214,7 @@ void takenextship(Game& g) {
             WriteLn(g, "Mission gescheitert: das letzte Schiff ist verloren (Tick " +
                            std::to_string(g.shell.tickcount) + ")");
             at(w.ships, w.owni).active = kFalse;
-            newmessage(g, "Schiff zerst\xf6rt!", false);
+            newmessage(g, N_("Schiff zerst\xf6rt!"), false);
             lightmake(g, 150, -60, -60);
             w.mo = kModeFailed;
         });
@@ -246,8 +247,8 @@ void takenextship(Game& g) {
     if (w.mo == kModeGame && lost) guard([&] {
         WriteLn(g, "Schiff verloren (Tick " + std::to_string(g.shell.tickcount) + "), weiter in Platz " +
                        std::to_string(next));
-        newmessage(g, "Schiff zerst\xf6rt!", false);
-        newmessage(g, "Du fliegst jetzt " + shipTypeName(at(w.ships, next).shiptype) + " (Platz " +
+        newmessage(g, N_("Schiff zerst\xf6rt!"), false);
+        newmessage(g, tr("Du fliegst jetzt ") + shipTypeName(at(w.ships, next).shiptype) + tr(" (Platz ") +
                           std::to_string(next) + ")",
                    true);
         lightmake(g, 150, -60, -60);
@@ -270,11 +271,11 @@ std::string scaleFleet(std::string_view queue, int difficulty) {
 
 std::string shipTypeName(int64_t type) {
     switch (type) {
-        case 1: return "die Korvette";
-        case 8: return "die Fregatte";
-        case 9: return "den Frachter";
-        case 10: return "den Skorpion";
-        default: return "das Schiff vom Typ " + std::to_string(type);
+        case 1: return tr("die Korvette");
+        case 8: return tr("die Fregatte");
+        case 9: return tr("den Frachter");
+        case 10: return tr("den Skorpion");
+        default: return tr("das Schiff vom Typ ") + std::to_string(type);
     }
 }
 

@@ -111,6 +111,9 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "korvat: no folder to write settings and save games to\n");
     if (!folderNote.empty()) std::fprintf(stderr, "korvat: %s\n", cp1252ToUtf8(folderNote).c_str());
     if (!o.headless && !o.noLauncher && !o.checkData) {
+        // The launcher speaks the player's language already.
+        loadsettings(g);
+        applyLanguage(g, o.language);
         LauncherResult r = runLauncher(g, o.windowed, o.fullscreen);
         if (r == LauncherResult::Quit) return 0;
     }

@@ -201,6 +201,7 @@ void copyContent(const fs::path& content, const fs::path& root) {
         fs::path rel = fs::relative(f, content);
         if (rel.filename() == "README.md") continue;
         if (*rel.begin() == "campaign") continue;  // written by makeCampaign
+        if (*rel.begin() == "po") continue;        // the catalogs are compiled into locale/
         std::ifstream in(f, std::ios::binary);
         std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string out;
