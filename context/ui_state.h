@@ -79,7 +79,8 @@ constexpr int kActNetName = kActFullscreen + 2;
 constexpr int kActNetPort = kActFullscreen + 3;
 constexpr int kActNetAddress = kActFullscreen + 4;
 constexpr int kActNetLeave = kActFullscreen + 5;
-constexpr int kActLastAction = kActNetLeave;  // the highest action of any widget
+constexpr int kActLanguage = kActNetLeave + 1;  // the options page's language: the other one
+constexpr int kActLastAction = kActLanguage;  // the highest action of any widget
 // "Neues Spiel", "Fortsetzen", "Laden", "Mehrspieler", "Highscore", "Optionen", "Beenden"
 constexpr int kMainButtons = 7;
 constexpr int kNetRows = 4;        // player rows of the lobby
@@ -143,6 +144,7 @@ struct UiState {
     widget retrybutton{};                 // "Nochmal" of the failed mission
     widget failmenubutton{};              // "Hauptmenü" of the failed mission
     widget difficultybutton{};            // the new game page's difficulty
+    widget languagebutton{};              // the options page's "Sprache: Deutsch" / "Language: English"
     std::array<widget, kMissionButtons> missionbuttons{};  // the missions reached, to start from
     std::array<widget, kScoreWidgets> scorenamewidgets{};  // names of the highscore screen
     std::array<widget, kScoreWidgets> scorerows{};         // rows of the highscore screen

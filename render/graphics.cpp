@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/texts.h"
 #include "context/game.h"
 #include "core/log.h"
 #include "core/shipfile.h"
@@ -92,6 +93,29 @@ void loadship(Game& g, std::string_view folder, int i) {
     c.unused2 = 0;
 }
 
+std::string localizedPicture(const Game& g, std::string_view name) {
+    if (language() == Language::German || name.empty()) return std::string(name);
+    const std::string local = std::string("\\locale\\") + languageCode(language()) + std::string(name);
+    std::error_code ec;
+    bool there = false;
+    guard([&] { there = std::filesystem::is_regular_file(gameFile(g, local), ec); });
+    return there ? local : std::string(name);
+}
+
+void reloadLocalizedPictures(Game& g) {
+    PictureTables& pt = g.render.pt;
+    for (size_t i = 0; i < picnames.size(); ++i) {
+        if (picnames[i][0] == '\0') continue;
+        // Only the pictures that have a version in some language: the titles.
+        std::error_code ec;
+        bool local = false;
+        guard([&] {
+            local = std::filesystem::is_regular_file(gameFile(g, std::string("\\locale\\en") + picnames[i]), ec);
+        });
+        if (local) guard([&] { DDcreatesurface(g, pt.pics[i], localizedPicture(g, picnames[i]), pt.picrects[i], 0, false); });
+    }
+}
+
 void loadgraphics(Game& g) {
     PictureTables& pt = g.render.pt;
     World& w = g.world;
@@ -112,7 +136,7 @@ void loadgraphics(Game& g) {
                 if (picnames[i][0] == '\0') continue;
                 w.lade = picnames[i];
                 drawstatus(g);
-                DDcreatesurface(g, pt.pics[i], picnames[i], pt.picrects[i], 0, false);
+                DDcreatesurface(g, pt.pics[i], localizedPicture(g, picnames[i]), pt.picrects[i], 0, false);
             }
             for (size_t i = 0; i < weaponpicnames.size(); ++i) {
                 if (weaponpicnames[i][0] == '\0') continue;

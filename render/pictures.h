@@ -78,6 +78,12 @@ extern const std::vector<PictureNeed> pictureNeeds;
 
 // Loads every picture of the game (not the sector pictures), with the loading progress dots.
 void loadgraphics(Game& g);
+// The picture of the player's language where the program folder has one ("\locale\en\hm.bmp"
+// for "\hm.bmp"), else the picture itself.
+std::string localizedPicture(const Game& g, std::string_view name);
+// Loads again the pictures that have one of the player's language (the titles): after the
+// language changed.
+void reloadLocalizedPictures(Game& g);
 // Loads one ship type's sprite strip, bonus item pictures and class record.
 void loadship(Game& g, std::string_view folder, int i);
 // Appends one sector picture (a game path) to objpics; returns 0.

@@ -34,6 +34,11 @@ constexpr int kMainActions[kMainButtons] = {kActNewGamePage, kActContinue, kActL
 // The main menu's rows: 70 pixels apart from y 250 (60 from y 130 on a screen below 768).
 int64_t mainRowY(const Game& g, int i) { return g.world.SHeight < 768 ? 60 * i + 130 : 70 * i + 250; }
 
+// The language button's caption: the language shown, named in it.
+const char* languageCaption() {
+    return language() == Language::English ? N_("Sprache: Englisch") : N_("Sprache: Deutsch");
+}
+
 // The captions of the difficulty button.
 const char* const kDifficultyCaptions[3] = {N_("Schwierigkeit: Leicht"), N_("Schwierigkeit: Normal"),
                                             N_("Schwierigkeit: Schwer")};
@@ -147,7 +152,7 @@ template <class F>
 void eachWidget(UiState& ui, F&& f) {
     for (widget& b : ui.mainbuttons) f(b);
     for (widget* wd : {&ui.savebutton, &ui.loadbutton, &ui.messagesbutton, &ui.quityes, &ui.quitno,
-                       &ui.retrybutton, &ui.failmenubutton, &ui.difficultybutton})
+                       &ui.retrybutton, &ui.failmenubutton, &ui.difficultybutton, &ui.languagebutton})
         f(*wd);
     for (widget& m : ui.missionbuttons) f(m);
     for (widget* wd : {&ui.audiobutton, &ui.videobutton, &ui.controlbutton, &ui.backbutton,
@@ -238,6 +243,7 @@ void buildWidgets(Game& g) {
     label(ui.retrybutton, N_("Nochmal"), kActRetry);
     label(ui.failmenubutton, N_("Hauptmen\xfc"), kActFailMenu);
     label(ui.difficultybutton, kDifficultyCaptions[1], kActDifficulty);
+    label(ui.languagebutton, languageCaption(), kActLanguage);
     for (int i = 0; i < kMissionButtons; ++i) ui.missionbuttons[size_t(i)].action = kActFirstMission + i;
     label(ui.audiobutton, N_("Audio"), kActAudio);
     label(ui.videobutton, N_("Video"), kActVideo);
@@ -325,7 +331,9 @@ void openOptions(Game& g) {
             target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
         }
         if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, (g.net.running ? 250 : 450) + dy, 200, 50);
+        target(g, ui.languagebutton, x + 230, (w.mo == kModeGame ? 550 : 250) + dy, 250, 50);
     } else {
+        target(g, ui.languagebutton, x, 590 + dy, 250, 50);
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
         target(g, ui.difficultybutton, x, 650 + dy, 300, 50);
@@ -367,6 +375,7 @@ void hideOptions(Game& g) {
     target(ui.quityes, 2000, 300);
     target(ui.quitno, 2000, 400);
     target(ui.difficultybutton, -1400, 200, 300, 50);
+    target(ui.languagebutton, -1400, 300, 250, 50);
     g.ui.quitasked = false;
 }
 
@@ -816,6 +825,14 @@ void dispatchAction(Game& g) {
                     break;
                 case kActNewGamePage:
                     openNewGamePage(g);
+                    break;
+                case kActLanguage:
+                    // At once: the pages, the titles and the messages from now on.
+                    g.persist.languagechoice = language() == Language::English ? 0 : 1;
+                    applyLanguage(g);
+                    reloadLocalizedPictures(g);
+                    ui.languagebutton.caption = languageCaption();
+                    savesettings(g);
                     break;
                 case kActDifficulty:
                     g.persist.difficultychoice = (g.persist.difficultychoice + 1) % 3;

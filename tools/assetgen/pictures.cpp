@@ -661,6 +661,12 @@ void makePictures(const fs::path& root) {
     titlePicture(root / "op.bmp", "Optionen");
     titlePicture(root / "ng.bmp", "Spiel laden");
     titlePicture(root / "hg.bmp", "Highscores");
+    // The same titles in English, which the game shows when the player reads English.
+    fs::create_directories(root / "locale" / "en");
+    titlePicture(root / "locale" / "en" / "hm.bmp", "Main Menu");
+    titlePicture(root / "locale" / "en" / "op.bmp", "Options");
+    titlePicture(root / "locale" / "en" / "ng.bmp", "Load Game");
+    titlePicture(root / "locale" / "en" / "hg.bmp", "High Scores");
     {  // Logo.bmp: the save game preview's logo
         Img img(320, 120);
         letter(img, "KORVAT", 64, 160, 60, rgb(190, 255, 220), rgb(20, 150, 120), rgb(0, 110, 80), 1.f);
