@@ -433,8 +433,8 @@ TEST_F(UiFixture, ArrowKeysWalkTheEntriesShown) {
     act(kActOptions);
     act(kActAudio);
     g.ui.menuaction = 0;
-    EXPECT_EQ(walk(9, 1), (std::vector<int64_t>{kActAudio, kActVideo, kActControls, kAct3dSound, kActKeyPage,
-                                                kActQuad, kActBack, kActDifficulty, kActAudio}));
+    EXPECT_EQ(walk(10, 1), (std::vector<int64_t>{kActAudio, kActVideo, kActControls, kAct3dSound, kActKeyPage,
+                                                 kActQuad, kActBack, kActLanguage, kActDifficulty, kActAudio}));
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {
