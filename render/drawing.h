@@ -71,6 +71,11 @@ void stretchRows(Surface& dst, const RECT& d, const Surface& src, const RECT& s,
 void gammaBlanking(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
                    uint32_t* out, uint32_t* blank, size_t n);
 bool identityRamp(const std::array<std::array<uint16_t, 256>, 3>& ramp);
+// A frame of w x h pixels from src through the ramp into out, whose rows lie `pitch` pixels
+// apart (the window's memory); blank, when given, is left black in the same pass (it may be
+// src).
+void gammaFrame(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                uint32_t* out, size_t pitch, int w, int h, uint32_t* blank);
 
 // ---- render/present.cpp --------------------------------------------------------------------------
 

@@ -217,6 +217,86 @@ void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, cons
     }
 }
 
+namespace {
+
+// n pixels copied from src to out, blank (when given) written black alongside, a slice at a
+// time. A whole frame's out is written past the caches (it goes to the window, nothing here
+// reads it again).
+void copyBlanking(const uint32_t* src, uint32_t* out, uint32_t* blank, size_t n) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (n >= (size_t{1} << 18)) {
+        for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) {
+            out[i] = src[i];
+            if (blank) blank[i] = 0;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 12));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 4), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 8), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 12), d);
+            if (blank) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(blank + i), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(blank + i + 4), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(blank + i + 8), zero);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(blank + i + 12), zero);
+            }
+        }
+        _mm_sfence();
+    }
+#endif
+    constexpr size_t kSlice = 4096;
+    for (; i < n; i += kSlice) {
+        const size_t k = std::min(kSlice, n - i);
+        std::memcpy(out + i, src + i, k * sizeof(uint32_t));
+        if (blank) std::memset(blank + i, 0, k * sizeof(uint32_t));
+    }
+}
+
+// n pixels through the tables t (identity: all three are), blank as copyBlanking.
+void gammaRun(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint8_t (&t)[3][256],
+              bool identity, const uint32_t* src, uint32_t* out, uint32_t* blank, size_t n) {
+    if (identity) {
+        copyBlanking(src, out, blank, n);
+        return;
+    }
+#ifdef KORVAT_GAMMA_VBMI
+    if (haveByteLookup()) {
+        gammaByteLookup(out, src, n, t, blank);
+        return;
+    }
+#else
+    (void)t;
+#endif
+    constexpr size_t kSlice = 4096;
+    for (size_t i = 0; i < n; i += kSlice) {
+        const size_t k = std::min(kSlice, n - i);
+        applyGammaTables(ramp, src + i, out + i, k);
+        if (blank) std::memset(blank + i, 0, k * sizeof(uint32_t));
+    }
+}
+
+}  // namespace
+
+void gammaFrame(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
+                uint32_t* out, size_t pitch, int w, int h, uint32_t* blank) {
+    if (w <= 0 || h <= 0) return;
+    uint8_t t[3][256];
+    const bool identity = rampTables(ramp, t);
+    const size_t rw = static_cast<size_t>(w);
+    if (pitch == rw) {
+        gammaRun(ramp, t, identity, src, out, blank, rw * static_cast<size_t>(h));
+        return;
+    }
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y)
+        gammaRun(ramp, t, identity, src + y * rw, out + y * pitch, blank ? blank + y * rw : nullptr, rw);
+}
+
 bool identityRamp(const std::array<std::array<uint16_t, 256>, 3>& ramp) {
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i)

@@ -10,6 +10,23 @@
 
 namespace korvat {
 
+namespace {
+
+// The frame straight into the window's memory (the window's own pixels, or the texture a
+// renderer draws) through the gamma ramp, blank left black in the same pass, and shown: the
+// one pass over the frame on its way out. False when the window takes no frame that way.
+bool writeToWindow(Game& g, const uint32_t* shown, int w, int h, uint32_t* blank) {
+    if (!g.platform) return false;
+    int pitch = 0;
+    uint32_t* target = g.platform->frameTarget(w, h, pitch);
+    if (!target || pitch < w) return false;
+    gammaFrame(g.render.gammaramp, shown, target, static_cast<size_t>(pitch), w, h, blank);
+    g.platform->showFrame();
+    return true;
+}
+
+}  // namespace
+
 void present(Game& g, Surface& s, bool keep, bool swap) {
     auto& r = g.render;
     r.backblack = false;
@@ -33,12 +50,17 @@ void present(Game& g, Surface& s, bool keep, bool swap) {
     }
     // What is shown now sits in the front surface (or in s when it is not kept).
     const uint32_t* shown = (keep ? r.frontsurface : s).px.data();
+    // s holds an older frame after a swap, to be cleared before it is drawn on: it is left
+    // black by the pass to the window, and the clear finds nothing to do.
+    const bool older = keep && swap && &s != &r.frontsurface;
+    if (writeToWindow(g, shown, s.w, s.h, older ? s.px.data() : nullptr)) {
+        if (older) markBlack(s);
+        return;
+    }
     const uint32_t* out = shown;
     if (!identityRamp(r.gammaramp)) {
         if (r.presentbuf.size() != n) r.presentbuf.assign(n, 0);
-        if (keep && swap && &s != &r.frontsurface) {
-            // s holds an older frame now, to be cleared before it is drawn on: it is left black
-            // by the pass through the ramp, and the clear finds nothing to do.
+        if (older) {
             gammaBlanking(r.gammaramp, shown, r.presentbuf.data(), s.px.data(), n);
             markBlack(s);
         } else {
@@ -104,6 +126,17 @@ void flipBetween(Game& g) {
     Surface& b = r.backbuffer;
     const bool whole = validSurface(b) && !b.ghost && g.world.viewwidth >= b.w &&
                        g.world.viewheight >= b.h;
+    int pitch = 0;
+    uint32_t* target = whole && g.platform ? g.platform->frameTarget(b.w, b.h, pitch) : nullptr;
+    if (target && pitch >= b.w) {
+        // Straight to the window, the back buffer left black behind the reading for the next
+        // in-between frame. The front surface keeps the last frame of a tick.
+        gammaFrame(r.gammaramp, b.px.data(), target, static_cast<size_t>(pitch), b.w, b.h, b.px.data());
+        markBlack(b);
+        r.backblack = true;
+        g.platform->showFrame();
+        return;
+    }
     if (!whole || identityRamp(r.gammaramp)) {
         const bool held = r.held;
         flipFrame(g);

@@ -140,6 +140,9 @@ bool startup(Game& g, const Options& o, std::string& error) {
             wo.width = int(w.SWidth);
             wo.height = int(w.SHeight);
             wo.fullscreen = full;
+            wo.presenting = o.renderer == 1   ? Presenting::Software
+                            : o.renderer == 2 ? Presenting::Gpu
+                                              : Presenting::Decided;
             g.shell.window = makeSdlPlatform(wo, error);
             if (!g.shell.window) {
                 WriteLn(g, "Fehler in Procedure startup : " + error);
