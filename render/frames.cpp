@@ -297,13 +297,16 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         }
         rect.Right = L(tw);
         rect.Bottom = L(th);
-        picture = makeSurface(static_cast<int>(tw), static_cast<int>(th));
-        if (loaded) {
-            if (gr.raw == Currency::kScale) picture.px = std::move(bmp.px);
-            else
+        if (loaded && gr.raw == Currency::kScale && bmp.w == tw && bmp.h == th) {
+            // The file's pixels are the picture's: no blank picture made first to be thrown away.
+            picture = std::move(bmp);
+        } else {
+            picture = makeSurface(static_cast<int>(tw), static_cast<int>(th));
+            if (loaded) {
                 copyStretch(picture, RECT{0, 0, L(tw), L(th)}, bmp, RECT{0, 0, bmp.w, bmp.h},
                             false);
-            picture.set = true;
+                picture.set = true;
+            }
         }
         const uint64_t hi = static_cast<uint64_t>(colorkey) + 657930u;
         setColorKey(picture, colorkey, static_cast<uint32_t>(std::min<uint64_t>(hi, 0xFFFFFFFFu)));
