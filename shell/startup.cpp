@@ -151,6 +151,8 @@ bool startup(Game& g, const Options& o, std::string& error) {
         }
         g.platform = g.shell.window.get();
     }
+    // How frames reach the window (nothing without one).
+    if (const char* how = g.platform->presentingName(); how && *how) WriteLn(g, std::string("Bildausgabe: ") + how);
     // 10., 11. The drawing surfaces.
     WriteLn(g, "DirectDraw with " + std::to_string(int64_t(w.SWidth)) + "*" +
                    std::to_string(int64_t(w.SHeight)) + "*" +
