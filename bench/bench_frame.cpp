@@ -1,8 +1,11 @@
-// A whole frame at 1920 x 1080 against one plain copy of such a frame: the frame of a tick
-// (clear, Draw, present through an active gamma ramp) and an in-between frame of smooth motion,
-// both at the busiest moment of the demonstration battle.
+// A whole frame at 1920 x 1080 and at 3840 x 2160 against one plain copy of such a frame: the
+// frame of a tick (clear, Draw, present through an active gamma ramp) and an in-between frame of
+// smooth motion, both at the busiest moment of the demonstration battle; presenting into a
+// window's own pixels; the allocations of a tick and its frame.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "alloc_count.h"
+#include "platform/platform.h"
 #include "render/draw.h"
 #include "render/render.h"
 #include "persist/persist.h"
@@ -26,13 +31,15 @@ namespace fs = std::filesystem;
 constexpr int kW = 1920, kH = 1080;
 constexpr long kScanTicks = 600;  // the busiest tick is looked for among the first ticks
 
-// The demonstration battle at 1920 x 1080, headless, in a copy of the program folder.
+// The demonstration battle at w x h (1920 x 1080 unless said), headless, in a copy of the
+// program folder.
 struct Battle {
     fs::path root;
     std::unique_ptr<Game> g;
     std::string error;
+    int w = kW, h = kH;
 
-    Battle() {
+    explicit Battle(int width = kW, int height = kH) : w(width), h(height) {
         std::error_code ec;
         const fs::path exe = fs::read_symlink("/proc/self/exe", ec).parent_path();
         const fs::path data = programFolder("", std::getenv("KORVAT_ROOT"), exe.parent_path());
@@ -58,8 +65,8 @@ struct Battle {
         o.headless = true;
         o.noLauncher = true;
         o.fast = true;
-        o.modeW = kW;
-        o.modeH = kH;
+        o.modeW = w;
+        o.modeH = h;
         if (!startup(*g, o, error)) return false;
         loadgame(*g, "movie");
         g->world.mo = kModeGame;
@@ -136,8 +143,8 @@ struct Moment {
     }
 };
 
-void frame_full_1920x1080(benchmark::State& state) {
-    Battle b;
+void frameFull(benchmark::State& state, int w, int h) {
+    Battle b(w, h);
     if (!b.error.empty() || !b.toBusiest()) {
         state.SkipWithError(b.error.c_str());
         return;
@@ -155,9 +162,12 @@ void frame_full_1920x1080(benchmark::State& state) {
     state.counters["gamma_fast"] =
         applyGamma(g.render.gammaramp, g.render.frontsurface.px.data(),
                    g.render.presentbuf.data(), 0) ? 1 : 0;
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
+void frame_full_1920x1080(benchmark::State& state) { frameFull(state, kW, kH); }
+void frame_full_3840x2160(benchmark::State& state) { frameFull(state, 3840, 2160); }
 BENCHMARK(frame_full_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_full_3840x2160)->Unit(benchmark::kMicrosecond);
 
 void frame_tween_1920x1080(benchmark::State& state) {
     Battle b;
@@ -179,15 +189,76 @@ void frame_tween_1920x1080(benchmark::State& state) {
 }
 BENCHMARK(frame_tween_1920x1080)->Unit(benchmark::kMicrosecond);
 
-void frame_copy_1920x1080(benchmark::State& state) {
-    std::vector<uint32_t> a(size_t(kW) * kH, 0x203040), c(size_t(kW) * kH, 0);
+void frameCopy(benchmark::State& state, int w, int h) {
+    std::vector<uint32_t> a(size_t(w) * h, 0x203040), c(size_t(w) * h, 0);
     for (auto _ : state) {
         std::memcpy(c.data(), a.data(), a.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kW * kH);
+    state.SetItemsProcessed(state.iterations() * int64_t(w) * h);
 }
+void frame_copy_1920x1080(benchmark::State& state) { frameCopy(state, kW, kH); }
+void frame_copy_3840x2160(benchmark::State& state) { frameCopy(state, 3840, 2160); }
 BENCHMARK(frame_copy_1920x1080)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame_copy_3840x2160)->Unit(benchmark::kMicrosecond);
+
+// The frame loop's presenting on the dummy video driver's window: the back buffer through an
+// active gamma ramp into the window's own pixels, the next back buffer blanked in the same pass
+// (the clear before the next frame then has nothing to do).
+void present_1920x1080(benchmark::State& state) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    WindowOptions wo;
+    wo.width = kW;
+    wo.height = kH;
+    std::string error;
+    std::unique_ptr<Platform> window = makeSdlPlatform(wo, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto g = std::make_unique<Game>();
+    g->world.SWidth = g->world.viewwidth = kW;
+    g->world.SHeight = g->world.viewheight = kH;
+    DDinit(*g);
+    g->platform = window.get();
+    SetGamma(*g, 30, 30, 40);
+    int pitch = 0;
+    const bool straight = window->frameTarget(kW, kH, pitch) != nullptr;
+    window->showFrame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillRect(g->render.backbuffer, RECT{0, 0, kW, kH}, 0x203040);
+        state.ResumeTiming();
+        flipFrame(*g);
+        fillRect(g->render.backbuffer, RECT{0, 0, kW, kH}, 0);  // the frame loop's clear
+        benchmark::ClobberMemory();
+    }
+    state.counters["straight"] = straight ? 1 : 0;
+    state.SetLabel(window->presentingName());
+    state.SetItemsProcessed(state.iterations() * kW * kH);
+    g->platform = nullptr;
+}
+BENCHMARK(present_1920x1080)->Unit(benchmark::kMicrosecond);
+
+// Allocations of a tick of the battle with its painted frame (the main loop, as a window runs
+// it, headless).
+void tick_frame_allocations_1920x1080(benchmark::State& state) {
+    Battle b;
+    if (!b.error.empty() || !b.toBusiest()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    b.ticks(20);  // texts and pictures of the battle seen once
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        const uint64_t before = bench::allocations();
+        b.ticks(1);
+        allocs += bench::allocations() - before;
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_tick"] = double(allocs) / double(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(tick_frame_allocations_1920x1080)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
 

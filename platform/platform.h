@@ -39,11 +39,19 @@ struct PlatformEvent {
     int button = 0;     // see Type
 };
 
+// How frames reach the window.
+enum class Presenting {
+    Decided,   // by what the display system reports about its renderer
+    Software,  // written straight into the window's own pixels (no renderer, no GPU stack)
+    Gpu,       // uploaded into a texture that a renderer draws
+};
+
 // How the window opens.
 struct WindowOptions {
     int width = 1024;        // back-buffer width (the window's logical size)
     int height = 768;        // back-buffer height
     bool fullscreen = false; // desktop full screen; otherwise a resizable window
+    Presenting presenting = Presenting::Decided;
 };
 
 // Window, events, clock and presenting. The SDL back end opens a real window; the headless
@@ -57,6 +65,20 @@ public:
     // Shows a frame of w x h pixels (0x00RRGGBB, gamma already applied), scaled to the window
     // with its aspect kept. Headless: nothing.
     virtual void present(const uint32_t* xrgb, int w, int h) = 0;
+    // Where the next frame of w x h pixels can be written straight on its way to the window:
+    // the first pixel (0x00RRGGBB) and, in `pitch`, the pixels from one row to the next. Null
+    // when the frame must go through present() (no window, or a window of another size). A
+    // target given out is shown with showFrame() before anything else is presented.
+    virtual uint32_t* frameTarget(int w, int h, int& pitch) {
+        (void)w;
+        (void)h;
+        pitch = 0;
+        return nullptr;
+    }
+    // Shows the frame written into the frame target.
+    virtual void showFrame() {}
+    // How frames reach the window: "software", "gpu", or "" without a window.
+    virtual const char* presentingName() const { return ""; }
 
     // Takes the next waiting event without blocking; false when none is waiting.
     virtual bool pollEvent(PlatformEvent& ev) = 0;

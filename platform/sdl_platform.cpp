@@ -1,7 +1,10 @@
-// The game window: SDL2 window, renderer and one streaming texture of the back-buffer size,
-// drawn scaled with its aspect kept. Events are translated to the game's key codes, characters
+// The game window: SDL2 window, and either the window's own pixels (where only a software
+// renderer is there) or a renderer with one streaming texture of the back-buffer size; the
+// frame is drawn scaled with its aspect kept. Events are translated to the game's key codes, characters
 // and back-buffer mouse positions here, so nothing above this file sees SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +23,8 @@ public:
     ~SdlPlatform() override {
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
         if (padsInited_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        endTarget();
+        if (frameSurface_) SDL_FreeSurface(frameSurface_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -48,29 +53,7 @@ public:
             error = std::string("cannot open the window: ") + SDL_GetError();
             return false;
         }
-        // Presenting waits for the display's refresh where the driver can.
-        renderer_ = SDL_CreateRenderer(window_, -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        // OpenGL drawn by the processor (Mesa's llvmpipe on a display without graphics card, as
-        // a virtual X server) costs more per frame than all our drawing and waits a whole
-        // refresh in every present: the frame goes into the window through SDL's own software
-        // renderer and the X server's shared memory instead.
-        if (renderer_ && processorGl(renderer_)) {
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        }
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            error = std::string("cannot draw into the window: ") + SDL_GetError();
-            return false;
-        }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderPresent(renderer_);
+        if (!choosePresenting(opt.presenting, error)) return false;
         SDL_StartTextInput();
         // Gamepads through SDL's game-controller layer and its mapping database; pads already
         // plugged in arrive as "added" events like those plugged in later. No pad, no harm.
@@ -82,19 +65,78 @@ public:
 
     void present(const uint32_t* xrgb, int w, int h) override {
         if (!xrgb || w <= 0 || h <= 0) return;
-        if (!texture_ || w != texW_ || h != texH_) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!texture_) return;
-            texW_ = w;
-            texH_ = h;
-        }
+        endTarget();
         bufW_ = w;
         bufH_ = h;
+        if (!renderer_) {
+            // Into the window's own pixels, scaled through a surface that only points at the
+            // frame: no copy of it is kept.
+            if (!frameSurface_ || frameSurface_->w != w || frameSurface_->h != h) {
+                if (frameSurface_) SDL_FreeSurface(frameSurface_);
+                frameSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+                    const_cast<uint32_t*>(xrgb), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+                if (!frameSurface_) return;
+            }
+            frameSurface_->pixels = const_cast<uint32_t*>(xrgb);
+            SDL_Surface* win = SDL_GetWindowSurface(window_);
+            if (!win) return;
+            const Letterbox lb = letterbox(win->w, win->h, w, h);
+            SDL_Rect dst{lb.x, lb.y, lb.w, lb.h};
+            fillBars(win, dst);
+            if (lb.w == w && lb.h == h) SDL_BlitSurface(frameSurface_, nullptr, win, &dst);
+            else if (SDL_SoftStretchLinear(frameSurface_, nullptr, win, &dst) != 0)
+                SDL_BlitScaled(frameSurface_, nullptr, win, &dst);
+            frameSurface_->pixels = nullptr;
+            SDL_UpdateWindowSurface(window_);
+            shown_ = true;
+            return;
+        }
+        if (!sizeTexture(w, h)) return;
         SDL_UpdateTexture(texture_, nullptr, xrgb, w * 4);
         redraw();
     }
+
+    uint32_t* frameTarget(int w, int h, int& pitch) override {
+        pitch = 0;
+        if (w <= 0 || h <= 0) return nullptr;
+        endTarget();
+        if (!renderer_) {
+            // The window's own pixels, when they are the frame's size and kind.
+            SDL_Surface* win = SDL_GetWindowSurface(window_);
+            if (!win || win->w != w || win->h != h || win->format->format != SDL_PIXELFORMAT_RGB888 ||
+                (win->pitch % 4) != 0 || SDL_MUSTLOCK(win))
+                return nullptr;
+            bufW_ = w;
+            bufH_ = h;
+            target_ = win;
+            pitch = win->pitch / 4;
+            return static_cast<uint32_t*>(win->pixels);
+        }
+        // The texture's own memory: the one upload of the frame is the writing of it.
+        if (!sizeTexture(w, h)) return nullptr;
+        void* pixels = nullptr;
+        int bytes = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &bytes) != 0 || (bytes % 4) != 0) return nullptr;
+        bufW_ = w;
+        bufH_ = h;
+        locked_ = true;
+        pitch = bytes / 4;
+        return static_cast<uint32_t*>(pixels);
+    }
+
+    void showFrame() override {
+        if (target_) {
+            target_ = nullptr;
+            SDL_UpdateWindowSurface(window_);
+            shown_ = true;
+        } else if (locked_) {
+            locked_ = false;
+            SDL_UnlockTexture(texture_);
+            redraw();
+        }
+    }
+
+    const char* presentingName() const override { return renderer_ ? "gpu" : "software"; }
 
     bool pollEvent(PlatformEvent& ev) override {
         if (takePending(ev)) return true;
@@ -185,6 +227,9 @@ private:
 
     // A window larger than the display's usable part is shrunk with its aspect kept.
     static void fitDesktop(int display, int& w, int& h) {
+        // The dummy driver's display (tests and benchmarks) is no desktop to fit into.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::string_view(driver) == "dummy") return;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
             (w > usable.w || h > usable.h)) {
@@ -194,14 +239,126 @@ private:
         }
     }
 
+    // Chooses how frames reach the window. A renderer is asked for only where it may be used:
+    // a software one (SDL's own, or OpenGL that the processor rasterises, as Mesa's llvmpipe on a
+    // display without graphics card) costs more per frame than writing the window's own pixels,
+    // so its frames go there instead.
+    bool choosePresenting(Presenting want, std::string& error) {
+        // A display that cannot have a graphics card behind it is not asked for a renderer: that
+        // would start an OpenGL stack only to find it drawn by the processor.
+        if (want == Presenting::Decided && displayGpu() == 0) want = Presenting::Software;
+        if (want != Presenting::Software) {
+            // Presenting waits for the display's refresh where the driver can.
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            if (renderer_ && want == Presenting::Decided && softwareRenderer(renderer_)) {
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+            }
+            if (!renderer_ && want == Presenting::Gpu)
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (renderer_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderPresent(renderer_);
+            return true;
+        }
+        // The window's own pixels through the display system's shared memory, never through a
+        // renderer of SDL's.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* win = SDL_GetWindowSurface(window_);
+        if (!win) {
+            error = std::string("cannot draw into the window: ") + SDL_GetError();
+            return false;
+        }
+        SDL_FillRect(win, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
+        return true;
+    }
+
+    // What the display system reports before any renderer is made: an X server offers direct
+    // rendering (DRI2, DRI3, or NVIDIA's own GLX) only with a graphics card behind it (1), a
+    // virtual one as Xvfb offers none (0). -1 for another display system, or no answer.
+    int displayGpu() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+        // The X library SDL has loaded already; none is loaded for the question.
+        void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!x11) return -1;
+        using Query = int (*)(Display*, const char*, int*, int*, int*);
+        auto query = reinterpret_cast<Query>(dlsym(x11, "XQueryExtension"));
+        int gpu = -1;
+        if (query) {
+            gpu = 0;
+            for (const char* ext : {"DRI3", "DRI2", "NV-GLX"}) {
+                int op = 0, ev = 0, err = 0;
+                if (query(info.info.x11.display, ext, &op, &ev, &err)) gpu = 1;
+            }
+        }
+        dlclose(x11);
+        return gpu;
+    }
+
+    // The renderer draws without a graphics card: SDL says so, or its OpenGL names a
+    // rasteriser that runs on the processor.
+    static bool softwareRenderer(SDL_Renderer* r) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(r, &info) != 0) return false;
+        if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+        return processorGl(r);
+    }
+
+    // A target handed out and not shown is let go (its frame is not shown).
+    void endTarget() {
+        target_ = nullptr;
+        if (locked_) {
+            locked_ = false;
+            SDL_UnlockTexture(texture_);
+        }
+    }
+
+    bool sizeTexture(int w, int h) {
+        if (texture_ && w == texW_ && h == texH_) return true;
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texW_ = texture_ ? w : 0;
+        texH_ = texture_ ? h : 0;
+        return texture_ != nullptr;
+    }
+
+    // The black bars around the letterboxed frame dst.
+    static void fillBars(SDL_Surface* win, const SDL_Rect& dst) {
+        const SDL_Rect bars[4] = {{0, 0, win->w, dst.y},
+                                  {0, dst.y + dst.h, win->w, win->h - dst.y - dst.h},
+                                  {0, dst.y, dst.x, dst.h},
+                                  {dst.x + dst.w, dst.y, win->w - dst.x - dst.w, dst.h}};
+        for (const SDL_Rect& b : bars)
+            if (b.w > 0 && b.h > 0) SDL_FillRect(win, &b, 0);
+    }
+
     // Draws the last frame again, letterboxed into the window as it is now.
     void redraw() {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        endTarget();
+        if (!renderer_) {
+            // The window's pixels hold the last frame while the window keeps its size; a new
+            // size starts black until the next frame.
+            SDL_Surface* win = SDL_GetWindowSurface(window_);
+            if (!win) return;
+            if (!shown_ || win->w != bufW_ || win->h != bufH_) SDL_FillRect(win, nullptr, 0);
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const Letterbox lb = letterbox(ow, oh, texW_, texH_);
+        // The frame covers the whole window: nothing to clear under it.
+        if (!texture_ || lb.x > 0 || lb.y > 0 || lb.w < ow || lb.h < oh) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         if (texture_) {
-            int ow = 0, oh = 0;
-            SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-            Letterbox lb = letterbox(ow, oh, texW_, texH_);
             SDL_Rect dst{lb.x, lb.y, lb.w, lb.h};
             SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
         }
@@ -412,8 +569,12 @@ private:
     bool inited_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    SDL_Texture* texture_ = nullptr;   // the frame for the renderer (no renderer: none)
     int texW_ = 0, texH_ = 0;    // size of the texture
+    bool locked_ = false;               // the texture is handed out as the frame target
+    SDL_Surface* target_ = nullptr;     // the window's pixels handed out as the frame target
+    SDL_Surface* frameSurface_ = nullptr;  // points at a frame scaled into the window's pixels
+    bool shown_ = false;                // a frame is in the window's pixels
     int bufW_ = 1024, bufH_ = 768;  // back-buffer size the mouse maps to
     int heldButtons_ = 0;           // mouse buttons down (1 left, 2 right, 4 middle)
     bool padsInited_ = false;

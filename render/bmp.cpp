@@ -86,10 +86,17 @@ Surface loadBitmapSurface(const std::filesystem::path& file) {
     const int64_t rowsize = ((w * bpp + 31) / 32) * 4;
     if (offset < 14 + hsize || offset + rowsize * h > static_cast<int64_t>(b.size())) badPicture(file);
 
-    Surface s = makeSurface(static_cast<int>(w), static_cast<int>(h));
+    // Each pixel is written once: rows are made in a small buffer and appended, so the picture's
+    // memory is never blanked first.
+    Surface s;
+    s.w = static_cast<int>(w);
+    s.h = static_cast<int>(h);
+    s.set = true;
+    s.px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::vector<uint32_t> line(static_cast<size_t>(w));
     for (int64_t y = 0; y < h; ++y) {
         const uint8_t* row = b.data() + offset + (topdown ? y : h - 1 - y) * rowsize;
-        uint32_t* out = s.px.data() + y * w;
+        uint32_t* out = line.data();
         switch (bpp) {
             case 8:
                 for (int64_t x = 0; x < w; ++x) out[x] = palette[row[x]];
@@ -103,6 +110,7 @@ Surface loadBitmapSurface(const std::filesystem::path& file) {
                     out[x] = row[4 * x] | row[4 * x + 1] << 8 | static_cast<uint32_t>(row[4 * x + 2]) << 16;
                 break;
         }
+        s.px.insert(s.px.end(), line.begin(), line.end());
     }
     return s;
 }

@@ -21,7 +21,7 @@ namespace korvat {
 
 struct Game;
 
-// ---- render/draw.cpp: the game's drawing procedures -------------------------------------------
+// ---- render/frames.cpp: the game's drawing procedures -----------------------------------------
 // Flags are the game's Booleans as C++ truth values. None of them reports an error: a drawing
 // that cannot be done is dropped.
 
@@ -67,6 +67,11 @@ void DDblendfront(Game& g, Surface& picture, RECT& rect, double x, double y, lon
                   long framewidth, bool clip);
 // The raw pixel of a picture (0 outside it).
 uint32_t DDgetpixel(const Surface& picture, long x, long y);
+// -1 when the two rectangles share at least one pixel, else 0.
+int16_t intersectrct(const RECT& a, const RECT& b);
+
+// ---- render/present.cpp: showing frames -------------------------------------------------------
+
 // Shows the back buffer: it becomes the front surface, and goes through the gamma ramp to the
 // window.
 void DDflip(Game& g);
@@ -86,6 +91,16 @@ void flipBetween(Game& g);
 // True when nothing has touched the back buffer since an in-between frame left it black; the
 // question clears the answer (whoever asks draws next).
 bool takeBlackBack(Game& g);
+// Shows the front surface as it stands (loading screens drawn straight onto it).
+void presentFront(Game& g);
+// Frames are painted, or (off) only decided: every drawing procedure runs and makes its
+// decisions, and what the game's rules make a frame do to the world happens as always, but no
+// pixel of the back buffer or the visible page is written and nothing is shown. A headless run
+// paints only the frames whose picture it keeps.
+void setPainting(Game& g, bool on);
+
+// ---- render/gamma.cpp ----------------------------------------------------------------------
+
 // The gamma ramp applied to n pixels from src into out (they may be the same): each channel
 // through its 8-bit table (ramp * 255 + 32767) / 65535. True when it ran at about the speed of a
 // copy (the identity, or sixteen pixels at a time through byte look-ups of the processor), false
@@ -98,15 +113,6 @@ void applyGammaClearing(const std::array<std::array<uint16_t, 256>, 3>& ramp, ui
 // The same through the three tables, pixel by pixel.
 void applyGammaTables(const std::array<std::array<uint16_t, 256>, 3>& ramp, const uint32_t* src,
                       uint32_t* out, size_t n);
-// Shows the front surface as it stands (loading screens drawn straight onto it).
-void presentFront(Game& g);
-// Frames are painted, or (off) only decided: every drawing procedure runs and makes its
-// decisions, and what the game's rules make a frame do to the world happens as always, but no
-// pixel of the back buffer or the visible page is written and nothing is shown. A headless run
-// paints only the frames whose picture it keeps.
-void setPainting(Game& g, bool on);
-// -1 when the two rectangles share at least one pixel, else 0.
-int16_t intersectrct(const RECT& a, const RECT& b);
 
 // ---- render/draw.cpp: primitives on surfaces -------------------------------------------------
 

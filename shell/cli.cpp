@@ -59,6 +59,9 @@ std::string usageText() {
            "                       LC_MESSAGES or LANG)\n"
            "  --smooth on|off      frames between the ticks at the display's rate (default:\n"
            "                       as set in the video options, on)\n"
+           "  --renderer software|gpu  how frames reach the window: written into the window's\n"
+           "                       own pixels, or uploaded to the graphics card (default:\n"
+           "                       software where the display has no graphics card)\n"
            "  --host PORT          open a game for several players on UDP port PORT\n"
            "  --join HOST:PORT     join the game opened at HOST:PORT\n"
            "  --name NAME          your name in a game for several (up to 16 characters)\n"
@@ -127,6 +130,11 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             const std::string_view v = value(1) ? value(1) : "";
             if (v != "on" && v != "off") return missing("on or off");
             o.smooth = v == "on" ? 1 : 0;
+            ++i;
+        } else if (a == "--renderer") {
+            const std::string_view v = value(1) ? value(1) : "";
+            if (v != "software" && v != "gpu") return missing("software or gpu");
+            o.renderer = v == "software" ? 1 : 2;
             ++i;
         } else if (a == "--ticks") {
             if (!value(1) || !wholeNumber(value(1), 1, kMaxTicks, o.ticks))

@@ -251,6 +251,9 @@ LauncherResult runLauncher(Game& g, bool cliWindowed, bool cliFullscreen) {
     WindowOptions wo;
     wo.width = kW;
     wo.height = kH;
+    // A dialog drawn again only when something changes: the window's own pixels serve, without
+    // starting a graphics card's stack for it.
+    wo.presenting = Presenting::Software;
     std::unique_ptr<Platform> p = makeSdlPlatform(wo, error);
     if (!p) return LauncherResult::NoWindow;
     p->setCaption("Korvat -Velmora-");

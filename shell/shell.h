@@ -46,6 +46,8 @@ struct Options {
     bool haveSeed = false;      // --seed N given
     long seed = 0;              // the random sequence of a new game
     int smooth = -1;            // --smooth on|off: 1 on, 0 off (-1: as the settings say)
+    int renderer = 0;           // --renderer software|gpu: 1 software, 2 gpu (0: as the
+                                // display system reports)
     int hostPort = 0;           // --host PORT: open a game for several (0: none)
     std::string join;           // --join HOST:PORT
     std::string name;           // --name NAME in a game for several

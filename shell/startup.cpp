@@ -141,6 +141,9 @@ bool startup(Game& g, const Options& o, std::string& error) {
             wo.width = int(w.SWidth);
             wo.height = int(w.SHeight);
             wo.fullscreen = full;
+            wo.presenting = o.renderer == 1   ? Presenting::Software
+                            : o.renderer == 2 ? Presenting::Gpu
+                                              : Presenting::Decided;
             g.shell.window = makeSdlPlatform(wo, error);
             if (!g.shell.window) {
                 WriteLn(g, "Fehler in Procedure startup : " + error);
@@ -149,6 +152,8 @@ bool startup(Game& g, const Options& o, std::string& error) {
         }
         g.platform = g.shell.window.get();
     }
+    // How frames reach the window (nothing without one).
+    if (const char* how = g.platform->presentingName(); how && *how) WriteLn(g, std::string("Bildausgabe: ") + how);
     // 10., 11. The drawing surfaces.
     WriteLn(g, "DirectDraw with " + std::to_string(int64_t(w.SWidth)) + "*" +
                    std::to_string(int64_t(w.SHeight)) + "*" +

@@ -438,6 +438,11 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--host", "47000", "--players", "5"}, false},
         {{"--join", "127.0.0.1:47000", "--net-loss", "1.5"}, false},
         {{"--name", "einNameLaengerAlsSechzehn"}, false},
+        // How frames reach the window.
+        {{"--renderer", "software", "--windowed"}, true},
+        {{"--renderer", "gpu"}, true},
+        {{"--renderer", "opengl"}, false},
+        {{"--renderer"}, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"korvat"};
@@ -457,6 +462,13 @@ TEST(CommandLine, GoodAndBadArguments) {
         EXPECT_TRUE(o.haveSeed);
         EXPECT_EQ(o.seed, 42);
         EXPECT_EQ(o.difficulty, 2);
+    }
+    for (auto [name, want] : {std::pair{"software", 1}, std::pair{"gpu", 2}}) {
+        Options o;
+        std::string error;
+        const char* argv[] = {"korvat", "--renderer", name};
+        ASSERT_TRUE(parseCommandLine(3, argv, o, error));
+        EXPECT_EQ(o.renderer, want) << name;
     }
     Options o;
     std::string error;

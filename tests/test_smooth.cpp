@@ -1,6 +1,7 @@
 // Smooth motion and the cost of a frame: in-between frames leave the world as it was, the
 // frames of the ticks stay the very pictures they were, things move between their places of
 // the last two ticks, and a tick with its frame allocates nothing once the battle runs.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "combat/combat.h"
 #include "flight_fixture.h"
 #include "persist/persist.h"
+#include "platform/platform.h"
 #include "render/draw.h"
 #include "render/render.h"
 #include "shell/shell.h"
@@ -328,6 +330,106 @@ TEST(FrameCost, InBetweenFramesOnTheBlackTheyLeaveAreThoseDrawnAfterAClear) {
             << "tick " << t;
     }
     EXPECT_GT(lit, 10u) << "missiles light the screen in the battle";
+}
+
+// A window on SDL's dummy video driver, presenting as the platform decides: the driver's only
+// renderer is SDL's software one, so frames go into the window's own pixels.
+struct Window {
+    std::unique_ptr<Platform> p;
+    SDL_Window* sdl = nullptr;
+
+    Window(int w, int h, Presenting how = Presenting::Decided) {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        WindowOptions wo;
+        wo.width = w;
+        wo.height = h;
+        wo.presenting = how;
+        std::string error;
+        p = makeSdlPlatform(wo, error);
+        EXPECT_TRUE(p) << error;
+        for (Uint32 id = 1; id < 10000; ++id)  // the window just opened is the newest
+            if (SDL_Window* found = SDL_GetWindowFromID(id)) sdl = found;
+    }
+    // What the window shows, row by row.
+    std::vector<uint32_t> pixels() const {
+        SDL_Surface* s = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
+        std::vector<uint32_t> px;
+        if (!s) return px;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            px.insert(px.end(), row, row + s->w);
+        }
+        return px;
+    }
+};
+
+// The frame loop's presenting into the window's own pixels: the frame through the gamma ramp, the
+// front surface keeping it, the back buffer left black in the same pass (and marked, so the
+// clear before the next frame has nothing to do); an in-between frame leaves the front surface
+// with the tick's frame. Presenting allocates nothing.
+TEST(Presenting, TheWindowsOwnPixelsGetTheFrameThroughTheRamp) {
+    constexpr int kW = 67, kH = 41;  // rows of an odd length: the passes' tails
+    Window win(kW, kH);
+    ASSERT_TRUE(win.p);
+    EXPECT_STREQ(win.p->presentingName(), "software");
+    auto g = std::make_unique<Game>();
+    g->world.SWidth = g->world.viewwidth = kW;
+    g->world.SHeight = g->world.viewheight = kH;
+    ASSERT_TRUE(DDinit(*g));
+    g->platform = win.p.get();
+    auto picture = [](uint32_t seed) {
+        std::vector<uint32_t> px(size_t(kW) * kH);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint32_t((i + seed) * 2654435761u) & 0xFFFFFF;
+        return px;
+    };
+    auto throughRamp = [&](const std::vector<uint32_t>& px) {
+        std::vector<uint32_t> out(px.size());
+        applyGammaTables(g->render.gammaramp, px.data(), out.data(), px.size());
+        return out;
+    };
+    const std::vector<uint32_t> black(size_t(kW) * kH, 0);
+    struct Ramp { const char* name; int blueStep; };
+    for (const Ramp ramp : {Ramp{"identity", 257}, Ramp{"blue light", 300}}) {
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                g->render.gammaramp[size_t(c)][size_t(i)] = uint16_t(std::min(65535, i * (c == 2 ? ramp.blueStep : 257)));
+        const std::vector<uint32_t> tick = picture(1), between = picture(7);
+        g->render.backbuffer.px = tick;
+        flipFrame(*g);
+        EXPECT_EQ(win.pixels(), throughRamp(tick)) << ramp.name;
+        EXPECT_EQ(g->render.frontsurface.px, tick) << ramp.name;
+        EXPECT_EQ(g->render.backbuffer.px, black) << ramp.name;
+        g->render.backbuffer.px = between;
+        flipBetween(*g);
+        EXPECT_EQ(win.pixels(), throughRamp(between)) << ramp.name;
+        EXPECT_EQ(g->render.frontsurface.px, tick) << ramp.name;
+        EXPECT_EQ(g->render.backbuffer.px, black) << ramp.name;
+        EXPECT_TRUE(takeBlackBack(*g)) << ramp.name;
+        EXPECT_EQ(allocationsIn([&] {
+                      flipFrame(*g);
+                      flipBetween(*g);
+                  }),
+                  0)
+            << ramp.name;
+    }
+    g->platform = nullptr;
+}
+
+// --renderer gpu keeps a renderer even where it is SDL's software one; software never makes one.
+TEST(Presenting, TheChoiceCanBeMadeForTheWindow) {
+    for (auto [how, name] : {std::pair{Presenting::Gpu, "gpu"}, std::pair{Presenting::Software, "software"}}) {
+        Window win(64, 48, how);
+        ASSERT_TRUE(win.p);
+        EXPECT_STREQ(win.p->presentingName(), name);
+        std::vector<uint32_t> frame(64 * 48, 0x00FF00);
+        win.p->present(frame.data(), 64, 48);
+        int pitch = 0;
+        uint32_t* target = win.p->frameTarget(64, 48, pitch);
+        ASSERT_NE(target, nullptr) << name;
+        EXPECT_GE(pitch, 64);
+        target[0] = 0x123456;
+        win.p->showFrame();
+    }
 }
 
 TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
