@@ -28,40 +28,13 @@ void Session::Impl::log(const std::string& line) {
     if (opt.log) opt.log(line);
 }
 
-// Logs `line` the first time for `key`; the next ones are counted, and their count is
-// logged once kDropSummaryMs after the first (the count then starts anew).
+// Logs `line` the first time for `key`; the next ones are counted (net/countedlog.h).
 void Session::Impl::countedLog(const std::string& key, const std::string& line, const std::string& what) {
-    std::string k = counted.size() >= kDropKeys && !counted.count(key) ? std::string("andere") : key;
-    auto it = counted.find(k);
-    if (it == counted.end()) {
-        counted[k] = Counted{now(), 0, what};
-        log(line);
-        return;
-    }
-    ++it->second.more;
+    counts.line(now(), key, line, what, opt.log);
 }
 
 // The counts whose time has come (all with `all`).
-void Session::Impl::countedSummaries(bool all) {
-    int64_t t = now();
-    for (auto it = counted.begin(); it != counted.end();) {
-        Counted& c = it->second;
-        if (!all && t - c.since < kDropSummaryMs) {
-            ++it;
-            continue;
-        }
-        if (c.more > 0) {
-            log("Netz: weitere " + std::to_string(c.more) + " Mal " + c.what + " in " +
-                std::to_string((t - c.since + 999) / 1000) + " s");
-            // Still coming: the next ones are counted on.
-            c.since = t;
-            c.more = 0;
-            ++it;
-        } else {
-            it = counted.erase(it);
-        }
-    }
-}
+void Session::Impl::countedSummaries(bool all) { counts.summaries(now(), all, opt.log); }
 
 void Session::Impl::drop(const std::string& reason, ENetPeer* from) {
     ++dropped;

@@ -52,6 +52,32 @@ void Session::Impl::clientBundles(const Packet& p) {
     if (fresh) sendFrames();
 }
 
+// A piece of the host's world for joining its running game. The pieces come in order on the
+// reliable channel; one that does not follow the last, or a whole whose check sum differs, is
+// no world to play: the game ends here with a message (nothing of it was used).
+void Session::Impl::clientWorld(const Packet& p) {
+    if (started || local < 0) return drop("unerwartete Spielwelt", server);
+    const bool first = p.stamp == 0 && world.empty() && worldTick == 0;
+    if (first) {
+        worldTick = p.tick;
+        worldTotal = p.ack;
+        worldSumWanted = p.hash;
+    } else if (p.tick != worldTick || p.ack != worldTotal || p.hash != worldSumWanted || p.stamp != world.size()) {
+        log("Netz: ein Teil der Spielwelt passt nicht zu den vorigen (Tick " + std::to_string(p.tick) + ", ab Byte " +
+            std::to_string(p.stamp) + ")");
+        world.clear();
+        world.shrink_to_fit();
+        return end("Die Spielwelt des Gastgebers kam fehlerhaft an.");
+    }
+    world += p.text;
+    if (world.size() == worldTotal && worldSum(world) != worldSumWanted) {
+        log("Netz: die Pr\xfc" "fsumme der Spielwelt stimmt nicht");
+        world.clear();
+        world.shrink_to_fit();
+        return end("Die Spielwelt des Gastgebers kam fehlerhaft an.");
+    }
+}
+
 void Session::Impl::clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size) {
     if (peer != server) return drop("unbekannter Absender", peer);
     lastHeardHost = now();
@@ -73,11 +99,24 @@ void Session::Impl::clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t
     case Msg::Start:
         if (started || local < 0) return drop("unerwarteter Start", peer);
         if (p.mask & (1u << local)) return drop("unbekannter Platz", peer);
+        if (worldTick != 0) {
+            // A running game: its world came first, whole; the game goes on after its tick.
+            if (world.size() != worldTotal) return end("Die Spielwelt des Gastgebers kam unvollst\xe4ndig an.");
+            started = true;
+            blob = p.text;
+            base = worldTick + 1;
+            lastTick = released = lastSubmitted = frameAck = worldTick;
+            log("Netz: Spielwelt von Tick " + std::to_string(worldTick) + " erhalten (" +
+                std::to_string(world.size()) + " Bytes)");
+            return;
+        }
         started = true;
         blob = p.text;
         lastSubmitted = kStartDelay;
         frameAck = kStartDelay;
         return;
+    case Msg::World:
+        return clientWorld(p);
     case Msg::Bundles:
         return clientBundles(p);
     case Msg::Desync:
@@ -155,6 +194,8 @@ void Session::Impl::clientDisconnected(uint32_t reason) {
     case kReasonTimeout: end("Der Gastgeber hat die Verbindung getrennt (keine Antwort)."); break;
     case kReasonDesync: end("Deine Spielwelt weicht von der des Gastgebers ab."); break;
     case kReasonDesyncAll: end("Die Spielwelten weichen voneinander ab; das Spiel ist beendet."); break;
+    case kReasonWorld: end("Der Gastgeber kann seine Spielwelt nicht senden."); break;
+    case kReasonNoSeat: end("Das Spiel ist voll: kein Platz frei."); break;
     default:
         end(connected ? "Die Verbindung zum Gastgeber ist abgebrochen."
                       : "Keine Verbindung zu " + serverText + ".");

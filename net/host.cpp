@@ -56,13 +56,14 @@ void Session::Impl::sendBundles(int s) {
     Slot& sl = slots[s];
     Packet p;
     p.type = Msg::Bundles;
-    p.ack = started ? sl.frameContig : 0;
+    p.ack = started ? frameAckFor(sl) : 0;
     p.stamp = uint32_t(std::max<int64_t>(1, now() - t0));
     p.delay = uint8_t(d);
     p.mask = hostWaitingMask();
     uint32_t from = std::max(sl.bundleAck + 1, base);
     p.tick = from;
-    if (started)
+    // A player joining the running game gets no bundles before its world.
+    if (started && !sl.awaitingWorld)
         for (uint32_t t = from; t <= lastTick && p.bundles.size() < kMaxBundlesPerPacket; ++t)
             p.bundles.push_back(bundles[t - base]);
     send(sl.peer, p);
@@ -109,6 +110,7 @@ void Session::Impl::tryBundle() {
 void Session::Impl::dropPlayer(int s, Reason reason) {
     Slot& sl = slots[s];
     if (!sl.used || sl.gone) return;
+    logAgreed(s);
     std::string name = sl.name;
     sendEvent(reason == kReasonTimeout  ? EventKind::TimedOut
               : reason == kReasonDesync ? EventKind::Desynced
@@ -175,10 +177,7 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
         return;
     }
     strangers.erase(peer);
-    if (started) {
-        enet_peer_disconnect_later(peer, kReasonStarted);
-        return;
-    }
+    if (started) return hostLateHello(peer, p);
     int s = 1;
     while (s < kMaxPlayers && slots[s].used) ++s;
     if (s >= kMaxPlayers) {
@@ -209,6 +208,82 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
     log("Netz: " + name + " (" + addressText(peer->address) + ") auf Platz " + std::to_string(s + 1));
 }
 
+// A player who comes after the start: its own place again (by its name), else a place whose
+// player left; the computer flies the ship until the player's frames come, after its world.
+void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
+    std::string name = cleanText(p.text, kMaxNameBytes);
+    const int64_t t = now();
+    int s = -1;
+    for (int o = 1; o < kMaxPlayers && s < 0; ++o)
+        if (slots[o].used && !name.empty() && slots[o].name == name &&
+            (slots[o].gone || t - slots[o].lastHeard > kRejoinSilentMs))
+            s = o;
+    for (int o = 1; o < kMaxPlayers && s < 0; ++o)
+        if (slots[o].used && slots[o].gone) s = o;
+    if (s < 0) {
+        log("Netz: " + (name.empty() ? std::string("ein Spieler") : name) + " (" + addressText(peer->address) +
+            ") abgewiesen: das Spiel ist voll");
+        enet_peer_disconnect_later(peer, kReasonNoSeat);
+        return;
+    }
+    // Its own place still held by the silent connection: that one leaves first.
+    if (!slots[s].gone) {
+        log("Netz: " + slots[s].name + " antwortet nicht mehr und kommt neu");
+        dropPlayer(s, kReasonTimeout);
+    }
+    Slot& sl = slots[s];
+    const bool back = sl.name == name;
+    if (name.empty()) name = "Spieler " + std::to_string(s + 1);
+    for (int o = 0; o < kMaxPlayers; ++o)
+        if (o != s && slots[o].used && slots[o].name == name) {
+            name = name.substr(0, kMaxNameBytes - 2) + " " + std::to_string(s + 1);
+            break;
+        }
+    sl = Slot{};
+    sl.used = true;
+    sl.stalled = true;
+    sl.awaitingWorld = true;
+    sl.name = name;
+    sl.peer = peer;
+    sl.lastHeard = t;
+    sl.bundleAck = lastTick;
+    sl.frameContig = lastTick;
+    peer->data = reinterpret_cast<void*>(intptr_t(s + 1));
+    Packet w;
+    w.type = Msg::Welcome;
+    w.slot = uint8_t(s);
+    send(peer, w);
+    sendLobby();
+    sendEvent(EventKind::Joined, s);
+    message(back ? name + " kommt zur\xfc" "ck" : name + " ist dabei");
+    log("Netz: " + name + " (" + addressText(peer->address) + ") kommt ins laufende Spiel auf Platz " +
+        std::to_string(s + 1) + (back ? " (sein Platz)" : ""));
+}
+
+// The frames of a client the host acknowledges: those it holds without a gap, the ticks already
+// bundled counting as held, but never beyond what the client has sent (a client far behind, or
+// one that joined late, would take an ack past its own frames for a lie).
+uint32_t Session::Impl::frameAckFor(const Slot& sl) const {
+    return std::min(sl.frameContig, std::max(sl.framesSeen, uint32_t(kStartDelay)));
+}
+
+// A player's hash of `tick` agreed with the host's.
+void Session::Impl::agreedWith(int s, uint32_t tick) {
+    Slot& sl = slots[s];
+    if (sl.agreed++ == 0) sl.agreedFrom = tick;
+    sl.agreedFrom = std::min(sl.agreedFrom, tick);
+    sl.agreedTo = std::max(sl.agreedTo, tick);
+}
+
+// How many of a player's hashes agreed with the host's, for the log.
+void Session::Impl::logAgreed(int s) {
+    Slot& sl = slots[s];
+    if (sl.agreed == 0) return;
+    log("Netz: " + sl.name + ": " + std::to_string(sl.agreed) + " Pr\xfc" "fsummen gleich (Tick " +
+        std::to_string(sl.agreedFrom) + " bis " + std::to_string(sl.agreedTo) + ")");
+    sl.agreed = sl.agreedFrom = sl.agreedTo = 0;
+}
+
 void Session::Impl::hostFrames(int s, ENetPeer* peer, const Packet& p) {
     Slot& sl = slots[s];
     if (p.ack > lastTick) return drop("unm\xf6glicher Tick", peer);
@@ -231,6 +306,7 @@ void Session::Impl::hostFrames(int s, ENetPeer* peer, const Packet& p) {
     }
     if (!started) return;
     sl.bundleAck = std::max(sl.bundleAck, p.ack);
+    if (!p.frames.empty()) sl.framesSeen = std::max(sl.framesSeen, p.tick + uint32_t(p.frames.size() - 1));
     for (size_t i = 0; i < p.frames.size(); ++i) {
         uint32_t t = p.tick + uint32_t(i);
         if (t > lastTick) sl.frames.emplace(t, p.frames[i]);
@@ -251,6 +327,7 @@ void Session::Impl::hostHash(int s, ENetPeer* peer, const Packet& p) {
     if (r.decided) {
         // A late one: its own verdict.
         if (r.own && p.hash != r.hash) clientDiffers(s, p.tick, differingTables(r.tables, p.tables));
+        else if (r.own) agreedWith(s, p.tick);
     } else {
         decide(p.tick, false);
     }
@@ -284,8 +361,12 @@ void Session::Impl::decide(uint32_t tick, bool force) {
     int agree = 0;
     for (const auto& [s, h] : r.reports) {
         if (!slots[s].used || slots[s].gone) continue;
-        if (h.first == r.hash) ++agree;
-        else differ.emplace_back(s, differingTables(r.tables, h.second));
+        if (h.first == r.hash) {
+            ++agree;
+            agreedWith(s, tick);
+        } else {
+            differ.emplace_back(s, differingTables(r.tables, h.second));
+        }
     }
     if (differ.empty()) return;
     if (agree == 0 && differ.size() >= 2) {
@@ -403,7 +484,7 @@ void Session::Impl::hostHousekeeping() {
             dropPlayer(s, kReasonTimeout);
             continue;
         }
-        bool owed = (started && sl.bundleAck < lastTick) || sl.frameContig != sl.sentFrameAck;
+        bool owed = (started && !sl.awaitingWorld && sl.bundleAck < lastTick) || frameAckFor(sl) != sl.sentFrameAck;
         if (now - sl.lastSent >= (owed ? kResendMs : kHeartbeatMs)) sendBundles(s);
     }
     for (auto it = strangers.begin(); it != strangers.end();) {
@@ -438,6 +519,38 @@ void Session::Impl::hostHousekeeping() {
     }
 }
 
+int Session::Impl::intercept(ENetHost* host, ENetEvent*) {
+    Impl* m = serving;
+    uint32_t nonce = 0;
+    uint8_t version = 0;
+    if (!m || m->enet != host || !readQuery(host->receivedData, host->receivedDataLength, nonce, version)) return 0;
+    m->answerQuery(host->receivedAddress, nonce, version);
+    return 1;
+}
+
+// A host still in its lobby answers a search of its own protocol version; a bounded number of
+// times a second, so that a flood of queries makes no flood of answers.
+void Session::Impl::answerQuery(const ENetAddress& from, uint32_t nonce, uint8_t version) {
+    if (!isHost || started || version != kProtocolVersion) return;
+    if (!answers.take(now(), kAnswersPerSecond, 1000)) {
+        ++dropped;
+        return countedLog("Suche", "Netz: zu viele Suchanfragen, nicht alle beantwortet",
+                          "eine Suchanfrage nicht beantwortet (zu viele)");
+    }
+    GameAdvert a;
+    a.name = localName;
+    a.mode = opt.mode;
+    for (const Slot& sl : slots) a.players = uint8_t(a.players + (sl.used && !sl.gone ? 1 : 0));
+    a.seats = uint8_t(kMaxPlayers);
+    a.version = opt.version;
+    const std::string bytes = encodeAnswer(nonce, a);
+    ENetBuffer b;
+    b.data = const_cast<char*>(bytes.data());
+    b.dataLength = bytes.size();
+    if (enet_socket_send(enet->socket, &from, &b, 1) < 0)
+        countedLog("Antwort", "Netz: eine Suchanfrage l\xe4sst sich nicht beantworten", "eine Antwort nicht gesendet");
+}
+
 std::unique_ptr<Session> Session::host(uint16_t port, const std::string& name, NetOptions o,
                                        std::string& error) {
     auto impl = std::make_unique<Impl>();
@@ -459,6 +572,7 @@ std::unique_ptr<Session> Session::host(uint16_t port, const std::string& name, N
     }
     impl->enet->maximumPacketSize = kEnetPacketLimit;
     impl->enet->maximumWaitingData = 4 * kEnetPacketLimit;
+    impl->enet->intercept = &Impl::intercept;
     impl->t0 = impl->looked = impl->arrivedAfter = impl->now();
     impl->local = 0;
     impl->localName = cleanText(name, kMaxNameBytes);

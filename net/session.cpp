@@ -5,6 +5,8 @@
 
 namespace korvat::net {
 
+thread_local Session::Impl* Session::Impl::serving = nullptr;
+
 void Session::Impl::message(const std::string& line) {
     messages.push_back(line);
     while (messages.size() > kMessagesKept) messages.pop_front();
@@ -113,6 +115,8 @@ Session::~Session() {
     m.countedSummaries(true);
     if (m.isHost) {
         for (int s = 1; s < kMaxPlayers; ++s)
+            if (m.slots[s].used && !m.slots[s].gone) m.logAgreed(s);
+        for (int s = 1; s < kMaxPlayers; ++s)
             if (m.slots[s].used && !m.slots[s].gone && m.slots[s].peer) {
                 enet_peer_disconnect_later(m.slots[s].peer, m.desynced ? kReasonDesyncAll : kReasonHostLeft);
                 ++waiting;
@@ -134,6 +138,8 @@ Session::~Session() {
 
 void Session::service(int waitMs) {
     Impl& m = *impl_;
+    Impl* const before = Impl::serving;
+    Impl::serving = &m;
     int64_t until = nowMs() + std::max(0, waitMs);
     ENetEvent e;
     // Past the wait, the socket is still read empty (a bounded number of times): what waits in
@@ -162,6 +168,7 @@ void Session::service(int waitMs) {
         if (nowMs() >= until && (!got || --extra <= 0)) break;
     }
     m.housekeeping();
+    Impl::serving = before;
 }
 
 bool Session::isHost() const { return impl_->isHost; }
@@ -193,6 +200,7 @@ void Session::start(const std::string& blob) {
         if (!sl.used) continue;
         for (uint32_t t = 1; t <= uint32_t(kStartDelay); ++t) sl.frames.emplace(t, InputFrame{});
         sl.frameContig = kStartDelay;
+        sl.framesSeen = kStartDelay;
         sl.bundleAck = 0;
         if (s > 0) m.send(sl.peer, p);
     }
@@ -350,5 +358,58 @@ void Session::turnPage(uint32_t tick) {
 bool Session::pageTurned(uint32_t tick) const { return impl_->pageTurnedUpTo >= tick; }
 
 uint32_t Session::lastReady() const { return impl_->started ? impl_->lastTick : 0; }
+
+bool Session::worldWanted() const {
+    const Impl& m = *impl_;
+    if (!m.isHost || !m.started) return false;
+    for (int s = 1; s < kMaxPlayers; ++s)
+        if (m.slots[s].used && !m.slots[s].gone && m.slots[s].awaitingWorld) return true;
+    return false;
+}
+
+void Session::sendWorld(uint32_t tick, const std::string& world) {
+    Impl& m = *impl_;
+    if (!m.isHost || !m.started || tick < 1 || tick > m.lastTick || tick + 1 < m.base) return;
+    const uint64_t sum = worldSum(world);
+    for (int s = 1; s < kMaxPlayers; ++s) {
+        Impl::Slot& sl = m.slots[s];
+        if (!sl.used || sl.gone || !sl.awaitingWorld) continue;
+        if (world.empty() || world.size() > kMaxWorldBytes) {
+            m.log("Netz: die Spielwelt (" + std::to_string(world.size()) + " Bytes) l\xe4sst sich nicht senden");
+            m.dropPlayer(s, kReasonWorld);
+            continue;
+        }
+        // The bundles after the world's tick are kept for it; its frames count from there.
+        sl.awaitingWorld = false;
+        sl.bundleAck = tick;
+        sl.framesSeen = tick;
+        sl.frameContig = std::max(sl.frameContig, m.lastTick);
+        Packet w;
+        w.type = Msg::World;
+        w.tick = tick;
+        w.ack = uint32_t(world.size());
+        w.hash = sum;
+        for (size_t at = 0; at < world.size(); at += kWorldPieceBytes) {
+            w.stamp = uint32_t(at);
+            w.text = world.substr(at, kWorldPieceBytes);
+            m.send(sl.peer, w);
+        }
+        Packet p;
+        p.type = Msg::Start;
+        p.text = m.blob;
+        p.mask = uint8_t(m.computerMaskAt(m.lastTick + 1) & ~(1u << s) & ~1u);
+        m.send(sl.peer, p);
+        m.log("Netz: Spielwelt von Tick " + std::to_string(tick) + " (" + std::to_string(world.size()) +
+              " Bytes) an " + sl.name + " gesendet");
+    }
+}
+
+uint32_t Session::joinedAt() const { return impl_->started ? impl_->worldTick : 0; }
+const std::string& Session::world() const { return impl_->world; }
+
+void Session::forgetWorld() {
+    impl_->world.clear();
+    impl_->world.shrink_to_fit();
+}
 
 }  // namespace korvat::net

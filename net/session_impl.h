@@ -15,6 +15,8 @@
 #include <mutex>
 #include <random>
 
+#include "net/countedlog.h"
+#include "net/discovery.h"
 #include "net/session.h"
 
 namespace korvat::net {
@@ -41,11 +43,11 @@ constexpr int64_t kHostLateMs = 1000;
 constexpr size_t kHashesKept = 64;
 // Message lines kept until the game takes them.
 constexpr size_t kMessagesKept = 100;
-// A drop (or receive error) is logged the first time for its sender and reason; the ones after
-// it are counted and their count logged once this long after the first.
-constexpr int64_t kDropSummaryMs = 10000;
-// Senders and reasons counted at once at most (more share one count).
-constexpr size_t kDropKeys = 64;
+// A player's own place is given to a newcomer of its name once its connection has been silent
+// this long (its program ended without a goodbye).
+constexpr int64_t kRejoinSilentMs = 2000;
+// Answers a host gives to searches nearby at most in a second (more are dropped and counted).
+constexpr int kAnswersPerSecond = 20;
 // A client takes at most this many chat lines a player in the chat window from the host (twice
 // the host's limit: lines the host let through may arrive bunched).
 constexpr int kChatLinesTaken = 2 * kChatLines;
@@ -66,6 +68,8 @@ enum Reason : uint32_t {
     kReasonLeft = 6,
     kReasonDesync = 7,     // the client's world differs from the host's
     kReasonDesyncAll = 8,  // the host's world differs from every client's: the game is over
+    kReasonWorld = 9,      // the host cannot send its world to a player joining
+    kReasonNoSeat = 10,    // a running game has no place free
 };
 
 // The wall clock (ENet's waits).
@@ -129,6 +133,11 @@ struct Session::Impl {
         int64_t waitedSince = 0;     // the game has waited for its frame since (0: it does not)
         uint32_t waitedFor = 0;      // ... of this tick
         RateLimit chat;              // its chat lines
+        bool awaitingWorld = false;  // joined the running game, waits for the world
+        uint32_t framesSeen = 0;     // the last tick of a frame it sent
+        uint32_t agreed = 0;         // its hashes that agreed with the host's (for the log) ...
+        uint32_t agreedFrom = 0;     // ... from this tick
+        uint32_t agreedTo = 0;       // ... to this one
     };
     // The hashes of one tick: the host's own, and the clients' as they come.
     struct HashRound {
@@ -137,12 +146,6 @@ struct Session::Impl {
         HashTables tables{};
         bool decided = false;
         std::map<int, std::pair<uint64_t, HashTables>> reports;
-    };
-    // A counted drop: logged once, then counted until its summary.
-    struct Counted {
-        int64_t since = 0;
-        uint64_t more = 0;
-        std::string what;
     };
 
     NetOptions opt;
@@ -190,6 +193,11 @@ struct Session::Impl {
     uint32_t echoStamp = 0;
     int64_t stampAt = 0;
     uint8_t waitingMask = 0;
+    // Client joining a running game: the world as its pieces come.
+    uint32_t worldTick = 0;
+    uint32_t worldTotal = 0;
+    uint64_t worldSumWanted = 0;
+    std::string world;
 
     // Hashes (the host's rounds; a client's own tables for its log).
     std::map<uint32_t, HashRound> rounds;
@@ -208,7 +216,13 @@ struct Session::Impl {
     bool over = false;
     std::string why;
     uint64_t dropped = 0;
-    std::map<std::string, Counted> counted;
+    // A drop (or receive error) is logged the first time for its sender and reason; the ones
+    // after it are counted (net/countedlog.h).
+    CountedLog counts;
+    // The answers to searches nearby.
+    RateLimit answers;
+    // The session whose socket ENet is reading (its look at each datagram finds it here).
+    static thread_local Impl* serving;
 
     ~Impl() {
         if (enet) enet_host_destroy(enet);
@@ -222,6 +236,10 @@ struct Session::Impl {
     void countedLog(const std::string& key, const std::string& line, const std::string& what);
 
     void countedSummaries(bool all);
+    // ENet's look at each datagram first: a search nearby's query is answered (a host in its
+    // lobby) and taken; anything else goes on to ENet.
+    static int intercept(ENetHost* host, ENetEvent* event);
+    void answerQuery(const ENetAddress& from, uint32_t nonce, uint8_t version);
 
     void drop(const std::string& reason, ENetPeer* from);
 
@@ -270,6 +288,10 @@ struct Session::Impl {
     void comeBack(int s, uint32_t tick);
 
     void hostHello(ENetPeer* peer, const Packet& p);
+    void hostLateHello(ENetPeer* peer, const Packet& p);
+    uint32_t frameAckFor(const Slot& sl) const;
+    void agreedWith(int s, uint32_t tick);
+    void logAgreed(int s);
 
     void hostFrames(int s, ENetPeer* peer, const Packet& p);
 
@@ -297,6 +319,7 @@ struct Session::Impl {
     void sendFrames();
 
     void clientBundles(const Packet& p);
+    void clientWorld(const Packet& p);
 
     void clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t size);
 

@@ -438,6 +438,10 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--host", "47000", "--players", "5"}, false},
         {{"--join", "127.0.0.1:47000", "--net-loss", "1.5"}, false},
         {{"--name", "einNameLaengerAlsSechzehn"}, false},
+        {{"--net-search", "local", "--tick-ms", "10"}, true},
+        {{"--net-search", "lan"}, true},
+        {{"--net-search", "alle"}, false},
+        {{"--tick-ms", "5"}, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"korvat"};
