@@ -195,6 +195,7 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
     sl = Slot{};
     sl.used = true;
     sl.name = name;
+    sl.asked = cleanText(p.text, kMaxNameBytes);
     sl.peer = peer;
     sl.lastHeard = now();
     peer->data = reinterpret_cast<void*>(intptr_t(s + 1));
@@ -215,7 +216,7 @@ void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
     const int64_t t = now();
     int s = -1;
     for (int o = 1; o < kMaxPlayers && s < 0; ++o)
-        if (slots[o].used && !name.empty() && slots[o].name == name &&
+        if (slots[o].used && !name.empty() && (slots[o].name == name || slots[o].asked == name) &&
             (slots[o].gone || t - slots[o].lastHeard > kRejoinSilentMs))
             s = o;
     for (int o = 1; o < kMaxPlayers && s < 0; ++o)
@@ -232,7 +233,9 @@ void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
         dropPlayer(s, kReasonTimeout);
     }
     Slot& sl = slots[s];
-    const bool back = sl.name == name;
+    const bool back = !name.empty() && (sl.name == name || sl.asked == name);
+    const std::string asked = name;
+    if (back) name = sl.name;
     if (name.empty()) name = "Spieler " + std::to_string(s + 1);
     for (int o = 0; o < kMaxPlayers; ++o)
         if (o != s && slots[o].used && slots[o].name == name) {
@@ -244,6 +247,7 @@ void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
     sl.stalled = true;
     sl.awaitingWorld = true;
     sl.name = name;
+    sl.asked = asked;
     sl.peer = peer;
     sl.lastHeard = t;
     sl.bundleAck = lastTick;

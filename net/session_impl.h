@@ -121,6 +121,7 @@ struct Session::Impl {
         bool gone = false;           // left or timed out after the start
         uint32_t computerFrom = 0;   // gone: the computer flies from this tick on
         std::string name;
+        std::string asked;           // the name it asked for (the host may have added a number)
         ENetPeer* peer = nullptr;
         std::map<uint32_t, InputFrame> frames;  // ticks past the last bundle
         uint32_t frameContig = 0;    // frames held up to here without a gap
