@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/world_state.h"
+#include "net/discovery.h"
 #include "net/session.h"
 
 namespace korvat {
@@ -40,6 +41,14 @@ struct NetState {
     std::string name = "Spieler";
     NetMode mode = NetMode::Coop;
     std::string error;           // why the last request failed (shown on the page; set by the shell)
+
+    // Games nearby: searched while the choice page shows and no session is open (by the shell);
+    // a click on one of them joins it.
+    std::unique_ptr<net::Search> search;
+    std::vector<net::GameNearby> nearby;
+    bool searchLocal = false;    // the search asks this machine only (--net-search local)
+    bool searchFailed = false;   // no socket for the search (said once; not tried again)
+    std::string version;         // this game's version, as a host says it (set by the shell)
 
     // The chat line at the bottom of a network game: open while the player types it; Enter puts
     // the line into `chatOut` for the shell to send.

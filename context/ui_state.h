@@ -79,7 +79,9 @@ constexpr int kActNetName = kActFullscreen + 2;
 constexpr int kActNetPort = kActFullscreen + 3;
 constexpr int kActNetAddress = kActFullscreen + 4;
 constexpr int kActNetLeave = kActFullscreen + 5;
-constexpr int kActLanguage = kActNetLeave + 1;  // the options page's language: the other one
+constexpr int kNetGames = 3;       // rows of the games nearby on the Mehrspieler page
+constexpr int kActNetGame = kActFullscreen + 6;  // the games nearby: join the game of the row
+constexpr int kActLanguage = kActNetGame + kNetGames;  // the options page's language: the other one
 constexpr int kActLastAction = kActLanguage;  // the highest action of any widget
 // "Neues Spiel", "Fortsetzen", "Laden", "Mehrspieler", "Highscore", "Optionen", "Beenden"
 constexpr int kMainButtons = 7;
@@ -136,6 +138,7 @@ struct UiState {
     widget netok{};                       // "Start" (the host's lobby)
     widget netleave{};                    // "Zurück"
     std::array<widget, kNetRows> netrows{};  // the lobby's players
+    std::array<widget, kNetGames> netgames{};  // the games nearby ("Beitreten")
     widget savebutton{};                  // "Speichern" of the in-game menu
     widget loadbutton{};                  // "Laden" of the in-game menu
     widget messagesbutton{};              // "Nachrichten" of the in-game menu

@@ -87,11 +87,20 @@ bool reliable(Msg m) { return m != Msg::Frames && m != Msg::Bundles; }
 bool fromHost(Msg m) {
     switch (m) {
     case Msg::Welcome: case Msg::Lobby: case Msg::Start: case Msg::Bundles: case Msg::Desync:
-    case Msg::ChatLine: case Msg::Event: case Msg::Page:
+    case Msg::ChatLine: case Msg::Event: case Msg::Page: case Msg::World:
         return true;
     default:
         return false;
     }
+}
+
+uint64_t worldSum(std::string_view bytes) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
 }
 
 std::string cleanText(const std::string& s, size_t max) {
@@ -172,6 +181,14 @@ std::string encode(const Packet& p) {
     case Msg::Event:
         w.u8(p.kind);
         w.u8(p.slot);
+        break;
+    case Msg::World:
+        w.u32(p.tick);
+        w.u32(p.ack);
+        w.u32(p.stamp);
+        w.u64(p.hash);
+        w.u16(uint16_t(p.text.size()));
+        w.bytes(p.text);
         break;
     }
     return w.out;
@@ -320,6 +337,21 @@ const char* decode(const uint8_t* data, size_t size, Packet& out) {
         if (p.kind < 1 || p.kind > kEventLast) return "ung\xfcltiger Wert";
         if (p.slot >= kMaxPlayers) return "unbekannter Platz";
         break;
+    case Msg::World: {
+        if (r.left() < 22) return "falsche L\xe4nge";
+        p.tick = r.u32();
+        p.ack = r.u32();
+        p.stamp = r.u32();
+        p.hash = r.u64();
+        size_t len = r.u16();
+        if (r.left() != len) return "falsche L\xe4nge";
+        if (p.tick < 1 || p.tick > kMaxTick) return "unm\xf6glicher Tick";
+        if (p.ack < 1 || p.ack > kMaxWorldBytes) return "Spielwelt zu gro\xdf";
+        if (len < 1 || len > kWorldPieceBytes || p.stamp > p.ack || len > p.ack - p.stamp)
+            return "falsche L\xe4nge";
+        p.text = r.text(len);
+        break;
+    }
     }
     out = std::move(p);
     return nullptr;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/inputframe.h"
@@ -16,13 +17,17 @@ namespace korvat::net {
 
 constexpr int kMaxPlayers = 4;
 // The version of the packets; a peer of another version is refused when it says hello.
-constexpr uint8_t kProtocolVersion = 2;
+constexpr uint8_t kProtocolVersion = 3;
 // Limits of the fields.
 constexpr size_t kMaxNameBytes = 16;
 constexpr size_t kMaxChatBytes = 200;
 constexpr size_t kMaxStartBytes = 4096;
 constexpr size_t kMaxFramesPerPacket = 32;
 constexpr size_t kMaxBundlesPerPacket = 32;
+// The host's world sent to a player joining a running game: at most kMaxWorldBytes, in pieces of
+// at most kWorldPieceBytes.
+constexpr size_t kMaxWorldBytes = 8u << 20;
+constexpr size_t kWorldPieceBytes = 4000;
 // The largest packet a peer sends or reads (a start record with its header).
 constexpr size_t kMaxPacketBytes = kMaxStartBytes + 16;
 // The largest packet ENet itself takes or sends (both ends' maximumPacketSize). Above
@@ -61,8 +66,9 @@ enum class Msg : uint8_t {
     ChatLine = 10, // host -> client: a player's chat line (reliable)
     Event = 11,    // host -> client: a player joined, left, timed out, ... (reliable)
     Page = 12,     // host -> client: the host turned the story page shown at a tick (reliable)
+    World = 13,    // host -> client joining a running game: a piece of the world at a tick (reliable)
 };
-constexpr uint8_t kMsgLast = 12;
+constexpr uint8_t kMsgLast = 13;
 
 // Whether a type travels reliably (lobby, start, chat, hashes, events) or repeated (frames).
 bool reliable(Msg m);
@@ -103,12 +109,14 @@ struct Packet {
                               // Desync: the tables that differ
     uint8_t delay = 0;        // Bundles: the input delay
     uint16_t hold = 0;        // Frames: ms the echoed stamp was held by the client
-    uint32_t tick = 0;        // Hash, Desync, Page; Frames and Bundles: the first tick
-    uint32_t ack = 0;         // Frames: bundles held up to; Bundles: frames held up to
-    uint32_t stamp = 0;       // Bundles: host time; Frames: the echoed host time
-    uint64_t hash = 0;        // Hash
+    uint32_t tick = 0;        // Hash, Desync, Page, World; Frames and Bundles: the first tick
+    uint32_t ack = 0;         // Frames: bundles held up to; Bundles: frames held up to;
+                              // World: the bytes of the whole world
+    uint32_t stamp = 0;       // Bundles: host time; Frames: the echoed host time; World: the
+                              // piece's offset
+    uint64_t hash = 0;        // Hash; World: the whole world's check sum (worldSum)
     HashTables tables{};      // Hash
-    std::string text;         // Hello: name; Chat, ChatLine: text; Start: the record
+    std::string text;         // Hello: name; Chat, ChatLine: text; Start: the record; World: the piece
     std::vector<LobbyEntry> lobby;     // Lobby
     std::vector<InputFrame> frames;    // Frames
     std::vector<Bundle> bundles;       // Bundles
@@ -119,6 +127,8 @@ struct Packet {
 std::string encode(const Packet& p);
 // Reads a packet; nullptr when it is whole and sound, else why it is refused (for the log).
 const char* decode(const uint8_t* data, size_t size, Packet& p);
+// The check sum of a world sent to a joining player (FNV-1a, 64 bits).
+uint64_t worldSum(std::string_view bytes);
 // A name or chat text as it may travel (the game's 8-bit text): control bytes dropped, at most
 // `max` bytes, spaces trimmed at both ends.
 std::string cleanText(const std::string& s, size_t max);

@@ -10,6 +10,11 @@
 // again), and a player whose world differs from the host's (it is told and leaves). The host's
 // world is the reference: only its own hash against every client's ends the game for all.
 //
+// A player may join a running game: under the name it had it takes its own place again, else a
+// place whose player left (a full game refuses it). The host sends it the world as it stands
+// after a tick (in pieces, with a check sum) and the bundles since; the computer flies its ship
+// until its frames come, so nobody waits for it meanwhile.
+//
 // Frames and bundles travel unreliably, every packet repeating what the other side has not
 // acknowledged yet; the rest (lobby, start, chat, hashes, events) travels reliably. Everything
 // that arrives is checked (net/packet.h) and what does not fit is dropped and logged.
@@ -41,6 +46,10 @@ struct NetOptions {
     // Where dropped packets and other network events are logged (may be empty). A drop is
     // logged once and then counted: one line of the count at most every 10 s per sender and why.
     std::function<void(const std::string&)> log;
+    // What a host in its lobby says of its game to a search nearby (net/discovery.h): what is
+    // played and the game's version.
+    uint8_t mode = 0;
+    std::string version;
 };
 
 struct PeerInfo {
@@ -76,6 +85,17 @@ public:
     void start(const std::string& blob);  // host only
     bool started() const;
     const std::string& startBlob() const;
+
+    // Joining a running game. The host: a player who joined waits for the world; sendWorld sends
+    // it the world as it stands after `tick` (the last tick run and released; at most
+    // kMaxWorldBytes).
+    bool worldWanted() const;
+    void sendWorld(uint32_t tick, const std::string& world);
+    // A client: the tick of the world it was sent (0: it plays from the first tick), and that
+    // world (its check sum verified); forgetWorld once it is loaded.
+    uint32_t joinedAt() const;
+    const std::string& world() const;
+    void forgetWorld();
 
     // Lockstep. The input delay in ticks: kStartDelay at first, then as the host sets it from
     // the round trip. Every peer's frames of ticks 1..kStartDelay are empty.

@@ -33,6 +33,9 @@ bool saveWorldFile(std::string_view name);
 // Saves the world into "\saves\<name>\"; false (told on the message line, and the reason in
 // *why when given) when it failed.
 bool savegame(Game& g, std::string_view name, std::string* why = nullptr);
+// The files a save of the world now would have (the record files, stand.ini and stand.dat),
+// made in memory: what a player joining a running game for several is sent.
+SaveFiles worldSaveFiles(Game& g);
 // A file the player keeps that could not be written: "<what>: <reason>" on the message line
 // where the player looks, and the log with the error and the file.
 void tellWriteFailure(Game& g, std::string_view what, const GameError& e);
@@ -50,6 +53,8 @@ void useScript(Game& g, std::string_view path, std::string text);
 // Writes "stand.ini" and "stand.dat" of a save folder being written; false with `ec` set when
 // not complete.
 bool writeStand(Game& g, const std::filesystem::path& dir, std::error_code& ec);
+// The texts of "stand.ini" and "stand.dat" as writeStand writes them.
+void standTexts(Game& g, std::string& ini, std::string& dat);
 // True when the folder is a saved game with its state ("stand.ini").
 bool hasStand(const Game& g, const std::filesystem::path& dir);
 // The head of a save's "stand.ini": what it is and what loading needs before the tables.

@@ -302,6 +302,26 @@ bool savegame(Game& g, std::string_view name, std::string* why) {
     return true;
 }
 
+SaveFiles worldSaveFiles(Game& g) {
+    World& w = g.world;
+    SaveFiles files;
+    auto records = [&](const char* file, const auto* table, size_t count, size_t reclen, auto pack) {
+        std::string buf(reclen * count, '\0');
+        for (size_t i = 0; i < count; ++i) pack(table[i], reinterpret_cast<uint8_t*>(buf.data()) + i * reclen);
+        files.push_back({file, std::move(buf)});
+    };
+    const size_t nships = static_cast<size_t>(std::clamp<int64_t>(w.shipmax + 1, 0, kShips));
+    records("ships.dat", w.ships.data(), nships, kObjrecSize, packObjrec);
+    records("bigast.dat", w.asteroids.data(), w.asteroids.size(), kObjrecSize, packObjrec);
+    records("shoot2.dat", w.shots.data(), w.shots.size(), kPartrecSize, packPartrec);
+    records("q.dat", w.rockets.data(), w.rockets.size(), kPartrecSize, packPartrec);
+    std::string ini, dat;
+    standTexts(g, ini, dat);
+    files.push_back({"stand.ini", std::move(ini)});
+    files.push_back({"stand.dat", std::move(dat)});
+    return files;
+}
+
 void tellWriteFailure(Game& g, std::string_view what, const GameError& e) {
     newmessage(g, std::string(tr(what)) + ": " + std::string(tr(std::string_view(e.reason()))), true);
     WriteLn(g, std::string(what) + ": " + e.reason() + " (" + std::to_string(e.number()) + " " + e.description() +

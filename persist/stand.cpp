@@ -288,7 +288,7 @@ std::map<std::string, std::string> parseIni(std::string_view text) {
     return kv;
 }
 
-bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
+void standTexts(Game& g, std::string& ini, std::string& dat) {
     std::string t;
     t += "[stand]\r\n";
     for (const StandField& f : standFields()) {
@@ -298,10 +298,16 @@ bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
         for (char c : standText(g, f)) t += (c == '\r' || c == '\n') ? ' ' : c;
         t += "\r\n";
     }
-    if (!writeFileSynced(dir / "stand.ini", t, ec)) return false;
+    ini = std::move(t);
     StandWriter out;
     standTables(g, out);
-    return writeFileSynced(dir / "stand.dat", out.out, ec);
+    dat = std::move(out.out);
+}
+
+bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
+    std::string ini, dat;
+    standTexts(g, ini, dat);
+    return writeFileSynced(dir / "stand.ini", ini, ec) && writeFileSynced(dir / "stand.dat", dat, ec);
 }
 
 void restoreAsteroidPictures(Game& g, const std::string& big, const std::string& small) {

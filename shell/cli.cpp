@@ -69,6 +69,10 @@ std::string usageText() {
            "  --teams              team against team instead of together (with --host)\n"
            "  --net-loss P         tests: lose this share (0 to 0.9) of the packets sent\n"
            "  --net-delay MS       tests: hold every packet sent back this long (0 to 2000)\n"
+           "  --tick-ms MS         tests: the least time between two ticks (10 to 1000,\n"
+           "                       default 60)\n"
+           "  --net-search lan|local  where \"Beitreten\" looks for games: the local network\n"
+           "                       (default) or only this machine (127.0.0.1, for tests)\n"
            "\n"
            "Exit codes: 0 ok, 1 runtime failure, 2 bad arguments.\n";
 }
@@ -233,6 +237,16 @@ bool parseCommandLine(int argc, const char* const* argv, Options& o, std::string
             long ms = 0;
             if (!value(1) || !wholeNumber(value(1), 0, 2000, ms)) return missing("milliseconds (0 to 2000)");
             o.netDelay = int(ms);
+            ++i;
+        } else if (a == "--tick-ms") {
+            long ms = 0;
+            if (!value(1) || !wholeNumber(value(1), 10, 1000, ms)) return missing("milliseconds (10 to 1000)");
+            o.tickMs = int(ms);
+            ++i;
+        } else if (a == "--net-search") {
+            const std::string_view v = value(1) ? value(1) : "";
+            if (v != "lan" && v != "local") return missing("lan or local");
+            o.netSearchLocal = v == "local";
             ++i;
         } else {
             error = "unknown option '" + std::string(a) + "' (see --help)";

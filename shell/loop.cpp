@@ -509,7 +509,8 @@ void runMainLoop(Game& g, const LoopOptions& lo) {
         if (g.shell.quit) break;
         if (g.shell.saver) saverHints(g);
         // The Mehrspieler pages' requests; a game for several started there runs to its end.
-        if (g.net.session || g.net.hostRequest || g.net.joinRequest) {
+        if (g.net.session || g.net.hostRequest || g.net.joinRequest || g.net.page == NetPage::Choice ||
+            g.net.search) {
             if (netMenuStep(g, lo)) g.shell.lasttick = p.ticks();
             if (g.shell.quit) break;
         }

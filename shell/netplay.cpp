@@ -95,6 +95,30 @@ void restoreLocalView(Game& g) {
     g.net.waiting.clear();
 }
 
+// Games nearby: searched while the choice page shows and no game is open.
+void searchNearby(Game& g) {
+    NetState& n = g.net;
+    if (n.page != NetPage::Choice || n.session) {
+        n.search.reset();
+        n.nearby.clear();
+        return;
+    }
+    if (!n.search && !n.searchFailed) {
+        net::SearchOptions o;
+        o.local = n.searchLocal;
+        n.version = versionLine(" ");
+        o.log = [&g](const std::string& line) { WriteLn(g, line); };
+        std::string error;
+        n.search = net::Search::open(o, error);
+        n.searchFailed = !n.search;
+        WriteLn(g, "Mehrspieler: " + (n.search ? std::string("Suche Spiele ") + (o.local ? "auf diesem Rechner" : "im Netz")
+                                               : error));
+    }
+    if (!n.search) return;
+    n.search->service();
+    n.nearby = n.search->games();
+}
+
 }  // namespace
 
 std::string currentMissionSave(const Game& g) {
@@ -111,6 +135,9 @@ bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, 
     o.loss = loss;
     o.delayMs = delayMs;
     o.log = [&g](const std::string& line) { WriteLn(g, line); };
+    // What a host says of its game to a search nearby.
+    o.mode = uint8_t(g.net.mode);
+    o.version = versionLine(" ");
     g.net.session.reset();
     g.net.session = hostPort != 0 ? net::Session::host(hostPort, name, o, error)
                                   : net::Session::join(joinAddress, name, o, error);
@@ -138,15 +165,26 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
     } else if (!decodeNetStart(s.startBlob(), start, error)) {
         return false;
     }
-    if (!beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), error)) return false;
+    // A client joining a running game is sent the host's world at a tick; it runs on from there.
+    const uint32_t joined = s.isHost() ? 0 : s.joinedAt();
+    if (joined > 0 ? !joinNetGame(g, start, s.localSlot(), s.world(), error)
+                   : !beginNetGame(g, start, s.isHost() ? 0 : s.localSlot(), error))
+        return false;
     if (s.isHost()) s.start(encodeNetStart(start));
     // Every machine begins alike: the devices feed the later ticks.
     g.replay.playing = false;
     g.input.fed = true;
     g.world.menuopen = kFalse;
     g.net.running = true;
-    g.net.nexttick = 1;
+    g.net.nexttick = joined + 1;
     g.net.ended.clear();
+    if (joined > 0) {
+        // The tick count goes on from the world's tick, as on the other machines.
+        g.shell.tickcount = long(joined);
+        WriteLn(g, "Mehrspieler: dem laufenden Spiel bei Tick " + std::to_string(joined) + " beigetreten (" +
+                       std::to_string(s.world().size()) + " Bytes Spielwelt)");
+        s.forgetWorld();
+    }
     // The Mehrspieler pages leave; the in-game menu shows its own.
     hideNetPages(g);
     WriteLn(g, "Mehrspieler: Spiel beginnt, " + std::to_string(g.world.players) + " Spieler, Platz " +
@@ -263,6 +301,8 @@ bool runNetLoop(Game& g, const LoopOptions& lo) {
         s.submit(t + uint32_t(std::max(1, s.delay())), mine);
         s.release(t);
         if (t % kReplayHashEvery == 0) s.reportHash(t, worldhash(g), worldTableHashes(g));
+        // A player joining the running game is sent the world as it stands after this tick.
+        if (s.worldWanted()) s.sendWorld(t, encodeNetWorld(g));
         ++n.nexttick;
         ++sh.tickcount;
         if (sh.quit) break;
@@ -331,6 +371,7 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
         // The pages turn to the lobby once the session is there.
         if (!openNetSession(g, host ? n.port : 0, n.address, n.name, 0, 0, error)) fail(error);
     }
+    searchNearby(g);
     if (!n.session) return false;
     n.session->service(0);
     takeMessages(g);
@@ -379,11 +420,11 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
     const bool host = o.hostPort != 0;
     const std::string name = o.name.empty() ? (host ? "Gastgeber" : "Gast") : o.name;
     std::string error;
+    n.mode = o.teams ? NetMode::Teams : NetMode::Coop;
     if (!openNetSession(g, uint16_t(o.hostPort), o.join, name, o.netLoss, o.netDelay, error)) {
         message = error;
         return 1;
     }
-    n.mode = o.teams ? NetMode::Teams : NetMode::Coop;
     net::Session& s = *n.session;
     Platform& p = *g.platform;
     int64_t shown = 0;

@@ -11,6 +11,7 @@
 #include "core/readfile.h"
 #include "core/replayfile.h"
 #include "core/textlines.h"
+#include "net/packet.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
 #include "world/world.h"
@@ -22,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNetStartHead = "korvat-mehrspieler 1";
+constexpr const char* kNetWorldHead = "korvat-welt 1";
+// The players' seats in a world sent: not a save's file, so it cannot be mistaken for one.
+constexpr const char* kSeatsName = "plaetze";
+// Files of a world sent at most: the save's seven and the seats.
+constexpr size_t kNetWorldFiles = 8;
 
 uint64_t fnv(uint64_t h, std::string_view bytes) {
     for (unsigned char c : bytes) {
@@ -234,6 +240,157 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
         r.rec.others.reserve(r.rec.frames.capacity() * (kReplaySlots - 1));
         r.rec.computer.reserve(r.rec.frames.capacity());
     }
+    return true;
+}
+
+std::string encodeNetWorld(Game& g) {
+    // A file: its name and size on a line of their own, then its bytes.
+    std::string out = std::string(kNetWorldHead) + "\n";
+    auto put = [&](const std::string& name, const std::string& bytes) {
+        out += name + " " + std::to_string(bytes.size()) + "\n";
+        out += bytes;
+    };
+    for (const ReplayFileEntry& f : worldSaveFiles(g)) put(f.name, f.bytes);
+    const World& w = g.world;
+    // With the seats the score shown, which a save does not keep (loading starts it anew) but the
+    // world's hash counts.
+    std::string seats = "spieler=" + std::to_string(w.players) + "\npunkte=" + std::to_string(int64_t(w.score)) + "\n";
+    for (int k = 0; k < kPlayerSlots; ++k)
+        seats += "platz" + std::to_string(k) + "=" + std::to_string(w.playership[size_t(k)]) + "," +
+                 std::to_string(w.playersel[size_t(k)]) + "," + std::to_string(w.playerai[size_t(k)] ? 1 : 0) + "," +
+                 std::to_string(w.playerteam[size_t(k)]) + "\n";
+    put(kSeatsName, seats);
+    return out;
+}
+
+bool decodeNetWorld(std::string_view bytes, SaveFiles& files, std::string& seats, std::string& error) {
+    files.clear();
+    seats.clear();
+    auto bad = [&](const std::string& why) {
+        error = "Die Spielwelt des Gastgebers ist fehlerhaft (" + why + ")";
+        files.clear();
+        return false;
+    };
+    if (bytes.size() > net::kMaxWorldBytes) return bad("zu gross");
+    const std::string head = std::string(kNetWorldHead) + "\n";
+    if (bytes.substr(0, head.size()) != head) return bad("keine Spielwelt dieses Spiels");
+    std::string_view rest = bytes.substr(head.size());
+    bool haveSeats = false;
+    while (!rest.empty()) {
+        const size_t eol = rest.find('\n');
+        if (eol == std::string_view::npos || eol > 40) return bad("Kopfzeile");
+        const std::string_view line = rest.substr(0, eol);
+        const size_t sp = line.find(' ');
+        if (sp == std::string_view::npos) return bad("Kopfzeile");
+        const std::string name(line.substr(0, sp));
+        long size = 0;
+        if (!number(line.substr(sp + 1), 0, long(net::kMaxWorldBytes), size)) return bad("Gr\xf6sse von " + name);
+        rest = rest.substr(eol + 1);
+        if (size_t(size) > rest.size()) return bad("zu kurz");
+        // Only the files a save has, each once: nothing else is taken.
+        const bool isSeats = name == kSeatsName;
+        if (!isSeats && !saveWorldFile(name)) return bad("unbekannte Datei");
+        if ((isSeats && haveSeats) || saveFile(files, name) || files.size() >= kNetWorldFiles) return bad(name + " doppelt");
+        if (isSeats) {
+            seats = std::string(rest.substr(0, size_t(size)));
+            haveSeats = true;
+        } else {
+            files.push_back({name, std::string(rest.substr(0, size_t(size)))});
+        }
+        rest = rest.substr(size_t(size));
+    }
+    if (!haveSeats || !saveFile(files, "stand.ini")) return bad("unvollst\xe4ndig");
+    return true;
+}
+
+namespace {
+
+// The seats' text into the world; false when a value is out of range.
+bool takeSeats(World& w, std::string_view text) {
+    std::array<int16_t, kPlayerSlots> ship{}, sel{}, team{};
+    std::array<bool, kPlayerSlots> ai{};
+    long players = -1, score = 0;
+    bool haveScore = false;
+    int seen = 0;
+    for (std::string_view line : textLines(text)) {
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return false;
+        const std::string_view key = line.substr(0, eq), v = line.substr(eq + 1);
+        if (key == "spieler") {
+            if (!number(v, 2, kPlayerSlots, players)) return false;
+            continue;
+        }
+        if (key == "punkte") {
+            if (!number(v, -2147483647L, 2147483647L, score)) return false;
+            haveScore = true;
+            continue;
+        }
+        if (key.size() != 6 || key.substr(0, 5) != "platz" || key[5] < '0' || key[5] >= char('0' + kPlayerSlots))
+            return false;
+        const size_t k = size_t(key[5] - '0');
+        long vals[4];
+        size_t at = 0;
+        for (int i = 0; i < 4; ++i) {
+            const size_t comma = i < 3 ? v.find(',', at) : v.size();
+            if (comma == std::string_view::npos) return false;
+            const long lo = i == 2 ? 0 : -32768, hi = i == 2 ? 1 : 32767;
+            if (!number(v.substr(at, comma - at), lo, hi, vals[i])) return false;
+            at = comma + 1;
+        }
+        if (vals[0] < -1 || vals[0] >= kShips) return false;
+        ship[k] = int16_t(vals[0]);
+        sel[k] = int16_t(vals[1]);
+        ai[k] = vals[2] == 1;
+        team[k] = int16_t(vals[3]);
+        seen |= 1 << k;
+    }
+    if (players < 2 || !haveScore || seen != (1 << kPlayerSlots) - 1) return false;
+    w.players = int(players);
+    w.score = score;
+    w.playership = ship;
+    w.playersel = sel;
+    w.playerai = ai;
+    w.playerteam = team;
+    return true;
+}
+
+}  // namespace
+
+bool joinNetGame(Game& g, const NetStart& s, int localSlot, std::string_view world, std::string& error) {
+    SaveFiles files;
+    std::string seats;
+    if (!decodeNetWorld(world, files, seats, error)) return false;
+    // Laid out as at the start (the save checked, the own view, the rules' settings), then the
+    // running world over it.
+    if (!beginNetGame(g, s, localSlot, error)) return false;
+    GameStart gs;
+    gs.save = s.save;
+    gs.files = &files;
+    gs.difficulty = s.difficulty;
+    gs.record = false;
+    World& w = g.world;
+    if (!beginGame(g, gs)) {
+        error = "Die Spielwelt des Gastgebers l\xe4sst sich nicht laden";
+        return false;
+    }
+    if (!takeSeats(w, seats)) {
+        error = "Die Spielwelt des Gastgebers ist fehlerhaft (Pl\xe4tze)";
+        return false;
+    }
+    if (localSlot >= w.players) {
+        error = "Kein Platz " + std::to_string(localSlot + 1) + " in diesem Spiel";
+        return false;
+    }
+    // What the layout does not keep: the rules' screen and settings of the start record.
+    w.SWidth = s.swidth;
+    w.SHeight = s.sheight;
+    w.viewwidth = s.viewwidth;
+    w.viewheight = s.viewheight;
+    w.detail = std::clamp(s.detail, 0, 10);
+    g.shell.kipertick = s.kiPerTick;
+    // A game joined late is not recorded: its start is no save on this machine's disk.
+    g.replay.recording = false;
     return true;
 }
 

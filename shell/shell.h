@@ -55,6 +55,8 @@ struct Options {
     bool teams = false;         // --teams: team against team instead of together
     double netLoss = 0;         // --net-loss P: share of the packets sent that is lost (tests)
     int netDelay = 0;           // --net-delay MS: every packet sent is held this long (tests)
+    bool netSearchLocal = false;  // --net-search local: games nearby only on this machine
+    int tickMs = 0;             // --tick-ms MS: the least time between two ticks (0: as set)
 };
 
 // How the main loop runs.
@@ -241,6 +243,17 @@ NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int playe
 // players' ships. The local screen stays in the own view. False with a German message when this
 // machine cannot play it (another version, another save).
 bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error);
+// The world as it stands, for a player joining the running game: the files a save would have
+// and the players' seats, in one piece (at most net::kMaxWorldBytes).
+std::string encodeNetWorld(Game& g);
+// Reads such a piece into the save's files and the seats' text; false with a German message
+// when it is no world of this game, a file is not one of a save's, or a size is out of range.
+bool decodeNetWorld(std::string_view bytes, SaveFiles& files, std::string& seats, std::string& error);
+// Joins a running game: laid out as beginNetGame does, then the sent world loaded over it from
+// memory (nothing is written), the seats taken over. False with a German message when the
+// world cannot be read; a world that cannot be loaded leaves a game that is no game of this
+// session's (the caller leaves it).
+bool joinNetGame(Game& g, const NetStart& s, int localSlot, std::string_view world, std::string& error);
 
 // --- shell/replay.cpp ---
 // Starts playing a replay back: its start laid out, then each tick fed its recorded frame (the

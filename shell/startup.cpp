@@ -219,6 +219,8 @@ bool startup(Game& g, const Options& o, std::string& error) {
     g.input.prevcury = int16_t(roundeven(w.cury));
     if (o.autopilot) w.autopilot = kTrue;
     if (o.smooth >= 0) g.shell.smooth = o.smooth == 1;
+    g.net.searchLocal = o.netSearchLocal;
+    if (o.tickMs > 0) g.shell.tickms = o.tickMs;
     // 24. The first sector, with the star gate beside the player's ship.
     step(g, [&] { jumptogal(g, "\\objs\\thetest\\"); });
     step(g, [&] {

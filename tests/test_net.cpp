@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/discovery.h"
 #include "net/packet.h"
 #include "net/session.h"
 
@@ -465,9 +466,10 @@ TEST_F(NetGame, LobbyListsThePlayersRefusesAFifthAndLateComersAndRelaysChat) {
     }));
 
     startGame();
+    // After the start a full game still says so.
     Session* late = join(kNames[4], options(0, 0));
     ASSERT_TRUE(pumpUntil([&] { return late->ended(why); }));
-    EXPECT_EQ(why, "Das Spiel hat schon begonnen.");
+    EXPECT_EQ(why, "Das Spiel ist voll: kein Platz frei.");
 }
 
 class NetLeaving : public NetGame, public ::testing::WithParamInterface<bool> {};
@@ -948,6 +950,329 @@ TEST_F(NetGame, JunkSentToTheHostChangesNoBundle) {
     EXPECT_FALSE(log.empty());
     enet_socket_destroy(sock);
     enet_host_destroy(raw);
+    enet_deinitialize();
+}
+
+
+// --- joining a running game ---
+
+// A player who left comes back into the running game under its name: it takes its own place,
+// is sent the world at a tick (in several pieces) and the bundles since, runs the same bundles
+// as the others from there on, and flies its ship again. Nobody waits for it meanwhile. A
+// newcomer takes a place whose player left; a full game says so.
+TEST_F(NetGame, APlayerWhoLeftComesBackIntoTheRunningGame) {
+    open(3, options(0.05, 5));
+    startGame();
+    ASSERT_TRUE(run(60));
+    peers[1].s.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !host().players()[1].connected; }));
+    ASSERT_TRUE(run(120));
+    EXPECT_FALSE(host().worldWanted());
+
+    std::string error;
+    Peer& back = peers[1];
+    back = Peer{};
+    back.rng.seed(77);
+    back.s = Session::join("127.0.0.1:" + std::to_string(host().port()), "Bert", options(0.05, 5), error);
+    ASSERT_TRUE(back.s) << error;
+    ASSERT_TRUE(pumpUntil([&] { return host().worldWanted(); }));
+    std::string world;
+    for (int i = 0; world.size() < 3 * kWorldPieceBytes + 77; ++i) world += "Welt " + std::to_string(i) + "\n";
+    const uint32_t at = peers[0].tick - 1;
+    host().sendWorld(at, world);
+    EXPECT_FALSE(host().worldWanted());
+    ASSERT_TRUE(pumpUntil([&] { return back.s->started(); }));
+    EXPECT_EQ(back.s->localSlot(), 1);
+    EXPECT_EQ(back.s->joinedAt(), at);
+    EXPECT_EQ(back.s->world(), world);
+    EXPECT_EQ(back.s->startBlob(), "start record");
+    back.tick = at + 1;
+    back.lastGiven = at;
+    back.slot = 1;
+    ASSERT_TRUE(run(at + 300));
+    expectSameBundles({0, 1, 2});
+    // The computer flew its ship until its frames came; then it flies it itself to the end.
+    uint32_t own = 0;
+    for (const auto& [tick, b] : peers[0].seen) {
+        if (tick <= 120) continue;
+        if (!(b.computer & 2u) && !own) own = tick;
+        if (own) {
+            EXPECT_FALSE(b.computer & 2u) << "tick " << tick;
+        }
+    }
+    EXPECT_GT(own, at);
+    EXPECT_LT(own, at + 100);
+    EXPECT_EQ(logged("kommt ins laufende Spiel auf Platz 2 (sein Platz)"), 1u) << logText();
+    EXPECT_EQ(logged("Netz: Spielwelt von Tick " + std::to_string(at) + " (" + std::to_string(world.size()) +
+                     " Bytes) an Bert gesendet"),
+              1u)
+        << logText();
+
+    // A full game refuses a newcomer.
+    Session* late = join("Emil", options(0, 0));
+    std::string why;
+    ASSERT_TRUE(pumpUntil([&] { return late->ended(why); }));
+    EXPECT_EQ(why, "Das Spiel ist voll: kein Platz frei.");
+    peers.pop_back();
+
+    // A newcomer takes the place of a player who left.
+    peers[2].s.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !host().players()[2].connected; }));
+    Session* newcomer = join("Emil", options(0, 0));
+    ASSERT_TRUE(pumpUntil([&] { return host().worldWanted(); }));
+    host().sendWorld(peers[0].tick - 1, "kurz");
+    ASSERT_TRUE(pumpUntil([&] { return newcomer->started(); }));
+    EXPECT_EQ(newcomer->localSlot(), 2);
+    EXPECT_EQ(newcomer->world(), "kurz");
+    EXPECT_EQ(host().players()[2].name, "Emil");
+}
+
+// A host of our own (ENet and the packet coder) that welcomes a client into a running game and
+// sends it a world that does not add up: the client ends its game with a message and starts
+// nothing.
+TEST(NetJoin, AWorldThatDoesNotAddUpEndsTheJoinWithAMessage) {
+    std::string world(9000, 'x');
+    for (size_t i = 0; i < world.size(); i += 13) world[i] = char('a' + i % 26);
+    const uint64_t sum = worldSum(world);
+    auto piece = [&](uint32_t tick, uint32_t total, uint32_t at, uint64_t s, size_t len) {
+        Packet p;
+        p.type = Msg::World;
+        p.tick = tick;
+        p.ack = total;
+        p.stamp = at;
+        p.hash = s;
+        p.text = world.substr(at, len);
+        return p;
+    };
+    Packet start;
+    start.type = Msg::Start;
+    start.text = "start record";
+    struct Case {
+        const char* what;
+        std::vector<Packet> packets;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"another check sum", {piece(50, 9000, 0, sum ^ 1, 4000), piece(50, 9000, 4000, sum ^ 1, 4000),
+                               piece(50, 9000, 8000, sum ^ 1, 1000), start},
+         "Die Spielwelt des Gastgebers kam fehlerhaft an."},
+        {"a gap", {piece(50, 9000, 0, sum, 4000), piece(50, 9000, 5000, sum, 4000), start},
+         "Die Spielwelt des Gastgebers kam fehlerhaft an."},
+        {"another size", {piece(50, 9000, 0, sum, 4000), piece(50, 9500, 4000, sum, 4000), start},
+         "Die Spielwelt des Gastgebers kam fehlerhaft an."},
+        {"another tick", {piece(50, 9000, 0, sum, 4000), piece(51, 9000, 4000, sum, 4000), start},
+         "Die Spielwelt des Gastgebers kam fehlerhaft an."},
+        {"the start before the whole", {piece(50, 9000, 0, sum, 4000), start},
+         "Die Spielwelt des Gastgebers kam unvollst\xe4ndig an."},
+    };
+    ASSERT_EQ(enet_initialize(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ENetAddress a{};
+        a.host = ENET_HOST_ANY;
+        a.port = 0;
+        ENetHost* fake = enet_host_create(&a, 2, 2, 0, 0);
+        ASSERT_NE(fake, nullptr);
+        ENetAddress bound{};
+        enet_socket_get_address(fake->socket, &bound);
+        std::vector<std::string> log;
+        NetOptions o;
+        o.log = [&](const std::string& l) { log.push_back(l); };
+        std::string error, why;
+        auto client = Session::join("127.0.0.1:" + std::to_string(bound.port), "Bert", o, error);
+        ASSERT_TRUE(client) << error;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!client->ended(why) && Clock::now() < until) {
+            client->service(1);
+            ENetEvent e;
+            while (enet_host_service(fake, &e, 0) > 0) {
+                if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;
+                Packet hello;
+                if (decode(e.packet->data, e.packet->dataLength, hello) == nullptr && hello.type == Msg::Hello) {
+                    Packet w;
+                    w.type = Msg::Welcome;
+                    w.slot = 1;
+                    std::vector<Packet> all = {w};
+                    all.insert(all.end(), c.packets.begin(), c.packets.end());
+                    for (const Packet& p : all) {
+                        const std::string bytes = encode(p);
+                        ENetPacket* pk = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+                        enet_peer_send(e.peer, 0, pk);
+                    }
+                }
+                enet_packet_destroy(e.packet);
+            }
+            enet_host_flush(fake);
+        }
+        EXPECT_EQ(why, c.why);
+        EXPECT_FALSE(client->started());
+        EXPECT_EQ(client->joinedAt(), 0u);
+        client.reset();
+        enet_host_destroy(fake);
+    }
+    enet_deinitialize();
+}
+
+// --- games nearby ---
+
+TEST(NetNearby, AnswersReadBackAndUnfitOnesAreRefused) {
+    GameAdvert a;
+    a.name = "Anna";
+    a.mode = 1;
+    a.players = 2;
+    a.seats = 4;
+    a.version = "Korvat 1.02";
+    const std::string good = encodeAnswer(0xabcdef01u, a);
+    ASSERT_LE(good.size(), kQueryBytes);
+    uint32_t nonce = 0;
+    GameAdvert back;
+    ASSERT_EQ(readAnswer(reinterpret_cast<const uint8_t*>(good.data()), good.size(), nonce, back), nullptr);
+    EXPECT_EQ(nonce, 0xabcdef01u);
+    EXPECT_EQ(back.name, "Anna");
+    EXPECT_EQ(back.mode, 1);
+    EXPECT_EQ(back.players, 2);
+    EXPECT_EQ(back.seats, 4);
+    EXPECT_EQ(back.version, "Korvat 1.02");
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_NE(readAnswer(reinterpret_cast<const uint8_t*>(good.data()), n, nonce, back), nullptr) << n;
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"a byte more", [](std::string& s) { s += 'x'; }},
+        {"another magic", [](std::string& s) { s[0] = 'X'; }},
+        {"another version", [](std::string& s) { s[4] = char(kProtocolVersion + 1); }},
+        {"an unknown mode", [](std::string& s) { s[9] = 7; }},
+        {"more players than seats", [](std::string& s) { s[10] = 5; }},
+        {"no seats", [](std::string& s) { s[11] = 0; }},
+        {"a control byte in the name", [](std::string& s) { s[14] = '\n'; }},
+        {"a name longer than said", [](std::string& s) { s[12] = 40; }},
+        {"no name", [](std::string& s) { s[12] = 0; }},
+    };
+    for (const Case& c : cases) {
+        std::string s = good;
+        c.spoil(s);
+        EXPECT_NE(readAnswer(reinterpret_cast<const uint8_t*>(s.data()), s.size(), nonce, back), nullptr) << c.what;
+    }
+    // A query is as long as the longest answer, and only a whole one counts.
+    const std::string q = encodeQuery(5);
+    uint8_t version = 0;
+    EXPECT_EQ(q.size(), kQueryBytes);
+    EXPECT_TRUE(readQuery(reinterpret_cast<const uint8_t*>(q.data()), q.size(), nonce, version));
+    EXPECT_EQ(nonce, 5u);
+    EXPECT_EQ(version, kProtocolVersion);
+    EXPECT_FALSE(readQuery(reinterpret_cast<const uint8_t*>(q.data()), q.size() - 1, nonce, version));
+}
+
+// A search on the loopback (the tests' switch: nothing leaves the machine) finds the games in
+// their lobbies on the ports of its range with their names, modes and players, and not a game
+// that has begun. Answers that do not fit (junk, another search's, another version) are
+// dropped with a few counted log lines, and the list stays bounded however many answer.
+TEST(NetNearby, ASearchOnTheLoopbackListsTheGamesInTheirLobbies) {
+    constexpr uint16_t kFirst = 47740;
+    std::vector<std::string> log;
+    auto logTo = [&](const std::string& l) { log.push_back(l); };
+    NetOptions o;
+    o.log = logTo;
+    o.version = "Korvat 9.99";
+    std::string error;
+    o.mode = 1;
+    auto anna = Session::host(kFirst, "Anna", o, error);
+    ASSERT_TRUE(anna) << error;
+    o.mode = 0;
+    auto bert = Session::host(kFirst + 2, "Bert", o, error);
+    ASSERT_TRUE(bert) << error;
+    auto cora = Session::join("127.0.0.1:" + std::to_string(kFirst + 2), "Cora", o, error);
+    ASSERT_TRUE(cora) << error;
+    // Answerers of our own on the other ports: junk, another search's nonce, another version,
+    // and more good answers than the list takes.
+    ASSERT_EQ(enet_initialize(), 0);
+    std::vector<ENetSocket> fakes;
+    for (uint16_t port = kFirst + 3; port < kFirst + 14; ++port) {
+        ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress a{};
+        a.host = ENET_HOST_TO_NET_32(0x7f000001u);
+        a.port = port;
+        ASSERT_EQ(enet_socket_bind(s, &a), 0) << port;
+        enet_socket_set_option(s, ENET_SOCKOPT_NONBLOCK, 1);
+        fakes.push_back(s);
+    }
+    auto answerAll = [&] {
+        for (size_t k = 0; k < fakes.size(); ++k) {
+            uint8_t buf[256];
+            ENetBuffer b;
+            b.data = buf;
+            b.dataLength = sizeof buf;
+            ENetAddress from{};
+            int got = 0;
+            while ((got = enet_socket_receive(fakes[k], &from, &b, 1)) > 0) {
+                uint32_t nonce = 0;
+                uint8_t version = 0;
+                if (!readQuery(buf, size_t(got), nonce, version)) continue;
+                GameAdvert a;
+                a.name = "Falsch" + std::to_string(k);
+                a.seats = 4;
+                std::string answer = k == 0   ? std::string(300, 'j')
+                                     : k == 1 ? encodeAnswer(nonce + 1, a)
+                                              : encodeAnswer(nonce, a);
+                if (k == 2) answer[4] = char(kProtocolVersion + 1);
+                for (int i = 0; i < (k < 3 ? 50 : 1); ++i) {
+                    ENetBuffer out;
+                    out.data = answer.data();
+                    out.dataLength = answer.size();
+                    enet_socket_send(fakes[k], &from, &out, 1);
+                }
+            }
+        }
+    };
+    SearchOptions so;
+    so.local = true;
+    so.firstPort = kFirst;
+    so.ports = 14;
+    so.log = logTo;
+    auto search = Search::open(so, error);
+    ASSERT_TRUE(search) << error;
+    auto pumpFor = [&](int ms, const std::function<bool()>& done) {
+        const auto until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until && !(done && done())) {
+            for (Session* s : {anna.get(), bert.get(), cora.get()}) s->service(0);
+            answerAll();
+            search->service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    auto find = [&](uint16_t port) -> const GameNearby* {
+        for (const GameNearby& g : search->games())
+            if (g.port == port) return &g;
+        return nullptr;
+    };
+    pumpFor(5000, [&] {
+        const GameNearby* b = find(kFirst + 2);
+        return find(kFirst) && b && b->advert.players == 2 && search->games().size() == kMaxGamesNearby;
+    });
+    ASSERT_TRUE(find(kFirst));
+    ASSERT_TRUE(find(kFirst + 2));
+    EXPECT_EQ(find(kFirst)->address(), "127.0.0.1:" + std::to_string(kFirst));
+    EXPECT_EQ(find(kFirst)->advert.name, "Anna");
+    EXPECT_EQ(find(kFirst)->advert.mode, 1);
+    EXPECT_EQ(find(kFirst)->advert.players, 1);
+    EXPECT_EQ(find(kFirst)->advert.version, "Korvat 9.99");
+    EXPECT_EQ(find(kFirst + 2)->advert.name, "Bert");
+    EXPECT_EQ(find(kFirst + 2)->advert.players, 2);
+    EXPECT_EQ(search->games().size(), kMaxGamesNearby);
+    for (uint16_t port = kFirst + 3; port < kFirst + 6; ++port) EXPECT_FALSE(find(port)) << port;
+    EXPECT_GT(search->dropped(), 100u);
+    size_t lines = 0;
+    for (const std::string& l : log) lines += l.find("Antwort") != std::string::npos ? 1 : 0;
+    EXPECT_LE(lines, 8u);
+
+    // A game that has begun answers no more and leaves the list.
+    bert->start("start record");
+    pumpFor(8000, [&] { return !find(kFirst + 2); });
+    EXPECT_FALSE(find(kFirst + 2));
+    EXPECT_TRUE(find(kFirst));
+    for (ENetSocket s : fakes) enet_socket_destroy(s);
     enet_deinitialize();
 }
 

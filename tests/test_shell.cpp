@@ -443,6 +443,10 @@ TEST(CommandLine, GoodAndBadArguments) {
         {{"--renderer", "gpu"}, true},
         {{"--renderer", "opengl"}, false},
         {{"--renderer"}, false},
+        {{"--net-search", "local", "--tick-ms", "10"}, true},
+        {{"--net-search", "lan"}, true},
+        {{"--net-search", "alle"}, false},
+        {{"--tick-ms", "5"}, false},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"korvat"};

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 
 #include "ai/ai.h"
+#include "net/packet.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "shell/shell.h"
@@ -195,6 +197,127 @@ TEST_F(Starts, EveryStartReplaysSavesAndPlaysTogetherAlike) {
             EXPECT_EQ(alone->replay.mismatch, 0) << "the replay differs after tick " << alone->replay.mismatch;
             EXPECT_EQ(worldhash(*alone), worldhash(*client)) << "replayed alone";
         }
+    }
+}
+
+// A machine joining a running game for several is sent the world as it stands after a tick (the
+// save's files and the seats, from memory) and lands on the same world: it runs on with the
+// others tick for tick, in the campaign's mission and in the battle team against team.
+TEST_F(Starts, AMachineJoiningARunningGameRunsOnWithTheSameWorld) {
+    const long joinAt = 150, after = 150;
+    for (const auto& [save, mode] : {std::pair<const char*, int>{"velmora", 0}, {"gefecht", 1}}) {
+        SCOPED_TRACE(save);
+        auto host = boot(data->path()), client = boot(data->path()), late = boot(data->path());
+        menuFor(*host, 40);
+        // The host's own ship on autopilot, as in the command line's games.
+        host->world.autopilot = kTrue;
+        const NetStart start = makeNetStart(*host, save, kKi, 2, mode);
+        std::string error;
+        ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
+        ASSERT_TRUE(beginNetGame(*client, start, 1, error)) << error;
+        menuFor(*late, 90);
+        // The second player left before the join: the computer flies its ship until the one
+        // joining takes it over.
+        const long left = 60;
+        auto frames = [](long t, InputFrame f[kPlayerSlots]) {
+            f[0].set(kInAccel, t % 40 < 25);
+            f[0].set(kInFire, t % 7 == 0);
+            f[1].set(kInLeft, t % 30 < 5);
+            f[1].set(kInAccel, t % 50 < 20);
+            f[1].set(kInFire, t % 5 == 0);
+        };
+        auto tick = [&](Game& g, long t) {
+            InputFrame f[kPlayerSlots];
+            frames(t, f);
+            const bool computer[kPlayerSlots] = {false, t > left && t <= joinAt + 5, true, true};
+            if (computer[1]) f[1] = InputFrame{};
+            for (int k = 0; k < kKi; ++k) Ki(g);
+            runPlayersTick(g, f, computer);
+        };
+        for (long t = 1; t <= joinAt; ++t)
+            for (Game* g : {host.get(), client.get()}) tick(*g, t);
+        const std::string world = encodeNetWorld(*host);
+        ASSERT_LE(world.size(), net::kMaxWorldBytes);
+        ASSERT_TRUE(joinNetGame(*late, start, 1, world, error)) << error;
+        EXPECT_EQ(worldhash(*late), worldhash(*host)) << "as sent";
+        EXPECT_EQ(worldTableHashes(*late), worldTableHashes(*host));
+        EXPECT_EQ(late->shell.view.slot, 1);
+        EXPECT_FALSE(late->replay.recording);
+        long differs = 0;
+        for (long t = joinAt + 1; t <= joinAt + after && differs == 0; ++t) {
+            for (Game* g : {host.get(), client.get(), late.get()}) tick(*g, t);
+            if (worldhash(*late) != worldhash(*host) || worldhash(*client) != worldhash(*host)) differs = t;
+        }
+        EXPECT_EQ(differs, 0) << "the joined machine differs after tick " << differs;
+    }
+}
+
+// A world sent that is no world of this game is refused with a message, and nothing of it is
+// loaded: not a file that is none of a save's, not a size beyond what came, not seats out of
+// range. A world whose files are damaged loads as any damaged save does, without a crash.
+TEST_F(Starts, AWorldSentThatDoesNotAddUpIsRefused) {
+    auto host = boot(data->path());
+    const NetStart start = makeNetStart(*host, "velmora", kKi, 2, 0);
+    std::string error;
+    ASSERT_TRUE(beginNetGame(*host, start, 0, error)) << error;
+    const std::string world = encodeNetWorld(*host);
+    SaveFiles files;
+    std::string seats;
+    ASSERT_TRUE(decodeNetWorld(world, files, seats, error)) << error;
+    ASSERT_TRUE(saveFile(files, "stand.ini"));
+    auto replace = [&](std::string from, std::string to) {
+        std::string w = world;
+        const size_t at = w.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) w.replace(at, from.size(), to);
+        return w;
+    };
+    const std::string seatsHead = "plaetze " + std::to_string(seats.size()) + "\n";
+    auto withSeats = [&](const std::string& from, const std::string& to) {
+        std::string s = seats;
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return world.substr(0, world.find(seatsHead)) + "plaetze " + std::to_string(s.size()) + "\n" + s;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case refused[] = {
+        {"empty", ""},
+        {"another head", replace("korvat-welt 1", "korvat-welt 2")},
+        {"cut short", world.substr(0, world.size() - 10)},
+        {"a file of no save", replace("ships.dat ", "../x.dat ")},
+        {"a name with a folder", replace("ships.dat ", "a/ships.dat ")},
+        {"a file twice", world + "stand.ini 0\n"},
+        {"a size beyond the rest", replace(seatsHead, "plaetze 99999\n")},
+        {"a size that is no number", replace(seatsHead, "plaetze -1\n")},
+        {"no seats", world.substr(0, world.find(seatsHead))},
+        {"players out of range", withSeats("spieler=2", "spieler=9")},
+        {"a seat's ship beyond the table", withSeats("platz1=", "platz1=99999,")},
+        {"a seat missing", withSeats("platz3=", "platz2=")},
+        {"a seat's value no number", withSeats("platz0=", "platz0=x")},
+    };
+    for (const Case& c : refused) {
+        auto late = boot(data->path());
+        error.clear();
+        EXPECT_FALSE(joinNetGame(*late, start, 1, c.bytes, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // Damaged files: a world that loads as well as it can, or is refused; never a crash.
+    for (const char* file : {"stand.dat", "stand.ini", "ships.dat"}) {
+        std::string w = "korvat-welt 1\n";
+        for (const ReplayFileEntry& f : files) {
+            std::string bytes = f.bytes;
+            if (f.name == file)
+                for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = char(bytes[i] ^ 0x5a);
+            w += f.name + " " + std::to_string(bytes.size()) + "\n" + bytes;
+        }
+        w += seatsHead + seats;
+        auto late = boot(data->path());
+        joinNetGame(*late, start, 1, w, error);
+        ticks(*late, 5);
     }
 }
 

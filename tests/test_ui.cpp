@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/recording.h"
@@ -502,6 +503,49 @@ TEST_F(UiFixture, TheMultiplayerPageFillsTheRequestsFromItsFields) {
     // "Zurück" goes back to the main menu.
     ASSERT_TRUE(clickOn(g, g.ui.netleave));
     EXPECT_EQ(g.net.page, NetPage::None);
+}
+
+// "Beitreten" lists the games nearby the shell found, under the address; a click on one joins it
+// as if its address had been typed. The list and the page stay inside the screen at 800 x 600.
+TEST_F(UiFixture, TheJoinListShowsTheGamesNearbyAndAClickJoins) {
+    for (const auto& [w, h] : {std::pair<int, int>{1024, 768}, {800, 600}, {1920, 1080}}) {
+        SCOPED_TRACE(w);
+        World& wo = g.world;
+        wo.SWidth = wo.ScreenWidth = wo.viewwidth = w;
+        wo.SHeight = wo.ScreenHeight = wo.viewheight = h;
+        buildWidgets(g);
+        g.net = NetState{};
+        g.net.version = "Korvat 1.02";
+        openNetPage(g);
+        drawWidgets(g);
+        EXPECT_EQ(g.ui.netgames[0].caption, "Suche Spiele in der N\xe4he ...");
+        net::GameNearby anna{"192.168.1.20", 47000, {"Anna", 1, 2, 4, "Korvat 1.02"}, 0};
+        net::GameNearby bert{"192.168.1.21", 47001, {"Bert", 0, 1, 4, "Korvat 0.99"}, 0};
+        g.net.nearby = {anna, bert};
+        drawWidgets(g);
+        settle();
+        EXPECT_EQ(g.ui.netgames[0].caption, "Anna - Team gegen Team, 2 von 4");
+        EXPECT_EQ(g.ui.netgames[1].caption, "Bert - Kampagne, 1 von 4 (andere Version)");
+        EXPECT_EQ(g.ui.netgames[2].caption, " ");
+        // Everything of the page stands inside the screen, the list between the address and
+        // "Beitreten".
+        for (const widget* wd : {&g.ui.netname, &g.ui.netport, &g.ui.netmode, &g.ui.netcreate, &g.ui.netaddress,
+                                 &g.ui.netgames[0], &g.ui.netgames[2], &g.ui.netjoin, &g.ui.netleave}) {
+            EXPECT_GE(wd->x, 0);
+            EXPECT_LE(wd->x + wd->w, w);
+            EXPECT_LE(wd->y + wd->h, h);
+        }
+        EXPECT_GT(g.ui.netgames[0].y, g.ui.netaddress.y + g.ui.netaddress.h);
+        EXPECT_LT(g.ui.netgames[2].y + g.ui.netgames[2].h, g.ui.netjoin.y);
+        EXPECT_GT(g.ui.netgames[0].x, g.ui.netport.x + g.ui.netport.w);
+        ASSERT_TRUE(clickOn(g, g.ui.netgames[1]));
+        EXPECT_TRUE(g.net.joinRequest);
+        EXPECT_EQ(g.net.address, "192.168.1.21:47001");
+        // Nothing is joined from a row without a game.
+        g.net.joinRequest = false;
+        clickOn(g, g.ui.netgames[2]);
+        EXPECT_FALSE(g.net.joinRequest);
+    }
 }
 
 TEST_F(UiFixture, TheLobbyListsThePlayersAndOnlyTheHostStarts) {

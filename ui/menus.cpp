@@ -165,6 +165,7 @@ void eachWidget(UiState& ui, F&& f) {
                        &ui.netjoin, &ui.netinfo, &ui.netstatus, &ui.netok, &ui.netleave})
         f(*wd);
     for (widget& r : ui.netrows) f(r);
+    for (widget& r : ui.netgames) f(r);
     f(ui.keysbutton);
     for (widget& k : ui.keylabels) f(k);
     for (widget& r : ui.keyrows) f(r);

@@ -1,6 +1,6 @@
 // The Mehrspieler pages: opening a game ("Spiel eröffnen": port, name, what is played) or
-// joining one ("Beitreten": address and port, name), the lobby with its players and "Start" for
-// the host; and the chat line of a network game. The pages only fill the requests of `g.net`;
+// joining one ("Beitreten": one of the games nearby, or address and port; name), the lobby with
+// its players and "Start" for the host; and the chat line of a network game. The pages only fill the requests of `g.net`;
 // the shell opens the session and starts the game.
 #include <algorithm>
 #include <cmath>
@@ -29,6 +29,15 @@ const char* const kModeCaptions[2] = {"Kampagne (aktuelle Mission)", "Gefecht Te
 
 const char* modeCaption(NetMode m) { return kModeCaptions[m == NetMode::Teams ? 1 : 0]; }
 
+// A game nearby in a row of the list: "Anna - Kampagne, 2 von 4".
+std::string nearbyCaption(const Game& g, const net::GameNearby& n) {
+    const net::GameAdvert& a = n.advert;
+    std::string row = a.name + " - " + (a.mode == uint8_t(NetMode::Teams) ? "Team gegen Team" : "Kampagne") + ", " +
+                      std::to_string(a.players) + " von " + std::to_string(a.seats);
+    if (!g.net.version.empty() && a.version != g.net.version) row += " (andere Version)";
+    return row;
+}
+
 // Sends a widget off the screen (left or right).
 void away(const Game& g, widget& wd, bool left) {
     target(g, wd, left ? -1400 : 2400, double(wd.ty), double(wd.tw), double(wd.th));
@@ -40,6 +49,7 @@ void eachNetWidget(UiState& ui, F&& f) {
                        &ui.netjoin, &ui.netinfo, &ui.netstatus, &ui.netok, &ui.netleave})
         f(*wd);
     for (widget& r : ui.netrows) f(r);
+    for (widget& r : ui.netgames) f(r);
 }
 
 bool isHost(const Game& g) { return g.net.session && g.net.session->isHost(); }
@@ -96,15 +106,22 @@ void layoutChoicePage(Game& g) {
     UiState& ui = g.ui;
     NetState& n = g.net;
     n.page = NetPage::Choice;
-    target(g, ui.nettitle, 412, 110, 200, 40);
-    target(g, ui.netname, 312, 190, 400, 40);
-    target(g, ui.netport, 132, 290, 360, 40);
-    target(g, ui.netmode, 132, 370, 360, 50);
-    target(g, ui.netcreate, 132, 460, 240, 50);
-    target(g, ui.netaddress, 552, 290, 360, 40);
-    target(g, ui.netjoin, 552, 460, 240, 50);
-    target(g, ui.netstatus, 132, 550, 780, 30);
-    target(g, ui.netleave, 412, 630, 200, 50);
+    // The page is laid out for 1024 x 768; on a smaller screen it shrinks to fit (the captions
+    // keep their size).
+    const PageView v = pageView(g);
+    const double k = std::min({1.0, double(v.w) / 1024, double(v.h) / 768});
+    auto place = [&](widget& wd, double x, double y, double w, double h) { target(g, wd, k * x, k * y, k * w, k * h); };
+    place(ui.nettitle, 412, 110, 200, 40);
+    place(ui.netname, 312, 190, 400, 40);
+    place(ui.netport, 132, 290, 360, 40);
+    place(ui.netmode, 132, 370, 360, 50);
+    place(ui.netcreate, 132, 460, 240, 50);
+    place(ui.netaddress, 552, 290, 360, 40);
+    // The games nearby, under the address: a click joins.
+    for (size_t i = 0; i < ui.netgames.size(); ++i) place(ui.netgames[i], 552, 345 + 35 * double(i), 360, 28);
+    place(ui.netjoin, 552, 460, 240, 50);
+    place(ui.netstatus, 132, 550, 780, 30);
+    place(ui.netleave, 412, 630, 200, 50);
     away(g, ui.netinfo, false);
     away(g, ui.netok, false);
     for (size_t i = 0; i < ui.netrows.size(); ++i) away(g, ui.netrows[i], i % 2 == 0);
@@ -121,6 +138,7 @@ void layoutLobby(Game& g) {
     target(g, ui.netleave, 562, 560, 200, 50);
     for (widget* wd : {&ui.netname, &ui.netport, &ui.netaddress, &ui.netmode, &ui.netcreate, &ui.netjoin})
         away(g, *wd, wd->tx < 512 * pageView(g).s);
+    for (widget& r : ui.netgames) away(g, r, false);
 }
 
 // The captions of the lobby: who is in, who we wait for.
@@ -219,6 +237,10 @@ void buildNetWidgets(Game& g) {
     ui.netok.caption = "Start";
     ui.netleave.action = kActNetLeave;
     ui.netleave.caption = "Zur\xfc" "ck";
+    for (size_t i = 0; i < ui.netgames.size(); ++i) {
+        ui.netgames[i].action = kActNetGame + int64_t(i);
+        ui.netgames[i].caption = " ";
+    }
     hideNetPages(g);
 }
 
@@ -282,6 +304,16 @@ bool netAction(Game& g, int64_t action) {
             mainMenuOpen(g);
             return true;
         default:
+            if (action >= kActNetGame && action < kActNetGame + kNetGames) {
+                // A game nearby: joined as if its address had been typed.
+                commitField(g);
+                const size_t i = size_t(action - kActNetGame);
+                if (n.page != NetPage::Choice || n.session || i >= n.nearby.size()) return true;
+                n.address = n.nearby[i].address();
+                n.error.clear();
+                n.joinRequest = true;
+                return true;
+            }
             return false;
     }
 }
@@ -310,6 +342,11 @@ void drawNetPages(Game& g) {
             ui.netstatus.caption = "Verbinde mit " + n.address + " ...";
         else
             ui.netstatus.caption = " ";
+        for (size_t i = 0; i < ui.netgames.size(); ++i)
+            ui.netgames[i].caption = i < n.nearby.size() ? nearbyCaption(g, n.nearby[i])
+                                     : i > 0 || !n.nearby.empty() ? std::string(" ")
+                                     : n.searchFailed ? std::string("Keine Suche im Netz m\xf6glich")
+                                                      : std::string("Suche Spiele in der N\xe4he ...");
     }
     eachNetWidget(ui, [&](widget& wd) { updateWidget(g, wd); });
 
@@ -325,6 +362,9 @@ void drawNetPages(Game& g) {
     for (widget* b : {&ui.netmode, &ui.netcreate, &ui.netjoin, &ui.netok, &ui.netleave}) drawButton(g, *b);
     drawLabel(g, ui.netinfo);
     for (widget& r : ui.netrows) drawLabel(g, r);
+    if (n.page == NetPage::Choice)
+        for (widget& r : ui.netgames)
+            if (r.caption != " ") drawLabel(g, r);
     setFont(bb, "Arial", size * 0.9, true);
     if (ui.netstatus.caption != " ") drawLabel(g, ui.netstatus);
     setFont(bb, "Arial", size, true);
