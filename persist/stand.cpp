@@ -292,6 +292,7 @@ bool writeStand(Game& g, const fs::path& dir, std::error_code& ec) {
     std::string t;
     t += "[stand]\r\n";
     for (const StandField& f : standFields()) {
+        if (f.onlySet && f.field && f.field(g).number() == f.fallback) continue;
         t += f.key;
         t += '=';
         // One line per value: line breaks in a text would end it.
