@@ -65,6 +65,8 @@ void hitship(Game& g, int s, long x, long y, long D, partrec& p) {
     st([&] { v.vx -= 3 * at(dirtab, p.dir).dx; });
     st([&] { v.vy -= 3 * at(dirtab, p.dir).dy; });
     v.aistate = 4;
+    // The player's ship just taken over after a loss is spared: the hit pushes it, nothing more.
+    if (s == w.owni && w.takeoverguard > 0) return;
 
     st([&] {
         if (v.shield > 0) {

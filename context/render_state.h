@@ -68,6 +68,20 @@ struct BeamTrace {
     bool keepoff = false;
 };
 
+// What a frame showed, for the layout checks: each text with the box its letters cover, each
+// panel and picture laid over the frame, in the order drawn. Kept only while `on`.
+struct ShownThing {
+    enum Kind : uint8_t { Text, Panel, Picture };
+    Kind kind = Text;
+    RECT r{};           // screen pixels, right and bottom exclusive
+    std::string what;   // the text, or what the panel or picture is
+};
+struct ShownLog {
+    bool on = false;
+    int world = 0;      // above 0: the labels drawn at ships in the world, not kept
+    std::vector<ShownThing> things;
+};
+
 // Display state of the drawing layer.
 struct RenderState {
     Surface backbuffer;   // the composition surface, SWidth x SHeight
@@ -91,6 +105,7 @@ struct RenderState {
     bool paint = true;        // frames are painted (false: a headless run between its pictures)
     BeamTrace beams;          // the beams of the last tick's frame
     std::string initmessage;  // after a failed DDinit: the text of the message shown to the player
+    ShownLog shown;           // what the frames showed, while the layout checks ask for it
 
     static std::array<std::array<uint16_t, 256>, 3> identityRamp() {
         std::array<std::array<uint16_t, 256>, 3> r{};

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+#include <string_view>
 
 namespace korvat {
 
@@ -28,6 +30,8 @@ struct ScreenState {
     MessageSlot msg;       // the centre message line
     MessageSlot topmsg;    // the top message line
     int16_t hudspin = 0;   // animation counter 1..44 of the credits icon and the selected weapon
+    int32_t objectivebottom = 0;  // the view's y under the objective lines of this frame (0: none)
+    std::vector<std::string_view> wrapped;  // the lines of a text wrapped for the HUD, kept for their room
     int16_t sweep = 0;     // heading 1..60 of the scanner sweep
     int16_t lightred = 0;    // light levels in percent, -95..255
     int16_t lightgreen = 0;

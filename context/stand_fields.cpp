@@ -101,6 +101,7 @@ const std::array kFields = {
     StandField{"autopilot", K::Number, in<W, &World::autopilot>},
     StandField{"tor", K::Number, in<W, &World::gateopen>, 0, M::Fallback, true, true},
     StandField{"zufall", K::Random, randomState, 0, M::Keep, true, true},
+    StandField{"schonzeit", K::Number, in<W, &World::takeoverguard>, 0, M::Fallback, true, true, true},
     StandField{"blende", K::Number, fadePhase},
     StandField{"blendart", K::Text, fadeMode},
     StandField{"blenddatei", K::Text, fadeFile},

@@ -58,6 +58,8 @@ struct StandField {
     bool restored = true;      // read back by the reader (false: the loader reads it from the
                                // save's head before the world is laid out, or it is a caption)
     bool hashed = false;       // part of the world hash
+    bool onlySet = false;      // written only while it differs from the fallback (a short-lived
+                               // value: the saves without it stay as they were)
 };
 
 // The rows in the order stand.ini holds them.

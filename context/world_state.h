@@ -138,6 +138,9 @@ struct World {
     Integer friendcount;      // the player's team mates, counted by friendscountermitteln
     Integer insertedslot;     // slot filled by the last insertship; the insertedship commands act on it
     Boolean gateopen;         // flying into the star gate jumps to the gate's sector only while set
+    // Ticks the player's ship taken over after a loss is still spared: hits take neither shield
+    // nor hull and a burning hull burns no further (world/spawn.cpp, takenextship).
+    Integer takeoverguard;
     // --- difficulty of the player's game: what the enemy fleets bring (world/spawn.cpp) ---
     int difficulty = 1;       // 0 "Leicht", 1 "Normal" (the fleets as the script says), 2 "Schwer"
     // --- the players of a game for several (slot 0 is the player of owni; a game alone has 1) ---

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "context/game.h"
 
@@ -26,15 +27,21 @@ void easeShownScore(Game& g);
 // The dark backings of the head-up display's panels (weapon bar, score, radar, friendly ships),
 // drawn before the panels.
 void hudBackings(Game& g);
+// The two message lines: in flight the top one under the objective, in the band the score box
+// and the friendly ships leave free, wrapped to it; the centre one in the middle of the view
+// (with the in-game menu open, under the top one, clear of the menu's pages).
+void drawMessageLines(Game& g);
 // The backing of a message line with its top-left corner at (x, y); none for a blank line.
-void messageBacking(Game& g, long x, long y, const std::string& text);
+void messageBacking(Game& g, long x, long y, std::string_view text);
 // The information panel: credits, score, weapon bar, friendly ships, warp and energy.
 void infdraw(Game& g);
 // One radar dot per ship, missile and bonus item.
 void radardraw(Game& g);
 // The scanner sweep with its corner marks.
 void radarscan(Game& g);
-// The objective line under the top message: "Ziel: ..." while the mission has one.
+// The objective at the top of the view, between the friendly ships and the score box (wrapped
+// to that band, or under them both when the band is narrow): "Ziel: ..." while the mission has
+// one.
 void drawObjective(Game& g);
 // The page of the mission's last messages, each with its tick.
 void drawMessageLog(Game& g);

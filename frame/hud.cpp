@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/texts.h"
 #include "audio/audio.h"
@@ -35,6 +36,7 @@ void hudPanel(Game& g, std::array<RECT, 8>& done, int& n, int64_t x1, int64_t y1
               int64_t y2) {
     const RECT r{int32_t(x1), int32_t(y1), int32_t(x2), int32_t(y2)};
     shadeRectOnce(g.render.backbuffer, r, done.data(), n);
+    noteShown(g, ShownThing::Panel, x1, y1, x2, y2, "HUD");
     if (n < int(done.size())) done[size_t(n++)] = r;
 }
 
@@ -64,14 +66,15 @@ void hudBackings(Game& g) {
     if (shown > 0) hudPanel(g, done, n, 4, 4, 16 + 50 * shown, 66);
 }
 
-void messageBacking(Game& g, long x, long y, const std::string& text) {
+void messageBacking(Game& g, long x, long y, std::string_view text) {
     // Nothing but blanks needs no backing.
-    if (text.find_first_not_of(' ') == std::string::npos) return;
+    if (text.find_first_not_of(' ') == std::string_view::npos) return;
     Surface& bb = g.render.backbuffer;
     int tw = 0, th = 0;
     textSize(g, bb, text, tw, th);
     if (tw <= 0 || th <= 0) return;
     shadeRect(bb, RECT{int32_t(x - 8), int32_t(y - 3), int32_t(x + tw + 8), int32_t(y + th + 3)});
+    noteShown(g, ShownThing::Panel, x - 8, y - 3, x + tw + 8, y + th + 3, "message");
 }
 
 void infdraw(Game& g) {
@@ -245,21 +248,157 @@ void radardraw(Game& g) {
     });
 }
 
+namespace {
+
+// The friendly ships still to come in the row at the top left.
+int64_t friendRowCount(const World& w) {
+    int64_t shown = 0;
+    guard([&] {
+        const int64_t team = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= lastShip(w); ++i) {
+            const objrec& s = w.ships[static_cast<size_t>(i)];
+            if (i == w.owni || s.team != team) continue;
+            if (s.shiptype == 1 || s.shiptype == 8 || s.shiptype == 9) ++shown;
+        }
+    });
+    return shown;
+}
+
+// Where lines stand at the top of the view: the band between the friendly ships' row and the
+// score box, from y 8; when that band is narrower than a line needs, the view's whole width
+// under them both.
+struct TopBand {
+    long left, right, y;
+};
+TopBand topBand(const Game& g, bool wide) {
+    const World& w = g.world;
+    const int64_t friends = friendRowCount(w);
+    const long left = friends > 0 ? long(16 + 50 * friends) + 12 : 12;
+    const long right = long(w.SWidth) - 258 - 12;
+    if (!wide && right - left >= 320) return TopBand{left, right, 8};
+    return TopBand{12, long(w.viewwidth) - 12, g.shell.framerate.empty() ? 76 : 94};
+}
+
+// The words of a text in lines no wider than `width` at the surface's font (a word wider than
+// that stands alone), into the screen's kept list: views into the text, which must outlive them.
+std::vector<std::string_view>& wrapWords(Game& g, const Surface& s, std::string_view text, long width) {
+    std::vector<std::string_view>& lines = g.render.screen.wrapped;
+    lines.clear();
+    int space = 0, th = 0;
+    textSize(g, s, "a a", space, th);
+    int aw = 0;
+    textSize(g, s, "aa", aw, th);
+    space -= aw;
+    size_t start = std::string_view::npos, end = 0;
+    long linew = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t stop = text.find(' ', at);
+        if (stop == std::string_view::npos) stop = text.size();
+        if (stop > at) {
+            int ww = 0;
+            textSize(g, s, text.substr(at, stop - at), ww, th);
+            if (start != std::string_view::npos && linew + space + ww > width) {
+                lines.push_back(text.substr(start, end - start));
+                start = std::string_view::npos;
+            }
+            if (start == std::string_view::npos) {
+                start = at;
+                linew = ww;
+            } else {
+                linew += space + ww;
+            }
+            end = stop;
+        }
+        at = stop + 1;
+    }
+    if (start != std::string_view::npos) lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Lines centred on the view within the band, each on a band of `fill` (or a backing when
+// `fill` is negative), from y; returns the y under them.
+long drawTopLines(Game& g, const std::vector<std::string_view>& lines, const TopBand& b, long y, int64_t fill,
+                  const char* what) {
+    Surface& bb = g.render.backbuffer;
+    const long pad = 8;
+    for (const std::string_view line : lines) {
+        int tw = 0, th = 0;
+        textSize(g, bb, line, tw, th);
+        const long lw = tw + 2 * pad;
+        const long x = std::max(b.left, std::min(long(g.world.viewwidth) / 2 - lw / 2, b.right - lw));
+        if (fill >= 0) {
+            DDfillrect(bb, x, y - 3, x + lw, y + th + 1, uint32_t(fill));
+            noteShown(g, ShownThing::Panel, x, y - 3, x + lw, y + th + 1, what);
+        } else {
+            messageBacking(g, x + pad, y, line);
+        }
+        drawText(g, bb, x + pad, y, line);
+        y += th + 4;
+    }
+    return y;
+}
+
+}  // namespace
+
 void drawObjective(Game& g) {
+    g.render.screen.objectivebottom = 0;
     const std::string& goal = g.missions.objective;
     if (goal.empty()) return;
     Surface& bb = g.render.backbuffer;
-    const World& w = g.world;
     std::string& t = g.render.screen.textbuf;
     t.assign(tr("Ziel: ")).append(trContent(goal));
     setFont(bb, "Arial", 12, true);
-    const long tw = long(t.size()) * 7 + 24;
-    const long x = long(w.viewwidth) / 2 - tw / 2, y = 34;
-    // A dark band behind it, so it reads over bright scenery.
-    DDfillrect(bb, x, y - 3, x + tw, y + 19, rgbPixel(rgb(0, 0, 0)));
+    // In the band beside the score box when it fits in two lines, else under the boxes.
+    TopBand b = topBand(g, false);
+    if (wrapWords(g, bb, t, b.right - b.left - 16).size() > 2) {
+        b = topBand(g, true);
+        wrapWords(g, bb, t, b.right - b.left - 16);
+    }
+    // A dark band behind each line, so it reads over bright scenery.
     setTextColor(bb, rgb(255, 200, 40));
-    drawText(g, bb, x + 12, y, t);
+    g.render.screen.objectivebottom =
+        int32_t(drawTopLines(g, g.render.screen.wrapped, b, b.y, rgbPixel(rgb(0, 0, 0)), "objective"));
     setFont(bb, "Arial", 12, false);
+}
+
+void drawMessageLines(Game& g) {
+    World& w = g.world;
+    ScreenState& ss = g.render.screen;
+    Surface& bb = g.render.backbuffer;
+    setTextColor(bb, rgb(50, 250, 50));
+    // Only a game in flight has its message lines: the pages of the menus stand alone.
+    if (w.mo != kModeGame) return;
+    // The top line under the objective, in the same band (or under the boxes).
+    const bool objective = ss.objectivebottom > 0 && !g.missions.objective.empty();
+    TopBand b = topBand(g, false);
+    long y = objective ? long(ss.objectivebottom) + 4 : 10;
+    if (objective && y > b.y + 40) {
+        b = topBand(g, true);
+        y = std::max(y, b.y);
+    }
+    // The lines as shown so far, without their leading blanks.
+    auto trimmed = [](const std::string& t) {
+        const size_t at = t.find_first_not_of(' ');
+        return at == std::string::npos ? std::string_view() : std::string_view(t).substr(at);
+    };
+    const std::string_view top = trimmed(ss.topmsg.shown);
+    if (wrapWords(g, bb, top, b.right - b.left - 16).size() > 2) {
+        b = topBand(g, true);
+        y = std::max(y, b.y);
+        wrapWords(g, bb, top, b.right - b.left - 16);
+    }
+    y = drawTopLines(g, ss.wrapped, b, y, -1, "message");
+    // The centre line: in the middle of the view, or under the top one over the in-game menu.
+    const std::string_view centre = trimmed(ss.msg.shown);
+    if (centre.empty()) return;
+    if (w.menuopen) {
+        drawTopLines(g, wrapWords(g, bb, centre, b.right - b.left - 16), b, y + 4, -1, "message");
+        return;
+    }
+    const TopBand all{12, long(w.viewwidth) - 12, 0};
+    drawTopLines(g, wrapWords(g, bb, centre, all.right - all.left - 16), all, long(w.viewheight) / 2 - 10, -1,
+                 "message");
 }
 
 void drawMessageLog(Game& g) {
@@ -267,33 +406,54 @@ void drawMessageLog(Game& g) {
     Surface& bb = g.render.backbuffer;
     const World& w = g.world;
     const long n = std::min<long>(ss.msglogcount, kMessageLog);
-    // At the right, beside the in-game menu's buttons.
-    const long pw = 450, x = long(w.viewwidth) - pw - 10, top = 80, rowh = 18;
-    const long h = 60 + std::max<long>(n, 1) * rowh;
+    // At the right, beside the in-game menu's buttons, under the lines at the top and above the
+    // radar; every message whole, wrapped to the page's width, the newest at the bottom (the
+    // oldest give way when they do not all fit).
+    long x = std::max<long>(10, long(w.viewwidth) - 460);
+    for (const widget* wd : shownWidgets(g)) x = std::max<long>(x, long(wd->x + wd->w) + 24);
+    const long right = long(w.viewwidth) - 10, pw = right - x;
+    const long top = std::max<long>(80, long(ss.objectivebottom) + 56), bottom = long(w.viewheight) - 200;
+    setFont(bb, "Arial", 12, false);
+    int tickw = 0, th = 0;
+    textSize(g, bb, "Tick 000000", tickw, th);
+    const long rowh = std::max(th, 14) + 3, textx = x + 16 + tickw + 10;
+    // The rows of each message, newest first, as long as they fit.
+    struct Row {
+        long tick;  // -1 on a message's further lines
+        std::string text;
+    };
+    std::vector<Row> rows;
+    const long room = (bottom - top - 60) / rowh;
+    for (long i = n - 1; i >= 0; --i) {
+        const LoggedMessage& m = ss.msglog[size_t((ss.msglogcount - n + i) % kMessageLog)];
+        const std::vector<std::string_view>& lines = wrapWords(g, bb, m.text, right - 12 - textx);
+        if (long(rows.size() + lines.size()) > room) break;
+        for (size_t k = lines.size(); k-- > 0;) rows.push_back(Row{k == 0 ? long(m.tick) : -1, std::string(lines[k])});
+    }
+    const long h = 60 + std::max<long>(long(rows.size()), 1) * rowh;
     DDfillrect(bb, x, top, x + pw, top + h, rgbPixel(rgb(4, 12, 8)));
+    noteShown(g, ShownThing::Panel, x, top, x + pw, top + h, "message log");
     setLineWidth(bb, 2);
     setTextColor(bb, rgb(40, 160, 70));
     drawLine(bb, x, top, x + pw, top);
     drawLine(bb, x, top + h, x + pw, top + h);
     setFont(bb, "Arial", 14, true);
     setTextColor(bb, rgb(120, 255, 140));
-    drawText(g, bb, x + 16, top + 10, "Nachrichten der Mission (N schlie\xdft)");
+    drawText(g, bb, x + 16, top + 10, "Nachrichten (N schlie\xdft)");
     setFont(bb, "Arial", 12, false);
     if (n == 0) {
         setTextColor(bb, rgb(150, 190, 150));
         drawText(g, bb, x + 16, top + 44, "Noch keine Nachrichten.");
     }
-    for (long i = 0; i < n; ++i) {
-        // Oldest first, the newest at the bottom.
-        const long k = ss.msglogcount - n + i;
-        const LoggedMessage& m = ss.msglog[size_t(k % kMessageLog)];
-        setTextColor(bb, rgb(110, 150, 110));
-        drawText(g, bb, x + 16, top + 44 + i * rowh, "Tick " + std::to_string(m.tick));
+    long y = top + 44;
+    for (size_t k = rows.size(); k-- > 0; y += rowh) {
+        const Row& r = rows[k];
+        if (r.tick >= 0) {
+            setTextColor(bb, rgb(110, 150, 110));
+            drawText(g, bb, x + 16, y, "Tick " + std::to_string(r.tick));
+        }
         setTextColor(bb, rgb(220, 255, 220));
-        // A long message is cut to the page's width.
-        constexpr size_t kShown = 46;
-        drawText(g, bb, x + 100, top + 44 + i * rowh,
-                 m.text.size() > kShown ? m.text.substr(0, kShown - 3) + "..." : m.text);
+        drawText(g, bb, textx, y, r.text);
     }
 }
 
@@ -315,6 +475,7 @@ void drawFailure(Game& g) {
                                      : "Dein letztes Schiff ist verloren.");
     DDfillrect(bb, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330),
                rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
+    noteShown(g, ShownThing::Panel, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330), title);
     setFont(bb, "Arial", 36 * v.s, true);
     setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
     drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), title);

@@ -89,8 +89,12 @@ void drawMissionSummary(Game& g) {
     const long pad = long(std::lround(16 * s)), gap = long(std::lround(10 * s));
     const long panelw = widest + 2 * pad;
     const long panelh = 2 * pad + big + gap + long(p.summary.size() - 1) * (small + gap);
-    const long x = long(w.viewwidth / 2) - panelw / 2, y = long(w.viewheight) / 5;
+    // Under the objective and the top message line.
+    const long x = long(w.viewwidth / 2) - panelw / 2,
+               y = std::min(std::max<long>(long(w.viewheight) / 5, long(g.render.screen.objectivebottom) + 56),
+                            long(w.viewheight) / 2 - 16 - panelh);
     DDfillrect(bb, x, y, x + panelw, y + panelh, rgbPixel(rgb(0, 24, 40)));
+    noteShown(g, ShownThing::Panel, x, y, x + panelw, y + panelh, "summary");
     long ty = y + pad;
     for (size_t i = 0; i < p.summary.size(); ++i) {
         setFont(bb, "Arial", i == 0 ? big : small, i == 0);
@@ -139,13 +143,14 @@ void drawOverlays(Game& g) {
                 const RECT d{int32_t(x), int32_t(y), int32_t(x + roundeven(pic.w * s)),
                              int32_t(y + roundeven(pic.h * s))};
                 drawPictureScaled(bb, d, pic, RECT{0, 0, pic.w, pic.h}, 0);
+                noteShown(g, ShownThing::Picture, d.Left, d.Top, d.Right, d.Bottom, "title");
             });
     }
     if (w.mo == kModeMenu) {
         setTextColor(bb, rgb(255, 255, 255));
         setFont(bb, "Arial", ss.hiddenfontsize, true);
     }
-    if (w.mo == kModeGameOver) guard([&] { gameoverdraw2(g); });
+    // The highscore table is the mode's own page, drawn once after the frame (shell/loop.cpp).
     if (w.mo == kModeFailed || w.mo == kModeWon) guard([&] { drawFailure(g); });
     if (w.mo == kModeGame && !w.menuopen && !g.persist.summary.empty() &&
         g.shell.tickcount - g.persist.missionbegan < kSummaryTicks)

@@ -468,20 +468,11 @@ void Draw(Game& g) {
         setTextColor(bb, rgb(50, 250, 50));
         guard([&] { infmsgverw(g); });
         guard([&] { infmsgverw2(g); });
-        guard([&] {
-            std::string& t = ss.textbuf;
-            t.assign(ss.msg.shown).push_back(' ');
-            const long mx = roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.msg.shown.size()));
-            const long my = roundeven(double(w.viewheight) / 2 - 10);
-            if (w.mo == kModeGame) messageBacking(g, mx, my, t);
-            drawText(g, bb, mx, my, t);
-            t.assign(ss.topmsg.shown).push_back(' ');
-            const long tx = roundeven(double(w.viewwidth) / 2 - 5.0 * double(ss.topmsg.shown.size()));
-            if (w.mo == kModeGame) messageBacking(g, tx, 10, t);
-            drawText(g, bb, tx, 10, t);
-        });
+        // Over the in-game menu the lines are drawn after its pages, at the top.
+        if (!(w.mo == kModeGame && w.menuopen)) guard([&] { drawMessageLines(g); });
     }
     guard([&] { drawOverlays(g); });
+    if (w.mo == kModeGame && w.menuopen) guard([&] { drawMessageLines(g); });
 }
 
 void drawshipstate(Game& g, int i) {
@@ -494,9 +485,12 @@ void drawshipstate(Game& g, int i) {
     setTextColor(bb, friend_ ? rgb(0, 110, 0) : rgb(110, 0, 0));
     const double sx = double(s.x - w.shakex);
     const double sy = double(s.y - w.shakey);
+    // A label of the world, at its ship: not part of the screen's layout.
+    ++g.render.shown.world;
     guard([&] {
         drawText(g, bb, roundeven(sx + 7), roundeven(sy + 14), std::to_string(int64_t(s.shieldlevel)));
     });
+    --g.render.shown.world;
     const int64_t f = std::clamp<int64_t>(roundeven(double(s.shield) / 1000 * 20), 1, 20);
     const int64_t h = std::clamp<int64_t>(roundeven(double(s.hull) / 1000 * 20), 1, 20);
     const int shieldpic = friend_ ? kPicShieldBar : kPicShieldBarFoe;

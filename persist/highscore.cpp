@@ -43,6 +43,14 @@ void fillPlayerEntry(Game& g) {
     e.score = at(g.world.shipstats, g.world.owni).score;
 }
 
+// The page row of rank k (0..10): 40 apart from 300; a page lower than 768 has the table
+// higher and closer, so that the tenth row and the way back stay on it.
+long scoreRowY(const Game& g, int k) {
+    const PageView v = pageView(g);
+    if (v.h >= 768) return 40L * k + 300;
+    return 34L * k + 170;
+}
+
 }  // namespace
 
 std::string semikrypto(Game& g, std::string_view s) {
@@ -106,7 +114,7 @@ void rankScores(Game& g) {
     // Page points (render.h's PageView): the table stands centred and enlarged with the page.
     for (int k = 0; k < kScoreEntries; ++k) {
         m.scorerowx[size_t(k)] = long(pageView(g).w) / 2 - 100;
-        m.scorerowy[size_t(k)] = 40L * k + 300;
+        m.scorerowy[size_t(k)] = scoreRowY(g, k);
     }
 }
 
@@ -152,7 +160,7 @@ void Scoreload(Game& g) {
     rankScores(g);
     for (int i = 0; i < kScoreEntries; ++i) {
         m.scorerowx[size_t(i)] = long(pageView(g).w) / 2 - 140;
-        m.scorerowy[size_t(i)] = 40L * i + 300;
+        m.scorerowy[size_t(i)] = scoreRowY(g, i);
     }
     w.mo = kModeGameOver;
     g.render.screen.blendstep = static_cast<int16_t>(roundeven(double(w.SHeight) / 2 + 2));

@@ -251,6 +251,7 @@ void gmenuedraw(Game& g) {
         const long pw = long(std::lround(kPreviewW * s)), ph = long(std::lround(kPreviewH * s));
         copyStretch(bb, RECT{int32_t(px), int32_t(py), int32_t(px + pw), int32_t(py + ph)}, m.preview,
                     RECT{0, 0, int32_t(m.preview.w), int32_t(m.preview.h)}, false);
+        noteShown(g, ShownThing::Picture, px, py, px + pw, py + ph, "preview");
         setLineWidth(bb, 1);
         setTextColor(bb, rgb(0, 160, 60));
         drawLine(bb, px - 1, py - 1, px + pw, py - 1);

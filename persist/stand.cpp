@@ -292,6 +292,7 @@ void standTexts(Game& g, std::string& ini, std::string& dat) {
     std::string t;
     t += "[stand]\r\n";
     for (const StandField& f : standFields()) {
+        if (f.onlySet && f.field && f.field(g).number() == f.fallback) continue;
         t += f.key;
         t += '=';
         // One line per value: line breaks in a text would end it.

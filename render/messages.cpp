@@ -1,5 +1,5 @@
 // The two message lines: a message is revealed letter by letter (the centre line clicks), held
-// for 20 frames, then blanked.
+// for 50 frames (three seconds, time to read it), then blanked.
 #include "audio/audio.h"
 #include "core/texts.h"
 #include "render/render.h"
@@ -8,7 +8,10 @@ namespace korvat {
 
 namespace {
 
-// One frame of a message line: reveal the next character, hold the whole text for 20 frames,
+// How long a message line stands whole: 50 frames.
+constexpr int64_t kHoldFrames = 50;
+
+// One frame of a message line: reveal the next character, hold the whole text for kHoldFrames,
 // then blank the line.
 void revealMessage(Game& g, MessageSlot& m, bool click) {
     if (m.text.empty()) return;
@@ -20,7 +23,7 @@ void revealMessage(Game& g, MessageSlot& m, bool click) {
         ++m.hold;
     else
         m.hold = 0;
-    if (m.hold > 20) {
+    if (m.hold > kHoldFrames) {
         m.text = " ";
         m.pos = 1;
         m.hold = 0;

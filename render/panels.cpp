@@ -113,12 +113,37 @@ PageView pageView(const Game& g) {
 
 double captionSize(const Game& g) { return 16 * pageView(g).s; }
 
+void noteShown(Game& g, ShownThing::Kind kind, long x1, long y1, long x2, long y2, std::string_view what) {
+    ShownLog& log = g.render.shown;
+    if (!log.on || log.world > 0 || x2 <= x1 || y2 <= y1) return;
+    auto clampi = [](long v) { return int32_t(std::clamp<long>(v, -30000, 30000)); };
+    log.things.push_back(ShownThing{kind, RECT{clampi(x1), clampi(y1), clampi(x2), clampi(y2)}, std::string(what)});
+}
+
+void noteTextShown(Game& g, long x, long y, const TextBitmap& bm, std::string_view text) {
+    if (!g.render.shown.on || g.render.shown.world > 0) return;
+    if (bm.alpha.size() != size_t(bm.w) * size_t(bm.h)) return;
+    // The letters' box: the rows and columns with ink (a blank text shows nothing).
+    int left = bm.w, right = -1, top = bm.h, bottom = -1;
+    for (int py = 0; py < bm.h; ++py)
+        for (int px = 0; px < bm.w; ++px)
+            if (bm.alpha[size_t(py) * size_t(bm.w) + size_t(px)] > 40) {
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+    if (right < 0) return;
+    noteShown(g, ShownThing::Text, x + left, y + top, x + right + 1, y + bottom + 1, text);
+}
+
 void backing(Game& g, long x1, long y1, long x2, long y2) {
     UiState& ui = g.ui;
     auto clampi = [](long v) { return int32_t(std::clamp<long>(v, -30000, 30000)); };
     const RECT r{clampi(x1), clampi(y1), clampi(x2), clampi(y2)};
     if (r.Right <= 0 || r.Bottom <= 0 || r.Left >= g.world.SWidth || r.Top >= g.world.SHeight) return;
     shadeRectOnce(g.render.backbuffer, r, ui.plates.data(), ui.nplates);
+    noteShown(g, ShownThing::Panel, r.Left, r.Top, r.Right, r.Bottom, "backing");
     if (ui.nplates < int(ui.plates.size())) ui.plates[size_t(ui.nplates++)] = r;
 }
 

@@ -57,6 +57,11 @@ double captionSize(const Game& g);
 // backings that overlap in one frame join into one of even darkness.
 void backing(Game& g, long x1, long y1, long x2, long y2);
 
+// The layout record (RenderState::shown): a panel or picture laid over the frame, a text drawn
+// (its box the letters' ink in the rendered bitmap at x, y). Nothing while the record is off.
+void noteShown(Game& g, ShownThing::Kind kind, long x1, long y1, long x2, long y2, std::string_view what);
+void noteTextShown(Game& g, long x, long y, const TextBitmap& bm, std::string_view text);
+
 // A page point's screen position.
 inline long pageX(const PageView& v, double x) { return long(std::lround(v.ox + v.s * x)); }
 inline long pageY(const PageView& v, double y) { return long(std::lround(v.oy + v.s * y)); }

@@ -7,6 +7,7 @@
 
 #include "context/game.h"
 #include "render/draw.h"
+#include "render/render.h"
 
 namespace korvat {
 
@@ -42,6 +43,7 @@ void drawText(Game& g, Surface& s, long x, long y, std::string_view text) {
             return;
         const TextBitmap* bm = renderedText(g, s, text);
         if (!bm) return;
+        if (&s == &g.render.backbuffer) noteTextShown(g, x, y, *bm, text);
         s.runs.reset();
         if (!s.text.transparent)
             fillRect(s, RECT{static_cast<int32_t>(x), static_cast<int32_t>(y),

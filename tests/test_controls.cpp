@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/combat.h"
 #include "control/control.h"
 #include "input/input.h"
 #include "persist/persist.h"
@@ -331,6 +332,53 @@ TEST_F(ControlsFixture, TargetingNeverPicksThePlayersOwnShip) {
         EXPECT_EQ(int64_t(w.sel), l.expected) << l.target;
         EXPECT_EQ(int64_t(w.shipctl[1].sel), l.expected) << l.target;
     }
+}
+
+// The ship taken over after a loss is spared for 50 ticks: hits push it but take neither shield
+// nor hull, a burning hull burns no further; then it is hit as any ship. A change of ship the
+// player did not lose one for starts no spared time.
+TEST_F(ControlsFixture, TheShipTakenOverIsSparedForFiftyTicks) {
+    for (int i = 0; i <= 4; ++i) w.ships[size_t(i)].team = i < 3 ? 1 : 2;
+    w.ships[1].shiptype = 1;
+    w.shipclasses[1].classshield = 100;
+    w.shipclasses[1].classhull = 100;
+    w.ships[1].shield = 5;
+    w.ships[1].hull = 60;  // burning
+    w.ships[0].active = kFalse;
+    shipsnrup(g);
+    ASSERT_EQ(int64_t(w.owni), 1);
+    EXPECT_EQ(int64_t(w.takeoverguard), 50);
+    partrec shot{};
+    shot.active = kTrue;
+    shot.range = 100;
+    shot.dir = 1;
+    shot.shooter = w.ships[3].shipid;
+    shot.kind = 2;
+    auto fire = [&] {
+        shot.active = kTrue;
+        shot.range = 100;
+        hit(g, long(w.ships[1].x) + 50, long(w.ships[1].y) + 50, 400, shot);
+    };
+    const int64_t vx = w.ships[1].vx;
+    for (int t = 1; t < 50; ++t) {
+        shipsnrup(g);
+        fire();
+        updatePos(g);
+    }
+    EXPECT_EQ(int64_t(w.takeoverguard), 1);
+    EXPECT_TRUE(w.ships[1].active);
+    EXPECT_EQ(int64_t(w.ships[1].hull), 60);
+    EXPECT_NE(int64_t(w.ships[1].vx), vx);  // pushed all the same
+    shipsnrup(g);
+    EXPECT_EQ(int64_t(w.takeoverguard), 0);
+    w.ships[1].shield = 0;
+    fire();
+    EXPECT_LT(int64_t(w.ships[1].hull), 60);
+    // Taken over without a loss (the first ship of a game): nothing spared.
+    w.takeoverguard = 0;
+    w.ships[1].active = kTrue;
+    takenextship(g);
+    EXPECT_EQ(int64_t(w.takeoverguard), 0);
 }
 
 }  // namespace

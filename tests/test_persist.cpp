@@ -147,6 +147,7 @@ TEST_F(SaveFolders, StandIniKeepsEveryGameWideValue) {
         {"autopilot", [](Game& g) { g.world.autopilot = kTrue; }, "-1"},
         {"tor", [](Game& g) { g.world.gateopen = kTrue; }, "-1"},
         {"zufall", [](Game& g) { g.rnd.state = 0x123456; }, "1193046"},
+        {"schonzeit", [](Game& g) { g.world.takeoverguard = 7; }, "7"},
         {"blende", [](Game& g) { g.render.screen.fadephase = 3; }, "3"},
         {"blendart", [](Game& g) { g.render.screen.fademode = "text"; }, "text"},
         {"blenddatei", [](Game& g) { g.render.screen.fadefile = "\\story\\a.txt"; }, "\\story\\a.txt"},

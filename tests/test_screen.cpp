@@ -34,7 +34,7 @@ TEST_F(ScreenFixture, MessageIsRevealedHeldAndBlanked) {
     EXPECT_EQ(s.msg.shown, " ");
     infmsgverw(g);
     EXPECT_EQ(s.msg.shown, " A");
-    for (int frame = 2; frame <= 21; ++frame) {
+    for (int frame = 2; frame <= 51; ++frame) {
         infmsgverw(g);
         EXPECT_EQ(s.msg.shown, " AB") << frame;
     }

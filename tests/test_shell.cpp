@@ -682,7 +682,7 @@ TEST(ScreenSaver, FirstHintIsNotOverwrittenByTheAfterburner) {
     burn();
     EXPECT_EQ(g.render.screen.topmsg.text, "Mit den Pfeiltasten steuern");
     // Once the hint has been read and blanked, the afterburner says so, once.
-    for (int f = 0; f < 60; ++f) infmsgverw2(g);
+    for (int f = 0; f < 90; ++f) infmsgverw2(g);
     burn();
     EXPECT_EQ(g.render.screen.topmsg.text, "warp antrieb aktiviert");
     infmsgverw2(g);

@@ -338,7 +338,7 @@ TEST(GoldenWorlds, TheWorldsAfter3000TicksAreTheKnownOnes) {
         {"velmora5", false, "472ab0d8907aa635"},
         {"velmora5", true, "10f219be9b8885fa"},
         {"velmora8", false, "df681ad0a972f6c9"},
-        {"velmora8", true, "affcabd3a72cb347"},
+        {"velmora8", true, "8eab0b11c8fec637"},
         {"gefecht", false, "642100116948969a"},
     };
     TempFolder data{TempFolder::GeneratedData};

@@ -60,7 +60,9 @@ struct UiFixture : ::testing::Test {
     }
 };
 
-TEST_F(UiFixture, WidgetSlidesASeventhOfTheWayAndRestsShortOfItsTarget) {
+// A widget slides a seventh of the way each frame and takes the last few pixels at once: it
+// stands exactly on its target from either side (the new game page's entries came from both).
+TEST_F(UiFixture, WidgetSlidesASeventhOfTheWayAndRestsOnItsTarget) {
     widget wd{};
     wd.tx = 500;
     wd.moving = kTrue;
@@ -75,7 +77,10 @@ TEST_F(UiFixture, WidgetSlidesASeventhOfTheWayAndRestsShortOfItsTarget) {
     EXPECT_EQ(steps[0], 71);
     EXPECT_EQ(steps[1], 61);
     EXPECT_EQ(steps[2], 52);
-    EXPECT_EQ(wd.x, 494);
+    EXPECT_EQ(wd.x, 500);
+    wd.tx = 100;
+    for (int i = 0; i < 100; ++i) updateWidget(g, wd);
+    EXPECT_EQ(wd.x, 100);
     // A widget that is not moving stays where it is.
     widget still{};
     still.tx = 500;
@@ -224,28 +229,35 @@ TEST_F(UiFixture, SoundBoxes) {
     EXPECT_EQ(g.world.soundmod, 2);
 }
 
+// The in-game menu's column stands under the objective and the message lines and clear of the
+// weapon bar: closer on a screen of 600, where "weiter" joins the second column. No title
+// covers the top of the game.
 TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
     struct Case {
         int height;
-        int x;
-        int dy;
+        int x, top, pitch;
+        int resumex, resumey;
     };
-    for (const Case& c : {Case{768, 150, 0}, Case{600, 50, -150}}) {
+    for (const Case& c : {Case{768, 150, 150, 70, 150, 500}, Case{600, 50, 190, 60, 280, 370}}) {
         g.world.SWidth = c.height == 600 ? 800 : 1024;
         g.world.SHeight = c.height;
+        g.world.mo = kModeGame;
         g.world.menuopen = kTrue;
         openOptions(g);
-        const widget* col[] = {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.controlbutton,
-                               &g.ui.keysbutton, &g.ui.backbutton, &g.ui.resumebutton};
-        for (int i = 0; i < 6; ++i) {
+        const widget* col[] = {&g.ui.audiobutton, &g.ui.videobutton, &g.ui.controlbutton, &g.ui.keysbutton,
+                               &g.ui.backbutton};
+        for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(col[i]->tx, c.x) << c.height << " " << i;
-            EXPECT_EQ(col[i]->ty, 250 + 70 * i + c.dy) << c.height << " " << i;
-            EXPECT_LE(col[i]->ty + col[i]->th, c.height) << c.height << " " << i;
+            EXPECT_EQ(col[i]->ty, c.top + c.pitch * i) << c.height << " " << i;
         }
-        if (c.height == 600) {
-            EXPECT_EQ(g.ui.optionstitle.tx, 800 - 400);
-        }
+        EXPECT_EQ(g.ui.resumebutton.tx, c.resumex) << c.height;
+        EXPECT_EQ(g.ui.resumebutton.ty, c.resumey) << c.height;
+        // Above the weapon bar (80 high at the bottom).
+        for (const widget* wd : {col[4], static_cast<const widget*>(&g.ui.resumebutton), static_cast<const widget*>(&g.ui.messagesbutton)})
+            EXPECT_LE(wd->ty + wd->th + 18, c.height - 80) << c.height << " " << wd->caption;
+        EXPECT_LT(g.ui.optionstitle.tx, 0) << c.height;
     }
+    g.world.mo = kModeMenu;
     // Without the in-game menu "weiter" stays away.
     g.world.menuopen = kFalse;
     buildWidgets(g);
@@ -338,7 +350,7 @@ TEST_F(UiFixture, InGameMenuResumes) {
     g.world.SHeight = 768;
     escape(g);
     EXPECT_TRUE(g.world.menuopen);
-    EXPECT_EQ(g.ui.resumebutton.ty, 600);
+    EXPECT_EQ(g.ui.resumebutton.ty, 500);
     g.ui.menuaction = kActVideo;
     dispatchAction(g);
     g.ui.menuaction = kActResume;
@@ -429,13 +441,13 @@ TEST_F(UiFixture, ArrowKeysWalkTheEntriesShown) {
     EXPECT_EQ(walk(8, 1), (std::vector<int64_t>{kActNewGamePage, kActContinue, kActLoadPage, kActMultiplayer,
                                                 kActHighscore, kActOptions, kActExit, kActNewGamePage}));
     EXPECT_EQ(walk(2, -1), (std::vector<int64_t>{kActExit, kActOptions}));
-    // The options of the main menu with the audio page beside them, row by row; the volume
-    // slider follows the mouse only.
+    // The options of the main menu with the audio page beside them, row by row (the difficulty
+    // steps aside for the pages); the volume slider follows the mouse only.
     act(kActOptions);
     act(kActAudio);
     g.ui.menuaction = 0;
     EXPECT_EQ(walk(10, 1), (std::vector<int64_t>{kActAudio, kActVideo, kActControls, kAct3dSound, kActKeyPage,
-                                                 kActQuad, kActBack, kActLanguage, kActDifficulty, kActAudio}));
+                                                 kActQuad, kActBack, kActAudio, kActVideo, kActControls}));
 }
 
 TEST_F(UiFixture, LoadPageFrameSlidesIn) {
@@ -742,7 +754,7 @@ TEST_F(UiFixture, VideoPageChangesTheScreenWithoutRestarting) {
         // The page stands at once where the new screen shows it, inside the screen.
         const PageView v = pageView(g);
         for (const widget* wd : {&g.ui.sizebutton, &g.ui.fullbox, &g.ui.qualityslider, &g.ui.videobutton,
-                                 &g.ui.resumebutton, &g.ui.optionstitle}) {
+                                 &g.ui.resumebutton}) {
             EXPECT_EQ(wd->x, wd->tx) << wd->caption;
             EXPECT_GE(wd->x, 0) << wd->caption << " " << c.w;
             EXPECT_LE(wd->x + wd->w, c.w) << wd->caption << " " << c.w;

@@ -144,6 +144,13 @@ int64_t pageW(const Game& g) { return pageView(g).w; }
 // A 600-pixel-high screen gets its own layout of some pages.
 bool smallScreen(const Game& g) { return g.world.SHeight == 600; }
 
+// Where the pages of the options stand: beside the options' column; on a screen of 600 closer
+// to it and higher, clear of the HUD at the bottom.
+struct SubPage {
+    double x, dy;
+};
+SubPage subPage(const Game& g) { return smallScreen(g) ? SubPage{290, -60} : SubPage{400, 0}; }
+
 // Half the width of a title picture.
 int64_t halfTitle(const Game& g, int pic) { return g.render.pt.pics[size_t(pic)].w / 2; }
 
@@ -182,6 +189,17 @@ void target(const Game& g, widget& wd, double x, double y, double w, double h) {
     wd.tw = roundeven(v.s * w);
     wd.th = roundeven(v.s * h);
     wd.moving = kTrue;
+}
+
+// The key page's first row: lower over a game on a screen of 600, under the objective.
+int64_t keyRowsTop(const Game& g) { return g.world.menuopen && smallScreen(g) ? 124 : kKeyRowsY; }
+
+double controlsScale(const Game& g) { return smallScreen(g) ? 0.7 : 1; }
+
+int64_t keyRowPitch(const Game& g) {
+    // Over a game on a screen of 600 the rows end above the weapon bar.
+    const int64_t bottom = pageView(g).h - (g.world.menuopen && smallScreen(g) ? 80 : 8);
+    return std::min<int64_t>(kKeyRowPitch, (bottom - keyRowsTop(g)) / kKeyRows);
 }
 
 std::string bindingName(const Game& g, int binding) {
@@ -309,38 +327,53 @@ void openOptions(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
     const bool small = smallScreen(g);
-    const int64_t x = small ? 50 : 150, dy = small ? -150 : 0;
+    const int64_t x = small ? 50 : 150;
+    // Over a game the column stands higher and closer, under the objective and the message
+    // lines and clear of the weapon bar at the bottom.
+    // On a screen of 600 "weiter" joins the second column, and the buttons are lower.
+    const bool tight = w.menuopen && small;
+    const int64_t top = w.menuopen ? (small ? 190 : 150) : (small ? 100 : 250);
+    const int64_t pitch = tight ? 60 : 70, high = tight ? 44 : 50;
     ui.optionsopen = true;
-    target(g, ui.audiobutton, x, 250 + dy, 200, 50);
-    target(g, ui.videobutton, x, 320 + dy, 200, 50);
-    target(g, ui.controlbutton, x, 390 + dy, 200, 50);
-    target(g, ui.keysbutton, x, 460 + dy, 200, 50);
+    target(g, ui.audiobutton, x, top, 200, high);
+    target(g, ui.videobutton, x, top + pitch, 200, high);
+    target(g, ui.controlbutton, x, top + 2 * pitch, 200, high);
+    target(g, ui.keysbutton, x, top + 3 * pitch, 200, high);
     ui.backbutton.action = kActBack;
-    target(g, ui.backbutton, x, 530 + dy, 200, 50);
+    target(g, ui.backbutton, x, top + 4 * pitch, 200, high);
     if (w.menuopen) {
         ui.resumebutton.action = kActResume;
-        target(g, ui.resumebutton, x, 600 + dy, 200, 50);
-        // Below "weiter": the running game's replay.
+        // Beside the options: save, load, the message log and the running game's replay. A game
+        // for several is neither saved nor loaded on one machine alone, nor a replay being
+        // watched.
+        int64_t row = 0;
+        if (w.mo == kModeGame && !g.net.running && !g.replay.playing) {
+            target(g, ui.savebutton, x + 230, top, 200, high);
+            target(g, ui.loadbutton, x + 230, top + pitch, 200, high);
+            row = 2;
+        }
+        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, top + pitch * row++, 200, high);
         if (g.replay.recording) {
             ui.replaybutton.action = kActSaveReplay;
-            target(g, ui.replaybutton, x, 670 + dy, 250, 50);
+            target(g, ui.replaybutton, x + 230, top + pitch * row++, 250, high);
         }
-        // In a game: save, load and the message log beside the options. A game for several is
-        // neither saved nor loaded on one machine alone, nor a replay being watched.
-        if (w.mo == kModeGame && !g.net.running && !g.replay.playing) {
-            target(g, ui.savebutton, x + 230, 250 + dy, 200, 50);
-            target(g, ui.loadbutton, x + 230, 350 + dy, 200, 50);
-        }
-        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, (g.net.running ? 250 : 450) + dy, 200, 50);
-        target(g, ui.languagebutton, x + 230, (w.mo == kModeGame ? 550 : 250) + dy, 250, 50);
+        target(g, ui.languagebutton, x + 230, top + pitch * row++, 250, high);
+        if (tight)
+            target(g, ui.resumebutton, x + 230, top + pitch * row, 200, high);
+        else
+            target(g, ui.resumebutton, x, top + 5 * pitch, 200, high);
     } else {
-        target(g, ui.languagebutton, x, 590 + dy, 250, 50);
+        target(g, ui.languagebutton, x, top + 5 * pitch, 250, 50);
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
-        target(g, ui.difficultybutton, x, 650 + dy, 300, 50);
+        target(g, ui.difficultybutton, x, top + 400, 300, 50);
     }
-    const int64_t tx = small ? w.SWidth - 400 : pageW(g) / 2 - halfTitle(g, kPicTitleOptions);
-    target(g, ui.optionstitle, tx, 10, 200, 50);
+    // Over a game the objective and the messages stand at the top: no title there.
+    const int64_t tx = pageW(g) / 2 - halfTitle(g, kPicTitleOptions);
+    if (w.menuopen)
+        target(ui.optionstitle, -1000, 80, 200, 50);
+    else
+        target(g, ui.optionstitle, tx, 10, 200, 50);
 }
 
 bool optionsSubPageShown(const Game& g) {
@@ -398,9 +431,10 @@ void openNewGamePage(Game& g) {
     const PageView v = pageView(g);
     const bool low = v.h < 768;
     const double x = double(v.w) / 2 - 150;
-    const double top = low ? 150 : 250, step = low ? 40 : 48;
+    // The entries stand apart, so that a click between two of them starts neither.
+    const double top = low ? 140 : 190, step = low ? 40 : 54, high = low ? 32 : 44;
     ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
-    target(g, ui.difficultybutton, x, low ? 90 : 180, 300, 50);
+    target(g, ui.difficultybutton, x, low ? 90 : 120, 300, 50);
     const int reached = all.empty() ? 0 : missionsReached(g, all.front().folder);
     for (int i = 0; i < kMissionButtons; ++i) {
         widget& b = ui.missionbuttons[size_t(i)];
@@ -409,11 +443,11 @@ void openNewGamePage(Game& g) {
             continue;
         }
         b.caption = std::to_string(i + 1) + ". " + std::string(trContent(all.front().missions[size_t(i)].title));
-        target(g, b, x, top + step * i, 300, 44);
+        target(g, b, x, top + step * i, 300, high);
     }
     ui.backbutton.action = kActBack;
     ui.backbutton.caption = N_("Hauptmen\xfc");
-    target(g, ui.backbutton, double(v.w) / 2 - 100, double(v.h) - 64, 200, 50);
+    target(g, ui.backbutton, double(v.w) / 2 - 100, double(v.h) - 76, 200, 50);
 }
 
 void openFailPage(Game& g) {
@@ -466,9 +500,11 @@ void askBeforeLeaving(Game& g) {
     target(ui.savebutton, -400, 2000);
     target(ui.loadbutton, -400, 2000);
     target(ui.messagesbutton, -400, 2000);
+    target(ui.languagebutton, -1400, 300, 250, 50);
     hideAudioPage(g);
     hideVideoPage(g);
     hideControllerPage(g);
+    hideKeyPage(g);
     // Under the question (ui/widgets.cpp), in the middle of the page.
     const double cx = double(pageW(g)) / 2;
     target(g, ui.quityes, cx - 230, 380, 200, 50);
@@ -479,6 +515,11 @@ void askBeforeLeaving(Game& g) {
 // until the options are opened again.
 static void clearGameButtons(Game& g) {
     UiState& ui = g.ui;
+    target(ui.replaybutton, 2000, ui.replaybutton.ty);
+    target(ui.difficultybutton, -1400, 200, 300, 50);
+    target(ui.languagebutton, -1400, 300, 250, 50);
+    // On a screen of 600 "weiter" stands where the pages open.
+    if (g.world.menuopen && smallScreen(g)) target(ui.resumebutton, 2000, ui.resumebutton.ty);
     target(ui.savebutton, -400, 2000);
     target(ui.loadbutton, -400, 2000);
     target(ui.messagesbutton, -400, 2000);
@@ -488,11 +529,12 @@ void showAudioPage(Game& g) {
     UiState& ui = g.ui;
     const World& w = g.world;
     clearGameButtons(g);
-    target(g, ui.volumeslider, 400, 300, 400, 50);
+    const SubPage p = subPage(g);
+    target(g, ui.volumeslider, p.x, 300 + p.dy, 400, 50);
     ui.volumeslider.state = roundeven((double(w.volume) + 2000) / 40);
-    target(g, ui.sound3dbox, 400, 400, 400, 50);
+    target(g, ui.sound3dbox, p.x, 400 + p.dy, 400, 50);
     ui.sound3dbox.state = (w.soundmod == 2 || w.soundmod == 3) ? 1 : 0;
-    target(g, ui.quadbox, 400, 470, 400, 50);
+    target(g, ui.quadbox, p.x, 470 + p.dy, 400, 50);
     ui.quadbox.state = w.soundmod == 3 ? 1 : 0;
 }
 
@@ -511,10 +553,11 @@ void showVideoPage(Game& g) {
     // The screen as chosen (a choice not yet made shows already).
     const bool wanted = ui.screenwanted;
     ui.sizebutton.caption = screenSizeCaption(wanted ? ui.wantw : int(w.SWidth), wanted ? ui.wanth : int(w.SHeight));
-    target(g, ui.sizebutton, 400, 250, 300, 50);
+    const SubPage p = subPage(g);
+    target(g, ui.sizebutton, p.x, 250 + p.dy, 300, 50);
     ui.fullbox.state = (wanted ? ui.wantfull : w.fullscreen == 1) ? 1 : 0;
-    target(g, ui.fullbox, 400, 320, 400, 50);
-    target(g, ui.qualityslider, 400, 400, 400, 80);
+    target(g, ui.fullbox, p.x, 320 + p.dy, 400, 50);
+    target(g, ui.qualityslider, p.x, 400 + p.dy, 400, 80);
     ui.qualityslider.w = int64_t(ui.qualityslider.tw);
     ui.qualityslider.h = int64_t(ui.qualityslider.th);
     // The slider stands where the player left it, as long as the level is still that one.
@@ -522,7 +565,7 @@ void showVideoPage(Game& g) {
     ui.qualityslider.state = kept >= 0 && kept <= 50 && 10 - roundeven(double(kept) / 5) == w.detail
                                  ? kept
                                  : 50 - 5 * int64_t(w.detail);
-    target(g, ui.smoothbox, 400, 490, 400, 50);
+    target(g, ui.smoothbox, p.x, 490 + p.dy, 400, 50);
     ui.smoothbox.state = g.shell.smooth ? 1 : 0;
 }
 
@@ -598,11 +641,14 @@ void relayPages(Game& g) {
 void showControllerPage(Game& g) {
     UiState& ui = g.ui;
     clearGameButtons(g);
-    target(g, ui.controlleranchor, kControlsX, kControlsY, 200, 50);
+    // A screen of 600 shows the picture smaller, beside the options' column and above the HUD.
+    const double k0 = controlsScale(g);
+    const double cx = smallScreen(g) ? 280 : kControlsX, cy = smallScreen(g) ? 140 : kControlsY;
+    target(g, ui.controlleranchor, cx, cy, 200, 50);
     for (int i = 0; i < kKeyLabels; ++i) {
         const KeyLabelPlace& p = kKeyLabelPlaces[i];
         widget& k = ui.keylabels[size_t(i)];
-        target(g, k, double(kControlsX + p.dx), double(kControlsY + p.dy), 200, 26);
+        target(g, k, cx + k0 * p.dx, cy + k0 * p.dy, 200, 26 * k0);
         k.state = p.binding;
         k.action = keyLabelAction(i);
         guard([&] { k.caption = keyLabelCaption(g, i); });
@@ -619,11 +665,15 @@ void hideControllerPage(Game& g) {
 void showKeyPage(Game& g) {
     UiState& ui = g.ui;
     clearGameButtons(g);
+    // A page lower than 768 has the rows closer; one narrower than 1024 has them narrower.
+    const int64_t pitch = keyRowPitch(g);
+    const bool narrow = pageView(g).w < 1024;
     for (int i = 0; i < kKeyRows; ++i) {
         widget& r = ui.keyrows[size_t(i)];
         r.action = 0;
         guard([&] { r.caption = keyRowText(g, i); });
-        target(g, r, double(kKeyRowsX), double(kKeyRowsY + kKeyRowPitch * i), 600, double(kKeyRowPitch));
+        target(g, r, narrow ? 280 : double(kKeyRowsX), double(keyRowsTop(g) + pitch * i), narrow ? 510 : 600,
+               double(pitch));
     }
 }
 
@@ -638,8 +688,8 @@ void openScorePage(Game& g) {
     UiState& ui = g.ui;
     ui.scorepageopen = true;
     ui.backbutton.action = kActBack;
-    if (smallScreen(g))
-        target(g, ui.backbutton, 50, 550, 200, 50);
+    if (pageView(g).h < 768)
+        target(g, ui.backbutton, pageW(g) / 2 - 100, double(pageView(g).h) - 76, 200, 50);
     else
         target(g, ui.backbutton, pageW(g) / 2 - 100, 700, 200, 50);
     target(g, ui.scoretitle, pageW(g) / 2 - halfTitle(g, kPicTitleScores), 80, 200, 50);
@@ -721,6 +771,16 @@ widget* widgetAt(Game& g, double x, double y) {
         if (shownOn(w, wd) && wd.x < x && x < wd.x + wd.w && wd.y < y && y < wd.y + wd.h) found = &wd;
     });
     return found;
+}
+
+std::vector<widget*> shownWidgets(Game& g) {
+    const World& w = g.world;
+    std::vector<widget*> out;
+    if (w.mo == kModeGame && !w.menuopen) return out;
+    eachWidget(g.ui, [&](widget& wd) {
+        if (wd.action != 0 && &wd != &g.ui.controlleranchor && shownOn(w, wd)) out.push_back(&wd);
+    });
+    return out;
 }
 
 void stepMenu(Game& g, int step) {

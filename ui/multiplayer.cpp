@@ -102,26 +102,37 @@ void startEditing(Game& g, int field) {
     g.net.editing = field;
 }
 
+// Where the pages stand: centred on the page, and closer together on a page lower than 768.
+struct NetPlace {
+    double cx;  // the page's middle
+    double k;   // the rows' pitch, 1 on a page of 768
+    double y(double at) const { return at * k; }
+};
+NetPlace netPlace(const Game& g) {
+    const PageView v = pageView(g);
+    return NetPlace{double(v.w) / 2, std::min(1.0, double(v.h) / 768)};
+}
+
 void layoutChoicePage(Game& g) {
     UiState& ui = g.ui;
     NetState& n = g.net;
     n.page = NetPage::Choice;
-    // The page is laid out for 1024 x 768; on a smaller screen it shrinks to fit (the captions
-    // keep their size).
-    const PageView v = pageView(g);
-    const double k = std::min({1.0, double(v.w) / 1024, double(v.h) / 768});
-    auto place = [&](widget& wd, double x, double y, double w, double h) { target(g, wd, k * x, k * y, k * w, k * h); };
-    place(ui.nettitle, 412, 110, 200, 40);
-    place(ui.netname, 312, 190, 400, 40);
-    place(ui.netport, 132, 290, 360, 40);
-    place(ui.netmode, 132, 370, 360, 50);
-    place(ui.netcreate, 132, 460, 240, 50);
-    place(ui.netaddress, 552, 290, 360, 40);
+    const NetPlace p = netPlace(g);
+    // Two columns: opening a game on the left, joining one on the right; each field as wide as
+    // its column, so that both fit a page of 800.
+    const double left = p.cx - 370, right = p.cx + 20, col = 340;
+    target(g, ui.nettitle, p.cx - 100, p.y(110), 200, 40);
+    target(g, ui.netname, p.cx - 200, p.y(190), 400, 40);
+    target(g, ui.netport, left, p.y(290), col, 40);
+    target(g, ui.netmode, left, p.y(370), col, 50);
+    target(g, ui.netcreate, left, p.y(460), 240, 50);
+    target(g, ui.netaddress, right, p.y(290), col, 40);
     // The games nearby, under the address: a click joins.
-    for (size_t i = 0; i < ui.netgames.size(); ++i) place(ui.netgames[i], 552, 345 + 35 * double(i), 360, 28);
-    place(ui.netjoin, 552, 460, 240, 50);
-    place(ui.netstatus, 132, 550, 780, 30);
-    place(ui.netleave, 412, 630, 200, 50);
+    for (size_t i = 0; i < ui.netgames.size(); ++i)
+        target(g, ui.netgames[i], right, p.y(345 + 35 * double(i)), col, 28);
+    target(g, ui.netjoin, right, p.y(460), 240, 50);
+    target(g, ui.netstatus, left, p.y(550), 740, 30);
+    target(g, ui.netleave, p.cx - 100, p.y(630), 200, 50);
     away(g, ui.netinfo, false);
     away(g, ui.netok, false);
     for (size_t i = 0; i < ui.netrows.size(); ++i) away(g, ui.netrows[i], i % 2 == 0);
@@ -131,11 +142,13 @@ void layoutLobby(Game& g) {
     UiState& ui = g.ui;
     g.net.page = NetPage::Lobby;
     cancelField(g);
-    target(g, ui.nettitle, 412, 110, 200, 40);
-    target(g, ui.netinfo, 212, 190, 600, 30);
-    for (size_t i = 0; i < ui.netrows.size(); ++i) target(g, ui.netrows[i], 262, 260 + 50 * double(i), 500, 36);
-    target(g, ui.netstatus, 212, 480, 600, 30);
-    target(g, ui.netleave, 562, 560, 200, 50);
+    const NetPlace p = netPlace(g);
+    target(g, ui.nettitle, p.cx - 100, p.y(110), 200, 40);
+    target(g, ui.netinfo, p.cx - 300, p.y(190), 600, 30);
+    for (size_t i = 0; i < ui.netrows.size(); ++i)
+        target(g, ui.netrows[i], p.cx - 250, p.y(260 + 50 * double(i)), 500, 36);
+    target(g, ui.netstatus, p.cx - 300, p.y(480), 600, 30);
+    target(g, ui.netleave, p.cx + 50, p.y(560), 200, 50);
     for (widget* wd : {&ui.netname, &ui.netport, &ui.netaddress, &ui.netmode, &ui.netcreate, &ui.netjoin})
         away(g, *wd, wd->tx < 512 * pageView(g).s);
     for (widget& r : ui.netgames) away(g, r, false);
@@ -188,7 +201,7 @@ void lobbyCaptions(Game& g) {
     }
     // Only the host starts, and not alone.
     if (s.isHost() && players >= 2 && !s.started())
-        target(g, ui.netok, 262, 560, 200, 50);
+        target(g, ui.netok, netPlace(g).cx - 250, netPlace(g).y(560), 200, 50);
     else
         away(g, ui.netok, false);
 }

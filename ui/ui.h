@@ -54,6 +54,8 @@ void loadMenuClose(Game& g);
 void dispatchAction(Game& g);
 // The widget with an action under the point, on a page that is shown (none in flight).
 widget* widgetAt(Game& g, double x, double y);
+// The widgets with an action on the pages shown (none in flight): what a click can reach.
+std::vector<widget*> shownWidgets(Game& g);
 // The arrow keys and the pad's d-pad: the selection moves `step` entries on among the ones
 // shown (in reading order, around at the ends).
 void stepMenu(Game& g, int step);
@@ -87,6 +89,10 @@ std::string screenSizeCaption(int width, int height);
 void relayPages(Game& g);
 void showControllerPage(Game& g);
 void hideControllerPage(Game& g);
+// The controls picture's size on the page (smaller on a screen of 600).
+double controlsScale(const Game& g);
+// The pitch of the key page's rows: 20, closer on a page lower than 768.
+int64_t keyRowPitch(const Game& g);
 // The key page: every key and mouse action of the game with what it is bound to now.
 void showKeyPage(Game& g);
 void hideKeyPage(Game& g);

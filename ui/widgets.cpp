@@ -29,7 +29,9 @@ long captionBacking(Game& g, const widget& wd, const std::string& text, long tx,
     int tw = 0, th = 0;
     textSize(g, bb, text, tw, th);
     const double s = pageView(g).s;
-    const long mx = long(roundeven(12 * s)), my = long(std::ceil(18 * s));
+    // A lower box (a row of a list) has a lower margin, so that the rows' backings keep apart.
+    const double fill = std::min(1.0, double(wd.h) / (50 * s));
+    const long mx = long(roundeven(12 * s)), my = long(std::ceil(18 * s * fill));
     const long x1 = long(wd.x), y1 = long(wd.y);
     const long x2 = std::max<long>(long(wd.x + wd.w), tx + tw);
     // A button's caption stands near its top, above the light trails that run beneath it.
@@ -89,10 +91,19 @@ void hitWidget(Game& g, widget& wd) {
 void updateWidget(Game& g, widget& wd) {
     hitWidget(g, wd);
     if (!wd.moving) return;
-    wd.x += idiv(wd.tx - wd.x, 7);
-    wd.y += idiv(wd.ty - wd.y, 7);
-    wd.w += idiv(wd.tw - wd.w, 7);
-    wd.h += idiv(wd.th - wd.h, 7);
+    // A seventh of the way; the last few pixels at once, so that a widget stands exactly where
+    // its page puts it, whichever side it came from.
+    auto slide = [](Integer& v, int64_t to) {
+        const int64_t step = idiv(to - v, 7);
+        if (step == 0)
+            v = to;
+        else
+            v += step;
+    };
+    slide(wd.x, wd.tx);
+    slide(wd.y, wd.ty);
+    slide(wd.w, wd.tw);
+    slide(wd.h, wd.th);
 }
 
 void drawButton(Game& g, widget& wd) {
@@ -171,8 +182,6 @@ void drawKeyRow(Game& g, widget& wd) {
     const std::string text = shownCaption(wd);
     const size_t tab = text.find('\t');
     const long x = long(wd.x), y = long(wd.y);
-    // The rows' backings touch, so that the page stands on one panel.
-    backing(g, x - long(roundeven(12 * s)), y, x + long(wd.w), y + long(wd.h));
     if (tab == std::string::npos || tab + 1 == text.size()) {
         // The heading.
         setTextColor(bb, rgb(120, 255, 170));
@@ -351,20 +360,27 @@ void drawWidgets(Game& g) {
         // The controls picture on its backing, enlarged with the page.
         if (nearScreen(g, ui.controlleranchor, 0)) {
             Surface& pic = g.render.pt.pics[kPicControls];
-            const double s = pageView(g).s;
+            const double s = pageView(g).s * controlsScale(g);
             const long x = long(ui.controlleranchor.x), y = long(ui.controlleranchor.y);
             const long pw = long(roundeven(pic.w * s)), ph = long(roundeven(pic.h * s));
             backing(g, x, y, x + pw, y + ph);
             drawPictureScaled(bb, RECT{int32_t(x), int32_t(y), int32_t(x + pw), int32_t(y + ph)},
                               pic, RECT{0, 0, pic.w, pic.h}, 0);
+            noteShown(g, ShownThing::Picture, x, y, x + pw, y + ph, "controls");
         }
         for (widget& k : ui.keylabels) updateWidget(g, k);
-        setFont(bb, "Arial", captionSize(g) * 0.8, true);
+        setFont(bb, "Arial", captionSize(g) * 0.8 * std::max(controlsScale(g), 0.85), true);
         for (widget& k : ui.keylabels) drawLabel(g, k);
         setFont(bb, "Arial", captionSize(g), true);
         // The key page.
         for (widget& r : ui.keyrows) updateWidget(g, r);
-        setFont(bb, "Arial", captionSize(g) * 0.8, true);
+        const int64_t pitch = keyRowPitch(g);
+        setFont(bb, "Arial", captionSize(g) * (pitch < 15 ? 0.55 : pitch < 19 ? 0.7 : 0.8), true);
+        // The rows' backings first, touching, so that the page stands on one panel.
+        for (const widget& r : ui.keyrows)
+            if (nearScreen(g, r, 400))
+                backing(g, long(r.x) - long(roundeven(12 * pageView(g).s)), long(r.y), long(r.x + r.w),
+                        long(r.y + r.h));
         for (widget& r : ui.keyrows) drawKeyRow(g, r);
         setFont(bb, "Arial", captionSize(g), true);
         updateWidget(g, ui.videobutton);
@@ -399,6 +415,8 @@ void drawWidgets(Game& g) {
             const double cx = double(v.w) / 2;
             DDfillrect(bb2, pageX(v, cx - 260), pageY(v, 280), pageX(v, cx + 260), pageY(v, 356),
                        rgbPixel(rgb(0, 0, 0)));
+            noteShown(g, ShownThing::Panel, pageX(v, cx - 260), pageY(v, 280), pageX(v, cx + 260), pageY(v, 356),
+                      "question");
             setFont(bb2, "Arial", 22 * v.s, true);
             setTextColor(bb2, rgb(255, 230, 150));
             drawText(g, bb2, pageX(v, cx - 240), pageY(v, 288), tr("Mission verlassen?"));

@@ -96,6 +96,7 @@ uint64_t worldhash(const Game& g) {
     static const StandField& randomstate = standField("zufall");
     static const StandField& waitticks = standField("warten");
     static const StandField& scriptcmd = standField("skriptbefehl");
+    static const StandField& takeoverguard = standField("schonzeit");
     auto value = [&g](const StandField& row) { return standNumber(g, row); };
     Fnv f;
     f.objs(w.ships);
@@ -132,6 +133,8 @@ uint64_t worldhash(const Game& g) {
     f.num(int64_t(g.ai.aiturn));
     f.num(int64_t(g.ai.enemyscan));
     f.num(int64_t(g.ai.prey));
+    // The spared time after a take-over, while it runs (a world without one hashes as before).
+    if (value(takeoverguard) != 0) f.num(value(takeoverguard));
     return f.h;
 }
 

@@ -13,10 +13,14 @@
 
 namespace korvat {
 
+// How long the ship taken over after a loss is spared: 50 ticks, three seconds.
+constexpr int64_t kTakeOverGuardTicks = 50;
+
 // The arrival step before every world tick: a lost player's ship is replaced, the script is
 // held while ships are due, and the next queued ship may arrive.
 void shipsnrup(Game& g) {
     World& w = g.world;
+    if (w.takeoverguard > 0 && w.mo == kModeGame) w.takeoverguard = w.takeoverguard - 1;
     guard([&] {
         if (w.mo == kModeGame && !at(w.ships, w.owni).active) takenextship(g);
     });
@@ -226,6 +230,8 @@ void takenextship(Game& g) {
     const int64_t before = w.owni;
     w.owni = next;
     w.focusship = next;
+    // The ship taken over after a loss is spared for three seconds, so that the player flies it.
+    if (lost) w.takeoverguard = kTakeOverGuardTicks;
     // The ship that takes over never has itself as the target: it keeps the one it had, else
     // the next active ship of another team, else the ship it follows.
     guard([&] {

@@ -175,7 +175,7 @@ void shipupkeep(Game& g, int i) {
     s.charge = 1000;
 
     // A hull of 1..99 burns away five points a tick; below 0 the ship is lost.
-    if (s.hull >= 1 && s.hull <= 99) {
+    if (s.hull >= 1 && s.hull <= 99 && !(i == w.owni && w.takeoverguard > 0)) {
         guard([&] { astroexplosion(g, s.x + 50, s.y + 50); });
         guard([&] { s.hull -= 5; });
         // A wreck that still burns after it was destroyed is not destroyed a second time.
