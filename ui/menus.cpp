@@ -363,7 +363,7 @@ void openOptions(Game& g) {
         else
             target(g, ui.resumebutton, x, top + 5 * pitch, 200, high);
     } else {
-        target(g, ui.languagebutton, x, top + 5 * pitch, 250, 50);
+        target(g, ui.languagebutton, x, top + 4 * pitch + high + 10, 250, 50);
         // From the main menu: the difficulty new games start at.
         ui.difficultybutton.caption = kDifficultyCaptions[std::clamp(g.persist.difficultychoice, 0, 2)];
         target(g, ui.difficultybutton, x, top + 400, 300, 50);
