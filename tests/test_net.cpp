@@ -965,7 +965,8 @@ TEST_F(NetGame, APlayerWhoLeftComesBackIntoTheRunningGame) {
     startGame();
     ASSERT_TRUE(run(60));
     peers[1].s.reset();
-    ASSERT_TRUE(pumpUntil([&] { return !host().players()[1].connected; }));
+    // Its goodbye can be lost with the packets: then the silence tells, which takes longer.
+    ASSERT_TRUE(pumpUntil([&] { return !host().players()[1].connected; }, 15000));
     ASSERT_TRUE(run(120));
     EXPECT_FALSE(host().worldWanted());
 

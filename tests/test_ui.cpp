@@ -230,7 +230,8 @@ TEST_F(UiFixture, SoundBoxes) {
 }
 
 // The in-game menu's column stands under the objective and the message lines and clear of the
-// weapon bar: closer on a screen of 600, where "weiter" joins the second column. No title
+// weapon bar: closer on a screen of 600, where "weiter" joins the second column (under the
+// language). No title
 // covers the top of the game.
 TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
     struct Case {
@@ -238,7 +239,7 @@ TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
         int x, top, pitch;
         int resumex, resumey;
     };
-    for (const Case& c : {Case{768, 150, 150, 70, 150, 500}, Case{600, 50, 190, 60, 280, 370}}) {
+    for (const Case& c : {Case{768, 150, 150, 70, 150, 500}, Case{600, 50, 190, 60, 280, 430}}) {
         g.world.SWidth = c.height == 600 ? 800 : 1024;
         g.world.SHeight = c.height;
         g.world.mo = kModeGame;
@@ -253,7 +254,8 @@ TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
         EXPECT_EQ(g.ui.resumebutton.tx, c.resumex) << c.height;
         EXPECT_EQ(g.ui.resumebutton.ty, c.resumey) << c.height;
         // Above the weapon bar (80 high at the bottom).
-        for (const widget* wd : {col[4], static_cast<const widget*>(&g.ui.resumebutton), static_cast<const widget*>(&g.ui.messagesbutton)})
+        for (const widget* wd : {col[4], static_cast<const widget*>(&g.ui.resumebutton), static_cast<const widget*>(&g.ui.messagesbutton),
+                                 static_cast<const widget*>(&g.ui.languagebutton)})
             EXPECT_LE(wd->ty + wd->th + 18, c.height - 80) << c.height << " " << wd->caption;
         EXPECT_LT(g.ui.optionstitle.tx, 0) << c.height;
     }

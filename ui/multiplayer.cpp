@@ -129,7 +129,7 @@ void layoutChoicePage(Game& g) {
     target(g, ui.netaddress, right, p.y(290), col, 40);
     // The games nearby, under the address: a click joins.
     for (size_t i = 0; i < ui.netgames.size(); ++i)
-        target(g, ui.netgames[i], right, p.y(345 + 35 * double(i)), col, 28);
+        target(g, ui.netgames[i], right, p.y(345 + 35 * double(i)), col, p.y(28));
     target(g, ui.netjoin, right, p.y(460), 240, 50);
     target(g, ui.netstatus, left, p.y(550), 740, 30);
     target(g, ui.netleave, p.cx - 100, p.y(630), 200, 50);

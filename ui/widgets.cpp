@@ -399,7 +399,7 @@ void drawWidgets(Game& g) {
             drawButton(g, b);
         }
         for (widget* b : {&ui.savebutton, &ui.loadbutton, &ui.messagesbutton, &ui.quityes, &ui.quitno,
-                          &ui.retrybutton, &ui.failmenubutton, &ui.difficultybutton, &ui.languagebutton}) {
+                          &ui.retrybutton, &ui.failmenubutton, &ui.languagebutton, &ui.difficultybutton}) {
             updateWidget(g, *b);
             drawButton(g, *b);
         }
