@@ -439,11 +439,11 @@ void drawMessageLog(Game& g) {
     drawLine(bb, x, top + h, x + pw, top + h);
     setFont(bb, "Arial", 14, true);
     setTextColor(bb, rgb(120, 255, 140));
-    drawText(g, bb, x + 16, top + 10, "Nachrichten (N schlie\xdft)");
+    drawText(g, bb, x + 16, top + 10, tr("Nachrichten (N schlie\xdft)"));
     setFont(bb, "Arial", 12, false);
     if (n == 0) {
         setTextColor(bb, rgb(150, 190, 150));
-        drawText(g, bb, x + 16, top + 44, "Noch keine Nachrichten.");
+        drawText(g, bb, x + 16, top + 44, tr("Noch keine Nachrichten."));
     }
     long y = top + 44;
     for (size_t k = rows.size(); k-- > 0; y += rowh) {
@@ -468,22 +468,22 @@ void drawFailure(Game& g) {
     const bool battle = teamBattle(w);
     const int slot = std::clamp(g.shell.view.slot, 0, kPlayerSlots - 1);
     const bool won = battle ? teamFlies(w, w.playerteam[size_t(slot)]) : w.mo == kModeWon;
-    const char* title = battle ? (won ? "Gefecht gewonnen" : "Gefecht verloren")
-                               : (won ? "Kampagne gewonnen" : "Mission gescheitert");
-    const char* line = battle ? (won ? "Das andere Team hat kein Schiff mehr." : "Dein Team hat kein Schiff mehr.")
-                              : (won ? "Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot."
-                                     : "Dein letztes Schiff ist verloren.");
+    const char* title = battle ? (won ? N_("Gefecht gewonnen") : N_("Gefecht verloren"))
+                               : (won ? N_("Kampagne gewonnen") : N_("Mission gescheitert"));
+    const char* line = battle ? (won ? N_("Das andere Team hat kein Schiff mehr.") : N_("Dein Team hat kein Schiff mehr."))
+                              : (won ? N_("Der Himmel \xfc" "ber Velmora ist frei. Danke, Pilot.")
+                                     : N_("Dein letztes Schiff ist verloren."));
     DDfillrect(bb, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330),
                rgbPixel(won ? rgb(0, 14, 30) : rgb(30, 0, 0)));
     noteShown(g, ShownThing::Panel, pageX(v, cx - 280), pageY(v, 170), pageX(v, cx + 280), pageY(v, 330), title);
     setFont(bb, "Arial", 36 * v.s, true);
     setTextColor(bb, won ? rgb(120, 200, 255) : rgb(255, 80, 60));
-    drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), title);
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 190), tr(title));
     setFont(bb, "Arial", 16 * v.s, false);
     setTextColor(bb, rgb(255, 210, 200));
-    drawText(g, bb, pageX(v, cx - 230), pageY(v, 250), line);
+    drawText(g, bb, pageX(v, cx - 230), pageY(v, 250), tr(line));
     drawText(g, bb, pageX(v, cx - 230), pageY(v, 278),
-             "Punkte: " + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
+             tr("Punkte: ") + std::to_string(int64_t(at(w.shipstats, w.owni).score)));
     setFont(bb, "Arial", 12, false);
 }
 
@@ -553,11 +553,11 @@ void shipsubrsicht(Game& g) {
                            true);
                 setTextColor(bb, rgb(50, 150, 50));
                 const classrec& c = w.shipclasses[static_cast<size_t>(t)];
-                drawText(g, bb, x + 110, y, "Schilde : " + std::to_string(int64_t(c.classshield)));
+                drawText(g, bb, x + 110, y, tr("Schilde : ") + std::to_string(int64_t(c.classshield)));
                 drawText(g, bb, x + 110, y + 20,
-                         "H\xfclle   : " + std::to_string(int64_t(c.classhull)));
-                drawText(g, bb, x + 110, y + 40, "Speed   : " + std::to_string(int64_t(c.classspeed)));
-                drawText(g, bb, x + 110, y + 60, "Masse   : " + std::to_string(int64_t(c.mass)));
+                         tr("H\xfclle   : ") + std::to_string(int64_t(c.classhull)));
+                drawText(g, bb, x + 110, y + 40, tr("Speed   : ") + std::to_string(int64_t(c.classspeed)));
+                drawText(g, bb, x + 110, y + 60, tr("Masse   : ") + std::to_string(int64_t(c.mass)));
             }
         },
         [](const GameError&) {});

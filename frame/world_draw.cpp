@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/texts.h"
 #include "combat/combat.h"
 #include "core/geometry.h"
 #include "frame/frame.h"
@@ -458,7 +459,7 @@ void Draw(Game& g) {
             guard([&] {
                 if (g.shell.framerate.empty()) return;
                 setTextColor(bb, rgb(130, 130, 10));
-                ss.textbuf.assign("Bilder/s ").append(g.shell.framerate);
+                ss.textbuf.assign(tr("Bilder/s ")).append(g.shell.framerate);
                 drawText(g, bb, long(w.viewwidth) - 200, 65, ss.textbuf);
             });
         }
