@@ -40,6 +40,20 @@ void hudPanel(Game& g, std::array<RECT, 8>& done, int& n, int64_t x1, int64_t y1
     if (n < int(done.size())) done[size_t(n++)] = r;
 }
 
+// The friendly ships still to come in the row at the top left.
+int64_t friendRowCount(const World& w) {
+    int64_t shown = 0;
+    guard([&] {
+        const int64_t team = at(w.ships, w.owni).team;
+        for (int64_t i = 0; i <= lastShip(w); ++i) {
+            const objrec& s = w.ships[static_cast<size_t>(i)];
+            if (i == w.owni || s.team != team) continue;
+            if (s.shiptype == 1 || s.shiptype == 8 || s.shiptype == 9) ++shown;
+        }
+    });
+    return shown;
+}
+
 }  // namespace
 
 void hudBackings(Game& g) {
@@ -54,15 +68,7 @@ void hudBackings(Game& g) {
     // The radar in the bottom right corner.
     hudPanel(g, done, n, sw - 212, sh - 186, sw, sh);
     // The row of friendly ships still to come.
-    int64_t shown = 0;
-    guard([&] {
-        const int64_t team = at(w.ships, w.owni).team;
-        for (int64_t i = 0; i <= lastShip(w); ++i) {
-            const objrec& s = w.ships[static_cast<size_t>(i)];
-            if (i == w.owni || s.team != team) continue;
-            if (s.shiptype == 1 || s.shiptype == 8 || s.shiptype == 9) ++shown;
-        }
-    });
+    const int64_t shown = friendRowCount(w);
     if (shown > 0) hudPanel(g, done, n, 4, 4, 16 + 50 * shown, 66);
 }
 
@@ -249,20 +255,6 @@ void radardraw(Game& g) {
 }
 
 namespace {
-
-// The friendly ships still to come in the row at the top left.
-int64_t friendRowCount(const World& w) {
-    int64_t shown = 0;
-    guard([&] {
-        const int64_t team = at(w.ships, w.owni).team;
-        for (int64_t i = 0; i <= lastShip(w); ++i) {
-            const objrec& s = w.ships[static_cast<size_t>(i)];
-            if (i == w.owni || s.team != team) continue;
-            if (s.shiptype == 1 || s.shiptype == 8 || s.shiptype == 9) ++shown;
-        }
-    });
-    return shown;
-}
 
 // Where lines stand at the top of the view: the band between the friendly ships' row and the
 // score box, from y 8; when that band is narrower than a line needs, the view's whole width
