@@ -83,13 +83,19 @@ std::string checkArgument(const Game& g, Arg kind, const std::string& a) {
 
 }  // namespace
 
-int checkScripts(Game& g) {
-    int faults = 0;
+// The folders below "\\saves\\", by name.
+static std::vector<std::string> saveFolders(const Game& g) {
     std::vector<std::string> folders;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(mapGamePath(g.files.root, "\\saves\\"), ec))
         if (e.is_directory(ec)) folders.push_back(e.path().filename().string());
     std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+int checkScripts(Game& g) {
+    int faults = 0;
+    const std::vector<std::string> folders = saveFolders(g);
     const std::string keep = g.missions.scriptarg;
     for (const std::string& folder : folders) {
         const std::string path = "\\saves\\" + folder + "\\ini.korvats";
@@ -146,11 +152,7 @@ std::vector<std::string> contentTexts(Game& g) {
         guard([&] { text = readWholeFile(mapGamePath(g.files.root, gamePath), kMaxTextFile); });
         return textLines(text);
     };
-    std::vector<std::string> folders;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(mapGamePath(g.files.root, "\\saves\\"), ec))
-        if (e.is_directory(ec)) folders.push_back(e.path().filename().string());
-    std::sort(folders.begin(), folders.end());
+    const std::vector<std::string> folders = saveFolders(g);
     const std::string keep = g.missions.scriptarg;
     for (const std::string& folder : folders) {
         for (const std::string& line : lines("\\saves\\" + folder + "\\ini.korvats")) {
