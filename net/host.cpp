@@ -198,6 +198,13 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
     sl.asked = cleanText(p.text, kMaxNameBytes);
     sl.peer = peer;
     sl.lastHeard = now();
+    welcome(peer, s);
+    message(name + " ist dabei");
+    log("Netz: " + name + " (" + addressText(peer->address) + ") auf Platz " + std::to_string(s + 1));
+}
+
+// The player at peer takes place s: it is told its place, and everybody the lobby and the event.
+void Session::Impl::welcome(ENetPeer* peer, int s) {
     peer->data = reinterpret_cast<void*>(intptr_t(s + 1));
     Packet w;
     w.type = Msg::Welcome;
@@ -205,8 +212,6 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
     send(peer, w);
     sendLobby();
     sendEvent(EventKind::Joined, s);
-    message(name + " ist dabei");
-    log("Netz: " + name + " (" + addressText(peer->address) + ") auf Platz " + std::to_string(s + 1));
 }
 
 // A player who comes after the start: its own place again (by its name), else a place whose
@@ -252,13 +257,7 @@ void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
     sl.lastHeard = t;
     sl.bundleAck = lastTick;
     sl.frameContig = lastTick;
-    peer->data = reinterpret_cast<void*>(intptr_t(s + 1));
-    Packet w;
-    w.type = Msg::Welcome;
-    w.slot = uint8_t(s);
-    send(peer, w);
-    sendLobby();
-    sendEvent(EventKind::Joined, s);
+    welcome(peer, s);
     message(back ? name + " kommt zur\xfc" "ck" : name + " ist dabei");
     log("Netz: " + name + " (" + addressText(peer->address) + ") kommt ins laufende Spiel auf Platz " +
         std::to_string(s + 1) + (back ? " (sein Platz)" : ""));

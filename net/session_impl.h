@@ -290,6 +290,7 @@ struct Session::Impl {
 
     void hostHello(ENetPeer* peer, const Packet& p);
     void hostLateHello(ENetPeer* peer, const Packet& p);
+    void welcome(ENetPeer* peer, int s);
     uint32_t frameAckFor(const Slot& sl) const;
     void agreedWith(int s, uint32_t tick);
     void logAgreed(int s);
