@@ -29,6 +29,7 @@ constexpr int kMessageLog = 30;  // messages the log page shows
 struct ScreenState {
     MessageSlot msg;       // the centre message line
     MessageSlot topmsg;    // the top message line
+    MessageSlot notice;    // what the player must learn on any page (a file not written), at the top
     int16_t hudspin = 0;   // animation counter 1..44 of the credits icon and the selected weapon
     int32_t objectivebottom = 0;  // the view's y under the objective lines of this frame (0: none)
     std::vector<std::string_view> wrapped;  // the lines of a text wrapped for the HUD, kept for their room
@@ -49,7 +50,7 @@ struct ScreenState {
 
     ScreenState() {
         // Room for every message the game shows, so a new message never allocates.
-        for (MessageSlot* s : {&msg, &topmsg}) {
+        for (MessageSlot* s : {&msg, &topmsg, &notice}) {
             s->text.reserve(256);
             s->shown.reserve(256);
         }

@@ -31,6 +31,8 @@ void hudBackings(Game& g);
 // and the friendly ships leave free, wrapped to it; the centre one in the middle of the view
 // (with the in-game menu open, under the top one, clear of the menu's pages).
 void drawMessageLines(Game& g);
+// The notice to the player (tellPlayer) at the top of a menu page, over its title.
+void drawNotice(Game& g);
 // The backing of a message line with its top-left corner at (x, y); none for a blank line.
 void messageBacking(Game& g, long x, long y, std::string_view text);
 // The information panel: credits, score, weapon bar, friendly ships, warp and energy.

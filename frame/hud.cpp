@@ -393,6 +393,21 @@ void drawMessageLines(Game& g) {
                  "message");
 }
 
+void drawNotice(Game& g) {
+    const World& w = g.world;
+    ScreenState& ss = g.render.screen;
+    Surface& bb = g.render.backbuffer;
+    // In flight the top message line says it.
+    if (w.mo == kModeGame) return;
+    const size_t at = ss.notice.shown.find_first_not_of(' ');
+    if (at == std::string::npos) return;
+    setTextColor(bb, rgb(50, 250, 50));
+    setFont(bb, "Arial", 14, true);
+    const TopBand all{12, long(w.viewwidth) - 12, 0};
+    drawTopLines(g, wrapWords(g, bb, std::string_view(ss.notice.shown).substr(at), all.right - all.left - 16), all,
+                 10, -1, "notice");
+}
+
 void drawMessageLog(Game& g) {
     const ScreenState& ss = g.render.screen;
     Surface& bb = g.render.backbuffer;

@@ -474,6 +474,8 @@ void Draw(Game& g) {
     }
     guard([&] { drawOverlays(g); });
     if (w.mo == kModeGame && w.menuopen) guard([&] { drawMessageLines(g); });
+    // A notice stands over the pages of the menus, their titles included.
+    guard([&] { drawNotice(g); });
 }
 
 void drawshipstate(Game& g, int i) {

@@ -323,7 +323,7 @@ SaveFiles worldSaveFiles(Game& g) {
 }
 
 void tellWriteFailure(Game& g, std::string_view what, const GameError& e) {
-    newmessage(g, std::string(tr(what)) + ": " + std::string(tr(std::string_view(e.reason()))), true);
+    tellPlayer(g, std::string(tr(what)) + ": " + std::string(tr(std::string_view(e.reason()))));
     WriteLn(g, std::string(what) + ": " + e.reason() + " (" + std::to_string(e.number()) + " " + e.description() +
                    (e.detail().empty() ? "" : ", " + e.detail()) + ")");
 }

@@ -192,8 +192,10 @@ void applyLanguage(Game& g, int cli) {
     contentTexts().clear();
     if (l == Language::German) return;
     std::string why;
-    for (auto [catalog, path] : {std::pair{&programTexts(), programCatalogPath(l)},
-                                 std::pair{&contentTexts(), contentCatalogPath(l)}}) {
+    for (const auto& entry : {std::pair{&programTexts(), programCatalogPath(l)},
+                              std::pair{&contentTexts(), contentCatalogPath(l)}}) {
+        Catalog* catalog = entry.first;
+        const std::string& path = entry.second;
         std::filesystem::path file;
         if (!guard([&] { file = gameFile(g, path); }) || !catalog->load(file, &why))
             WriteLn(g, "Sprachkatalog " + path + ": " + why + " (die Texte bleiben deutsch)");

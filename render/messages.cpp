@@ -54,6 +54,15 @@ void newmessage(Game& g, std::string_view german, bool oben) {
     if (german == "weapons upgraded") guard([&] { playinfsound(g, kInfUpgrade); });
 }
 
+void tellPlayer(Game& g, std::string_view german) {
+    newmessage(g, german, true);
+    ScreenState& s = g.render.screen;
+    s.notice.text.assign(s.topmsg.text);
+    s.notice.pos = 1;
+    s.notice.hold = 0;
+    s.notice.shown = " ";
+}
+
 bool messageFree(const Game& g, bool oben) {
     const MessageSlot& m = oben ? g.render.screen.topmsg : g.render.screen.msg;
     return m.text.find_first_not_of(' ') == std::string::npos;
@@ -61,6 +70,9 @@ bool messageFree(const Game& g, bool oben) {
 
 void infmsgverw(Game& g) { revealMessage(g, g.render.screen.msg, true); }
 
-void infmsgverw2(Game& g) { revealMessage(g, g.render.screen.topmsg, false); }
+void infmsgverw2(Game& g) {
+    revealMessage(g, g.render.screen.topmsg, false);
+    revealMessage(g, g.render.screen.notice, false);
+}
 
 }  // namespace korvat

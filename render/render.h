@@ -34,6 +34,9 @@ void shotscreen(Game& g);
 // --- render/messages.cpp ---
 // Shows a message on the upper (oben true) or the main message line.
 void newmessage(Game& g, std::string_view msgs, bool oben);
+// A message the player must see wherever they are: the top line in flight, the top of the page
+// on the menus' pages (a file that could not be written, the folder the run writes into).
+void tellPlayer(Game& g, std::string_view german);
 // True while the line shows no message (nothing yet, or blanks after one ran out).
 bool messageFree(const Game& g, bool oben);
 // Advance the centre and the top message line by one frame.

@@ -161,9 +161,19 @@ TEST_P(PagesFit, MenuPages) {
     }
     act(kActBack);
     ASSERT_EQ(w.mo, kModeMenu);
+    // A file that could not be written is told at the top of a menu page, clear of the page.
+    const std::string notice = "Einstellungen nicht gespeichert: kein Platz auf dem Datentr\xe4ger";
+    tellPlayer(g, notice);
+    setPainting(g, true);
+    ticks(70);
+    setPainting(g, false);
+    check("Hauptmen\xfc mit Hinweis", 0);
+    bool told = false;
+    for (const ShownThing& t : g.render.shown.things) told |= t.kind == ShownThing::Text && t.what == notice;
+    EXPECT_TRUE(told);
     act(kActLoadPage);
     check("Laden (leer)");
-    EXPECT_EQ(pagesChecked, 10);
+    EXPECT_EQ(pagesChecked, 11);
 }
 
 TEST_P(PagesFit, GamePages) {

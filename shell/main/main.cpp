@@ -110,21 +110,25 @@ int run(int argc, char** argv) {
                                            installedFolder(g.files.root, exeDir), &folderNote))
         std::fprintf(stderr, "korvat: no folder to write settings and save games to\n");
     if (!folderNote.empty()) std::fprintf(stderr, "korvat: %s\n", cp1252ToUtf8(folderNote).c_str());
+    std::string launcherNote;
     if (!o.headless && !o.noLauncher && !o.checkData) {
         // The launcher speaks the player's language already.
         loadsettings(g);
         applyLanguage(g, o.language);
         LauncherResult r = runLauncher(g, o.windowed, o.fullscreen);
         if (r == LauncherResult::Quit) return 0;
+        // A choice that could not be kept is told once the game's screen and log are up.
+        launcherNote = g.render.screen.notice.text;
     }
 
     if (!startup(g, o, error)) {
         std::fprintf(stderr, "korvat: %s\n", error.c_str());
         return 1;
     }
-    if (!folderNote.empty()) {
-        WriteLn(g, folderNote);
-        newmessage(g, folderNote, true);
+    for (const std::string& note : {folderNote, launcherNote}) {
+        if (note.empty()) continue;
+        WriteLn(g, note);
+        tellPlayer(g, note);
     }
     if (o.checkData) {
         int faults = checkData(g);
