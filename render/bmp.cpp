@@ -16,10 +16,21 @@ namespace korvat {
 
 namespace {
 
-uint32_t u16(const std::vector<uint8_t>& b, size_t at) {
+// A file's bytes, read into memory that is not blanked first (it is overwritten at once).
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t count = 0;
+    explicit FileBytes(size_t n) : bytes(new uint8_t[n]), count(n) {}
+    size_t size() const { return count; }
+    uint8_t* data() { return bytes.get(); }
+    const uint8_t* data() const { return bytes.get(); }
+    uint8_t operator[](size_t at) const { return bytes[at]; }
+};
+
+uint32_t u16(const FileBytes& b, size_t at) {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8;
 }
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t u32(const FileBytes& b, size_t at) {
     return u16(b, at) | u16(b, at + 2) << 16;
 }
 
@@ -47,7 +58,7 @@ Surface loadBitmapSurface(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) raiseError(kErrFileNotFound, file.string());
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > kMaxFile) badPicture(file);
-    std::vector<uint8_t> b(static_cast<size_t>(size));
+    FileBytes b(static_cast<size_t>(size));
     {
         std::ifstream in(file, std::ios::binary);
         if (!in) raiseError(kErrPathFileAccess, file.string());

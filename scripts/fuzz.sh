@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of the game's readers (tests/fuzz/fuzz_*.cpp) with clang's libFuzzer
 # and the address and undefined-behaviour sanitizers:
-#   scripts/fuzz.sh [SECONDS]      each target SECONDS long (default 60), one after the other
+#   scripts/fuzz.sh [SECONDS [TARGET...]]   each target (default: all) SECONDS long (default 60),
+#                                           one after the other
 # Builds the targets in build-fuzz/ (the generated data comes from build/, made if missing),
 # seeds each from the generated data, keeps each target's growing corpus in
 # build-fuzz/corpus/<target>/ and what it finds in build-fuzz/found/<target>/. A real finding,
@@ -30,7 +31,11 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVAT_FUZZ=ON \
   -DKORVAT_BUILD_EDITOR=OFF > /dev/null
 targets=()
-for f in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+if [ $# -gt 1 ]; then
+  targets=("${@:2}")
+else
+  for f in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]}"
 scripts/fuzz-seeds.sh build/data build-fuzz/seeds
 
@@ -42,8 +47,12 @@ for t in "${targets[@]}"; do
   if [ -n "${KORVAT_FUZZ_RUNS:-}" ]; then limit=(-runs="$KORVAT_FUZZ_RUNS"); fi
   dirs=("build-fuzz/corpus/$t" "build-fuzz/seeds/$t")
   [ -d "tests/fuzz/found/$t" ] && dirs+=("tests/fuzz/found/$t")
+  # Inputs as long as the largest seed and a quarter more (a save is some 80 kB), at least 16 kB.
+  largest=$(find "${dirs[@]}" -type f -printf '%s\n' | sort -n | tail -1)
+  maxlen=$(( ${largest:-0} * 5 / 4 ))
+  [ "$maxlen" -ge 16384 ] || maxlen=16384
   echo "== $t"
-  if ! "build-fuzz/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+  if ! "build-fuzz/tests/fuzz/$t" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="$maxlen" \
        -print_final_stats=1 -artifact_prefix="build-fuzz/found/$t/" "${dirs[@]}" \
        2> "build-fuzz/$t.log"; then
     status=1
