@@ -6,6 +6,7 @@
 
 #include "context/game.h"
 #include "render/draw.h"
+#include "render/drawing.h"
 
 namespace {
 
@@ -36,6 +37,39 @@ void blit_keyed_100_ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(blit_keyed_100_ours);
+
+// Dust: a lit pixel or two every few pixels, with the key's runs as the game's pictures have
+// them; drawn the way copyFast chooses, and run by run.
+Surface dustSurface() {
+    Surface s = makeSurface(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            if ((x * 7 + y * 13) % 5 < 2) s.px[static_cast<size_t>(y) * 100 + x] = 0x303030u + uint32_t(x + y);
+    buildKeyRuns(s);
+    return s;
+}
+
+void blit_dust_100(benchmark::State& state) {
+    Surface back = makeSurface(1024, 768);
+    Surface dust = dustSurface();
+    for (auto _ : state) {
+        copyFast(back, 462, 334, dust, RECT{0, 0, 100, 100}, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(blit_dust_100);
+
+void blit_dust_100_runs(benchmark::State& state) {
+    Surface back = makeSurface(1024, 768);
+    Surface dust = dustSurface();
+    for (auto _ : state) {
+        copyRuns(back, 462, 334, dust, RECT{0, 0, 100, 100});
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(blit_dust_100_runs);
 
 void blit_keyed_100_sdl(benchmark::State& state) {
     SDL_Surface* back = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_RGB888);
@@ -72,9 +106,11 @@ void blend_or_100(benchmark::State& state) {
 }
 BENCHMARK(blend_or_100);
 
+// Zoomed to twice its size, with its key's runs as the game's pictures have them.
 void stretch_zoom2_100(benchmark::State& state) {
     Surface back = makeSurface(1024, 768);
     Surface sprite = spriteSurface();
+    buildKeyRuns(sprite);
     for (auto _ : state) {
         copyStretch(back, RECT{412, 284, 612, 484}, sprite, RECT{0, 0, 100, 100}, true);
         benchmark::ClobberMemory();

@@ -27,12 +27,18 @@ bool copyFast(Surface& dst, long x, long y, const Surface& src, RECT s, bool key
     if (x < 0 || y < 0 || x + w > dst.w || y + h > dst.h) return false;
     if (dst.ghost) return true;
     dst.runs.reset();
-    if (keyed && runsFit(src)) {
-        copyRuns(dst, x, y, src, s);
-        return true;
-    }
     LowKey lk{};
     const bool low = lowKeyOf(src, lk);
+    // A picture of many short runs (dust, sparks: a run every few pixels) goes faster through
+    // the key test of four pixels at a time than run by run.
+    if (keyed && runsFit(src)) {
+        const KeyRuns& k = *src.runs;
+        const int64_t runs = int64_t(k.rowStart[size_t(s.Bottom)]) - int64_t(k.rowStart[size_t(s.Top)]);
+        if (!low || runs * 4 < w * h) {
+            copyRuns(dst, x, y, src, s);
+            return true;
+        }
+    }
     const RangeKey rk{src.keylo, src.keyhi};
     for (int64_t row = 0; row < h; ++row) {
         const uint32_t* sp = src.px.data() + (s.Top + row) * src.w + s.Left;

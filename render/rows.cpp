@@ -168,14 +168,39 @@ void stretchRows(Surface& dst, const RECT& d, const Surface& src, const RECT& s,
     const RangeKey rk{src.keylo, src.keyhi};
     constexpr int kChunk = 1024;
     int32_t cols[kChunk];
+    // A keyed picture with its runs, not too wide: each run of the source row goes to the
+    // columns that show it, copied without looking at the key pixel by pixel.
+    constexpr int kMaxRunWidth = 2048;
+    const bool byRuns = mode == Mode::Keyed && runsFit(src) && sw <= kMaxRunWidth;
+    int32_t firstCol[kMaxRunWidth + 1];
     for (int64_t c0 = 0; c0 < dw; c0 += kChunk) {
         const int n = static_cast<int>(std::min<int64_t>(kChunk, dw - c0));
         for (int i = 0; i < n; ++i)
             cols[i] = static_cast<int32_t>(s.Left + ((2 * (c0 + i) + 1) * sw) / (2 * dw));
+        if (byRuns) {
+            // firstCol[x - s.Left]: the first column of this chunk that shows source column x or
+            // one right of it (the columns' source columns only grow).
+            int i = 0;
+            for (int64_t x = 0; x <= sw; ++x) {
+                while (i < n && cols[i] < s.Left + x) ++i;
+                firstCol[x] = i;
+            }
+        }
         for (int64_t y = 0; y < dh; ++y) {
             const int64_t sy = s.Top + ((2 * y + 1) * sh) / (2 * dh);
             const uint32_t* srow = src.px.data() + sy * src.w;
             uint32_t* drow = dst.px.data() + (d.Top + y) * dst.w + d.Left + c0;
+            if (byRuns) {
+                const KeyRuns& k = *src.runs;
+                const uint32_t last = k.rowStart[static_cast<size_t>(sy) + 1];
+                for (uint32_t r = k.rowStart[static_cast<size_t>(sy)]; r < last; ++r) {
+                    const int32_t a = std::max(k.runStart[r], s.Left), b = std::min(k.runEnd[r], s.Right);
+                    if (a >= b) continue;
+                    const int32_t to = firstCol[b - s.Left];
+                    for (int32_t i = firstCol[a - s.Left]; i < to; ++i) drow[i] = srow[cols[i]];
+                }
+                continue;
+            }
             switch (mode) {
                 case Mode::Copy:
                     for (int i = 0; i < n; ++i) drow[i] = srow[cols[i]];

@@ -212,6 +212,42 @@ TEST(Primitives, KeyRangeAndOrBlend) {
     EXPECT_EQ(back.px, (std::vector<uint32_t>{0x0FF00F, 0x0FF00F, 0x0F0001, 0x0F0001}));
 }
 
+// A keyed picture with its runs is drawn run by run, or four pixels at a time when its runs are
+// short (dust): pixel for pixel what the key test of every pixel draws, at its size and at every
+// zoom, for parts of the picture, both kinds of key, long runs and short ones.
+TEST(Primitives, KeyedRunsDrawWhatTheKeyDraws) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (const uint32_t keyedQuarters : {1u, 3u})
+        for (const auto& [lo, hi] : {std::pair<uint32_t, uint32_t>{0, 0}, {0, 0x0A0A0A}, {0x050505, 0x202020}}) {
+            Surface pic = makeSurface(37, 23);
+            for (uint32_t& p : pic.px) {
+                const uint32_t r = next() >> 8;
+                p = (r & 3) < keyedQuarters ? lo + ((hi - lo) & 0x010101u) : r & 0xFFFFFFu;
+            }
+            setColorKey(pic, lo, hi);
+            Surface bare = pic;
+            bare.runs.reset();
+            buildKeyRuns(pic);
+            ASSERT_TRUE(pic.runs);
+            for (const RECT d : {RECT{3, 2, 77, 48}, RECT{0, 0, 19, 12}, RECT{5, 7, 116, 76}, RECT{1, 1, 54, 60},
+                                 RECT{9, 4, 46, 27}})
+                for (const RECT sr : {RECT{0, 0, 37, 23}, RECT{4, 3, 30, 20}, RECT{11, 0, 12, 23}}) {
+                    const RECT to = d.Right - d.Left == 37 ? RECT{d.Left, d.Top, d.Left + sr.Right - sr.Left,
+                                                                  d.Top + sr.Bottom - sr.Top}
+                                                           : d;
+                    Surface a = makeSurface(120, 80), b = makeSurface(120, 80);
+                    fillRect(a, RECT{0, 0, 120, 80}, 0x123456);
+                    fillRect(b, RECT{0, 0, 120, 80}, 0x123456);
+                    ASSERT_TRUE(copyStretch(a, to, pic, sr, true));
+                    ASSERT_TRUE(copyStretch(b, to, bare, sr, true));
+                    EXPECT_EQ(a.px, b.px) << keyedQuarters << "/4 keyed, key " << lo << ".." << hi << ", to "
+                                          << to.Right - to.Left << "x" << to.Bottom - to.Top << ", from "
+                                          << sr.Left << "," << sr.Top;
+                }
+        }
+}
+
 // Backings that overlap in one frame darken each pixel once; a picture drawn dimmed and
 // enlarged keeps its key and is cut to the surface.
 TEST(Primitives, BackingsShadeOnceAndScaledPicturesKeepTheirKey) {
