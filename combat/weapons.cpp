@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "audio/audio.h"
 #include "combat/combat.h"
+#include "input/input.h"
 #include "core/geometry.h"
 #include "render/render.h"
 
@@ -124,7 +125,7 @@ void weapons(Game& g, int slot) {
                 c.specialfire = kFalse;
                 // A held key must be pressed again for the next packs: the key of the player
                 // at this machine, whose ship that is (in a game for several not always owni's).
-                if (slot == localPlayerShip(w, g.shell.view)) g.input.keystate[kVkControl] = 0;
+                if (slot == localPlayerShip(w, g.shell.view)) releaseKey(g, kVkControl);
                 guard([&] { droppacks(g, slot, s.x + 50, s.y + 50, int(s.team), s.heading); });
             }
             c.specialfire = kFalse;

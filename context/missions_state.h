@@ -24,6 +24,7 @@ struct sectorobj {
 
 constexpr int kKeywords = 41;
 constexpr int kScriptUntilKey = 3;  // the keyword index of "untilkey:" (kCmdUntilKey)
+constexpr int kScriptSetZoom = 11;  // the keyword index of "setzoom:" (kCmdSetZoom)
 constexpr int kMarkGate = -2;       // objectivemark: the star gate       // keyword table entries 0..40 (34..40 empty)
 
 // State of the mission script and the sector.

@@ -19,6 +19,8 @@ void takekeypresses(Game& g);
 int keystatus(const Game& g, int code);
 // True when the key is down, or went down since the last tick (a tap counts for one tick).
 bool keyheld(const Game& g, int code);
+// The key counts as up until it is pressed again (a held fire key after the packs it dropped).
+void releaseKey(Game& g, int code);
 // True when the key bound to the action is held down (or was tapped since the last tick).
 bool actionheld(const Game& g, int action);
 // True on the tick after the key bound to the action went down: once per press.

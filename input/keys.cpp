@@ -92,6 +92,8 @@ int keystatus(const Game& g, int code) {
     return at(g.input.keystate, code);
 }
 
+void releaseKey(Game& g, int code) { at(g.input.keystate, code) = 0; }
+
 bool keyheld(const Game& g, int code) {
     return at(g.input.keystate, code) == 1 || at(g.input.keypressed, code) != 0;
 }

@@ -216,7 +216,7 @@ void updatePos(Game& g) {
     movebgobjects(w);
     if (w.zoom > 0.99 && w.zoom < 1) w.zoom = 1;
     movecamera(w);
-    if (g.missions.scriptcmd == 11)
+    if (g.missions.scriptcmd == kScriptSetZoom)
         guard([&] {
             if (roundeven(w.zoom.toDouble()) == g.missions.zoomtarget) w.scriptrun = kTrue;
         });
