@@ -204,7 +204,8 @@ int64_t keyRowPitch(const Game& g) {
 
 std::string bindingName(const Game& g, int binding) {
     const auto& kl = g.input.keylayout;
-    return at(kl, at(kl, binding).keycode).keyname;
+    // The key's name in the player's language: "Leertaste", "F6", "A".
+    return std::string(tr(std::string_view(at(kl, at(kl, binding).keycode).keyname)));
 }
 
 std::string keyLabelCaption(const Game& g, int label) {
@@ -597,7 +598,7 @@ std::vector<ScreenSize> screenSizes(Game& g) {
 }
 
 std::string screenSizeCaption(int width, int height) {
-    return "Aufl\xf6sung: " + std::to_string(width) + " x " + std::to_string(height);
+    return tr("Aufl\xf6sung: ") + std::to_string(width) + " x " + std::to_string(height);
 }
 
 void relayPages(Game& g) {
