@@ -95,10 +95,24 @@ void fillSaveRows(PersistState& m) {
     }
 }
 
+// A save's title as the save keeps it (German, "Mission 2: Der Konvoi nach Ardeen") in the
+// player's language: the mission's number kept, its title looked up.
+std::string shownSaveTitle(std::string_view title) {
+    const std::string_view head = "Mission ";
+    const size_t colon = title.find(": ");
+    const bool numbered = title.substr(0, head.size()) == head && colon != std::string_view::npos &&
+                          colon > head.size() &&
+                          title.substr(head.size(), colon - head.size()).find_first_not_of("0123456789") ==
+                              std::string_view::npos;
+    if (!numbered) return std::string(trContent(title));
+    return tr("Mission ") + std::string(title.substr(head.size(), colon - head.size())) + ": " +
+           std::string(trContent(title.substr(colon + 2)));
+}
+
 }  // namespace
 
 std::string saveRowText(const SaveRow& row) {
-    std::string text(trContent(row.title));
+    std::string text = shownSaveTitle(row.title);
     // The day and the time to the second, from the folder's own time: saves of one minute (the
     // quick saves) stand apart.
     if (row.stamp > 0) {
