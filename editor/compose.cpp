@@ -12,9 +12,9 @@ QString frameName(int n) { return QStringLiteral("frame %1.bmp").arg(n); }
 
 QImage loadPicture(const QString& file) {
     QImage img;
-    if (!QFile::exists(file)) throw EditorError{QStringLiteral("Das Bild \"%1\" fehlt.").arg(file)};
+    if (!QFile::exists(file)) throw EditorError{edText("Das Bild \"%1\" fehlt.").arg(file)};
     if (!img.load(file))
-        throw EditorError{QStringLiteral("Das Bild \"%1\" kann nicht gelesen werden.").arg(file)};
+        throw EditorError{edText("Das Bild \"%1\" kann nicht gelesen werden.").arg(file)};
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -40,7 +40,7 @@ QImage composeStrip(const std::function<QImage(int)>& picture) {
 void saveBitmap(const QImage& picture, const QString& file) {
     if (!picture.convertToFormat(QImage::Format_RGB888).save(file, "BMP"))
         throw EditorError{
-            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
+            edText("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
 }
 
 }  // namespace korvat::edit

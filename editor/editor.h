@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "core/records.h"
+#include "core/texts.h"
 
 class QLabel;
 class QScrollBar;
@@ -31,6 +32,18 @@ constexpr int kPointBoxSize = 200;  // the frame pictures are shown at twice the
 struct EditorError {
     QString text;
 };
+
+// ---- texts.cpp ----
+
+// The language of the editor's texts, chosen as the game chooses it: `forced` when given (the
+// option --language), else the "sprache" line of the game's settings (conf.dat of the program
+// folder, or of the player's data folder when the program folder cannot be written), else the
+// environment. English needs the program's catalog (locale/en/korvat.mo of root); without it the
+// texts stay German. Returns the language the texts are shown in.
+Language chooseLanguage(const std::filesystem::path& root, std::optional<Language> forced);
+// A text of the editor (German, UTF-8) as shown: its English from the game's catalog when English
+// is chosen and the catalog has it, else the German.
+QString edText(const char* german);
 
 // ---- compose.cpp ----
 

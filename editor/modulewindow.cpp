@@ -18,10 +18,10 @@ ModuleWindow::ModuleWindow(EditorHooks hooks, QWidget* parent)
     setWindowTitle(QStringLiteral("Module"));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    auto* openButton = new QPushButton(QStringLiteral("\u00d6ffnen"));
-    auto* saveButton = new QPushButton(QStringLiteral("Speichern"));
-    contactButton_ = new QPushButton(QStringLiteral("Kontaktpunkte"));
-    lightButton_ = new QPushButton(QStringLiteral("Lichtpunkte"));
+    auto* openButton = new QPushButton(edText("\u00d6ffnen"));
+    auto* saveButton = new QPushButton(edText("Speichern"));
+    contactButton_ = new QPushButton(edText("Kontaktpunkte"));
+    lightButton_ = new QPushButton(edText("Lichtpunkte"));
     contactButton_->setCheckable(true);
     lightButton_->setCheckable(true);
     auto* modeGroup = new QButtonGroup(this);
@@ -67,7 +67,7 @@ ModuleWindow::ModuleWindow(EditorHooks hooks, QWidget* parent)
 }
 
 void ModuleWindow::showCounts() {
-    counts_->setText(QStringLiteral("Kontaktpunkte: %1 / %2    Lichtpunkte: %3 / %4")
+    counts_->setText(edText("Kontaktpunkte: %1 / %2    Lichtpunkte: %3 / %4")
                          .arg(contactCount)
                          .arg(kContactLimit)
                          .arg(lightCount)
@@ -76,10 +76,10 @@ void ModuleWindow::showCounts() {
 
 void ModuleWindow::openPicture() {
     const QString file =
-        hooks_.openFile(this, QStringLiteral("Modul \u00f6ffnen"), QString(),
-                        QStringLiteral("Bilder (*.bmp *.png *.jpg);;Alle Dateien (*)"));
+        hooks_.openFile(this, edText("Modul \u00f6ffnen"), QString(),
+                        edText("Bilder (*.bmp *.png *.jpg);;Alle Dateien (*)"));
     if (file.isEmpty()) {
-        hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
+        hooks_.report(this, edText("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
         return;
     }
     QImage pic;
@@ -101,10 +101,10 @@ void ModuleWindow::openPicture() {
 }
 
 void ModuleWindow::savePoints() {
-    const QString file = hooks_.saveFile(this, QStringLiteral("Kontaktpunkte speichern"), QString(),
-                                         QStringLiteral("Alle Dateien (*)"));
+    const QString file = hooks_.saveFile(this, edText("Kontaktpunkte speichern"), QString(),
+                                         edText("Alle Dateien (*)"));
     if (file.isEmpty()) {
-        hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));
+        hooks_.report(this, edText("Abgebrochen. Es wurde nichts gespeichert."));
         return;
     }
     try {

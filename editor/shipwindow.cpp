@@ -20,11 +20,12 @@
 namespace korvat::edit {
 namespace {
 
-const QString kRecordFilter = QStringLiteral("Schiffsdefinition (*.spo);;Alle Dateien (*)");
-const QString kBitmapFilter = QStringLiteral("Bitmap (*.bmp);;Alle Dateien (*)");
+// The file dialogs' filters.
+QString recordFilter() { return edText("Schiffsdefinition (*.spo);;Alle Dateien (*)"); }
+QString bitmapFilter() { return edText("Bitmap (*.bmp);;Alle Dateien (*)"); }
 
 QString gameErrorText(const QString& file, const GameError& e) {
-    return QStringLiteral("\"%1\": Fehler %2 (%3).").arg(file).arg(e.number()).arg(e.description());
+    return edText("\"%1\": Fehler %2 (%3).").arg(file).arg(e.number()).arg(e.description());
 }
 
 // A mount point of the current frame, marked over the picture (the picture is twice the size of
@@ -46,7 +47,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     auto* top = new QVBoxLayout(this);
 
     // The strip.
-    auto* stripGroup = new QGroupBox(QStringLiteral("Streifen"));
+    auto* stripGroup = new QGroupBox(edText("Streifen"));
     auto* stripLayout = new QVBoxLayout(stripGroup);
     stripBox = new PictureBox;
     stripBox->setFixedSize(kFrameCount * kFrameWidth, kFrameWidth);
@@ -57,8 +58,8 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripLayout->addWidget(stripScroll);
     auto* stripButtons = new QHBoxLayout;
-    auto* composeButton = new QPushButton(QStringLiteral("erstellen"));
-    auto* saveStripButton = new QPushButton(QStringLiteral("Speichern"));
+    auto* composeButton = new QPushButton(edText("erstellen"));
+    auto* saveStripButton = new QPushButton(edText("Speichern"));
     stripButtons->addWidget(composeButton);
     stripButtons->addWidget(saveStripButton);
     folderLabel_ = new QLabel;
@@ -72,7 +73,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     top->addLayout(middle);
 
     // The gun mounts.
-    auto* pointGroup = new QGroupBox(QStringLiteral("Schusspunkte"));
+    auto* pointGroup = new QGroupBox(edText("Schusspunkte"));
     auto* pointLayout = new QHBoxLayout(pointGroup);
     pointBox = new PictureBox;
     pointBox->setFixedSize(kPointBoxSize, kPointBoxSize);
@@ -81,22 +82,22 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     pointBox->picture.fill(Qt::black);
     pointLayout->addWidget(pointBox, 0, Qt::AlignTop);
     auto* pointSide = new QVBoxLayout;
-    auto* startButton = new QPushButton(QStringLiteral("Schusspunkte festlegen"));
+    auto* startButton = new QPushButton(edText("Schusspunkte festlegen"));
     auto* backButton = new QPushButton(QStringLiteral("<<"));
     tableButton = new QPushButton(QStringLiteral("1"));
-    tableButton->setToolTip(QStringLiteral("Tabelle der Schusspunkte: 1 = A und B, 2 = C und D"));
+    tableButton->setToolTip(edText("Tabelle der Schusspunkte: 1 = A und B, 2 = C und D"));
     frameLabel_ = new QLabel;
     counterLabel_ = new QLabel;
     auto* tableRow = new QHBoxLayout;
-    tableRow->addWidget(new QLabel(QStringLiteral("Tabelle")));
+    tableRow->addWidget(new QLabel(edText("Tabelle")));
     tableRow->addWidget(tableButton);
     auto* counterRow = new QHBoxLayout;
-    counterRow->addWidget(new QLabel(QStringLiteral("Punkt")));
+    counterRow->addWidget(new QLabel(edText("Punkt")));
     counterRow->addWidget(counterLabel_);
     counterRow->addStretch();
     auto* hint =
-        new QLabel(QStringLiteral("Linksklick: Schusspunkt setzen\n"
-                                  "Rechtsklick: n\u00e4chstes Bild"));
+        new QLabel(edText("Linksklick: Schusspunkt setzen\n"
+                          "Rechtsklick: n\u00e4chstes Bild"));
     hint->setStyleSheet(QStringLiteral("color: gray"));
     pointSide->addWidget(startButton);
     pointSide->addWidget(backButton);
@@ -109,7 +110,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
     middle->addWidget(pointGroup);
 
     // The class values.
-    auto* valueGroup = new QGroupBox(QStringLiteral("Eigenschaften"));
+    auto* valueGroup = new QGroupBox(edText("Eigenschaften"));
     auto* grid = new QGridLayout(valueGroup);
     for (int i = 0; i < kValueBarCount; ++i) {
         const ValueBar& b = kValueBars[i];
@@ -123,7 +124,7 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         connect(bar, &QScrollBar::valueChanged, value,
                 [value](int v) { value->setText(QString::number(v)); });
-        grid->addWidget(new QLabel(QString::fromUtf8(b.caption)), i, 0);
+        grid->addWidget(new QLabel(edText(b.caption)), i, 0);
         grid->addWidget(bar, i, 1);
         grid->addWidget(value, i, 2);
         bars_[i] = bar;
@@ -133,9 +134,9 @@ ShipWindow::ShipWindow(std::filesystem::path root, EditorHooks hooks, QWidget* p
 
     // The record and the module window.
     auto* bottom = new QHBoxLayout;
-    auto* openButton = new QPushButton(QStringLiteral("\u00d6ffnen"));
-    auto* saveRecordButton = new QPushButton(QStringLiteral("Eigenschaften speichern"));
-    auto* moduleButton = new QPushButton(QStringLiteral("Basis Module bearbeiten"));
+    auto* openButton = new QPushButton(edText("\u00d6ffnen"));
+    auto* saveRecordButton = new QPushButton(edText("Eigenschaften speichern"));
+    auto* moduleButton = new QPushButton(edText("Basis Module bearbeiten"));
     bottom->addWidget(openButton);
     bottom->addWidget(saveRecordButton);
     bottom->addStretch();
@@ -178,8 +179,8 @@ void ShipWindow::setValues(const ValueSet& v) {
 }
 
 void ShipWindow::showState() {
-    folderLabel_->setText(QStringLiteral("Bilder aus: %1").arg(sourceName(einzelbildName(1))));
-    frameLabel_->setText(QStringLiteral("Bild %1 / %2").arg(frame).arg(kFrameCount));
+    folderLabel_->setText(edText("Bilder aus: %1").arg(sourceName(einzelbildName(1))));
+    frameLabel_->setText(edText("Bild %1 / %2").arg(frame).arg(kFrameCount));
     counterLabel_->setText(QString::number(pointCounter));
     pointBox->update();
 }
@@ -198,14 +199,14 @@ void ShipWindow::compose() {
 
 void ShipWindow::saveStrip() {
     if (strip.isNull()) {
-        hooks_.report(this, QStringLiteral("Es wurde noch kein Streifen erstellt "
-                                           "(\"erstellen\"). Es wurde nichts gespeichert."));
+        hooks_.report(this, edText("Es wurde noch kein Streifen erstellt "
+                                   "(\"erstellen\"). Es wurde nichts gespeichert."));
         return;
     }
     const QString file =
-        hooks_.saveFile(this, QStringLiteral("Streifen speichern"), startDir(), kBitmapFilter);
+        hooks_.saveFile(this, edText("Streifen speichern"), startDir(), bitmapFilter());
     if (file.isEmpty()) {
-        hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));
+        hooks_.report(this, edText("Abgebrochen. Es wurde nichts gespeichert."));
         return;
     }
     try {
@@ -222,24 +223,24 @@ void ShipWindow::saveRecord() {
         hooks_.report(this, e.text);
         return;
     }
-    const QString file = hooks_.saveFile(this, QStringLiteral("Schiffsdefinition speichern"),
-                                         startDir(), kRecordFilter);
+    const QString file = hooks_.saveFile(this, edText("Schiffsdefinition speichern"),
+                                         startDir(), recordFilter());
     if (file.isEmpty()) {
-        hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts gespeichert."));
+        hooks_.report(this, edText("Abgebrochen. Es wurde nichts gespeichert."));
         return;
     }
     guardProc([&] { writeShipfile(file.toStdString(), record); },
               [&](const GameError& e) {
                   hooks_.report(this, gameErrorText(file, e) +
-                                          QStringLiteral(" Es wurde nichts gespeichert."));
+                                          edText(" Es wurde nichts gespeichert."));
               });
 }
 
 void ShipWindow::openRecord() {
-    const QString file = hooks_.openFile(this, QStringLiteral("Schiffsdefinition \u00f6ffnen"),
-                                         startDir(), kRecordFilter);
+    const QString file = hooks_.openFile(this, edText("Schiffsdefinition \u00f6ffnen"),
+                                         startDir(), recordFilter());
     if (file.isEmpty()) {
-        hooks_.report(this, QStringLiteral("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
+        hooks_.report(this, edText("Abgebrochen. Es wurde nichts ge\u00f6ffnet."));
         return;
     }
     classrec read{};
@@ -322,7 +323,7 @@ bool ShipWindow::showFrame(int n, bool tell) {
         QPainter p(&canvas);
         p.setPen(Qt::gray);
         p.drawText(canvas.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                   QStringLiteral("Kein Bild: %1 fehlt").arg(frameName(n)));
+                   edText("Kein Bild: %1 fehlt").arg(frameName(n)));
     }
     pointBox->picture = canvas;
     showState();

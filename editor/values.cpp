@@ -10,14 +10,14 @@ namespace korvat::edit {
 // levels, the upgrade kind and the warhead count, which only older editors set) keep what the
 // opened file holds.
 const std::array<ValueBar, kValueBarCount> kValueBars{{
-    {"H\xc3\xb6" "chstgeschwindigkeit", 0, 100, 5,
+    {N_("H\xc3\xb6" "chstgeschwindigkeit"), 0, 100, 5,
      [](const classrec& r) -> int64_t { return r.classspeed; },
      [](classrec& r, int v) { r.classspeed = v; }},
-    {"Masse", 0, 200, 20, [](const classrec& r) -> int64_t { return r.mass; },
+    {N_("Masse"), 0, 200, 20, [](const classrec& r) -> int64_t { return r.mass; },
      [](classrec& r, int v) { r.mass = v; }},
-    {"Schilde", 0, 30, 1, [](const classrec& r) -> int64_t { return r.classshield; },
+    {N_("Schilde"), 0, 30, 1, [](const classrec& r) -> int64_t { return r.classshield; },
      [](classrec& r, int v) { r.classshield = v; }},
-    {"Panzerung", 0, 200, 1, [](const classrec& r) -> int64_t { return r.classhull; },
+    {N_("Panzerung"), 0, 200, 1, [](const classrec& r) -> int64_t { return r.classhull; },
      [](classrec& r, int v) { r.classhull = v; }},
 }};
 
@@ -32,9 +32,9 @@ void storeValues(classrec& r, const ValueSet& values) {
     for (int i = 0; i < kValueBarCount; ++i) {
         const ValueBar& bar = kValueBars[i];
         if (!guard([&] { bar.set(out, values[i]); }))
-            throw EditorError{QStringLiteral("\"%1\": Der Wert %2 passt nicht in das Feld der "
-                                             "Schiffsdefinition. Es wurde nichts gespeichert.")
-                                  .arg(QString::fromUtf8(bar.caption))
+            throw EditorError{edText("\"%1\": Der Wert %2 passt nicht in das Feld der "
+                                     "Schiffsdefinition. Es wurde nichts gespeichert.")
+                                  .arg(edText(bar.caption))
                                   .arg(values[i])};
     }
     r = out;
@@ -47,8 +47,8 @@ ValueSet valuesOf(const classrec& r) {
         const ValueBar& bar = kValueBars[i];
         const int64_t x = bar.get(r);
         if (x < bar.min || x > bar.max)
-            faults << QStringLiteral("\"%1\" = %2 (erlaubt %3 bis %4)")
-                          .arg(QString::fromUtf8(bar.caption))
+            faults << edText("\"%1\" = %2 (erlaubt %3 bis %4)")
+                          .arg(edText(bar.caption))
                           .arg(x)
                           .arg(bar.min)
                           .arg(bar.max);
@@ -56,8 +56,8 @@ ValueSet valuesOf(const classrec& r) {
             v[i] = static_cast<int>(x);
     }
     if (!faults.isEmpty())
-        throw EditorError{QStringLiteral("Die Schiffsdefinition enth\u00e4lt Werte au\u00dferhalb "
-                                         "der Schieberegler:\n%1\nSie wurde nicht ge\u00f6ffnet.")
+        throw EditorError{edText("Die Schiffsdefinition enth\u00e4lt Werte au\u00dferhalb "
+                                 "der Schieberegler:\n%1\nSie wurde nicht ge\u00f6ffnet.")
                               .arg(faults.join(QLatin1Char('\n')))};
     return v;
 }
@@ -76,7 +76,7 @@ void writeModuleFile(const QString& file, const std::array<QPoint, kContactPoint
     const QByteArray text = modulePointText(contacts);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
         throw EditorError{
-            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
+            edText("Die Datei \"%1\" kann nicht geschrieben werden.").arg(file)};
 }
 
 }  // namespace korvat::edit

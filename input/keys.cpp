@@ -1,5 +1,6 @@
 // The key layout, the key queries and the text entry.
 #include "input/input.h"
+#include "core/texts.h"
 #include "net/packet.h"
 
 #include <string>
@@ -13,17 +14,17 @@ void initkeylayout(Game& g) {
         kl[i].keycode = i;
         kl[i].keyname.assign(1, static_cast<char>(static_cast<unsigned char>(i)));
     }
-    kl[kVkTab].keyname = "Tab-Taste";
-    kl[kVkReturn].keyname = "Return-Taste";
-    kl[kVkShift].keyname = "Shift-Taste";
-    kl[kVkControl].keyname = "Strg-Taste";
-    kl[kVkSpace].keyname = "Leertaste";
-    kl[kVkLeft].keyname = "Pfeiltaste links";
-    kl[kVkUp].keyname = "Pfeiltaste oben";
-    kl[kVkRight].keyname = "Pfeiltaste rechts";
-    kl[kVkDown].keyname = "Pfeiltaste unten";
-    kl[kVkEscape].keyname = "Esc-Taste";
-    kl[kVkBack].keyname = "R\xfc" "cktaste";
+    kl[kVkTab].keyname = N_("Tab-Taste");
+    kl[kVkReturn].keyname = N_("Return-Taste");
+    kl[kVkShift].keyname = N_("Shift-Taste");
+    kl[kVkControl].keyname = N_("Strg-Taste");
+    kl[kVkSpace].keyname = N_("Leertaste");
+    kl[kVkLeft].keyname = N_("Pfeiltaste links");
+    kl[kVkUp].keyname = N_("Pfeiltaste oben");
+    kl[kVkRight].keyname = N_("Pfeiltaste rechts");
+    kl[kVkDown].keyname = N_("Pfeiltaste unten");
+    kl[kVkEscape].keyname = N_("Esc-Taste");
+    kl[kVkBack].keyname = N_("R\xfc" "cktaste");
     for (int f = 0; f < 12; ++f) kl[size_t(kVkF1 + f)].keyname = "F" + std::to_string(f + 1);
     // The gamepad's own commands have no key.
     for (int a : {kActMissiles, kActNextWeapon, kActPrevWeapon}) kl[size_t(a)].keycode = 0;
@@ -83,9 +84,9 @@ bool padpressed(const Game& g, int input) {
 std::string padInputName(int input) {
     static const char* const kNames[kPadInputs] = {
         "A", "B", "X", "Y", "Back", "Guide", "Start", "L3", "R3", "LB", "RB",
-        "oben", "unten", "links", "rechts", "LT", "RT"};
+        N_("oben"), N_("unten"), N_("links"), N_("rechts"), "LT", "RT"};
     if (input < 0 || input >= kPadInputs) return {};
-    return std::string("Pad ") + kNames[input];
+    return std::string("Pad ") + tr(kNames[input]);
 }
 
 int keystatus(const Game& g, int code) {

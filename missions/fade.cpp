@@ -8,6 +8,7 @@
 #include "input/input.h"
 #include "missions/missions.h"
 #include "render/draw.h"
+#include "render/pictures.h"
 #include "render/render.h"
 
 namespace korvat {
@@ -104,19 +105,22 @@ void fadeScreen(Game& g, int16_t& p) {
         });
     } else {
         bool exists = false;
+        std::string file = s.fadefile;
         fadeStep(g, [&] {
             std::error_code ec;
             exists = std::filesystem::is_regular_file(gameFile(g, s.fadefile), ec);
+            // A picture with lettering has its own in the player's language, where there is one.
+            if (exists && picture) file = localizedPicture(g, s.fadefile);
         });
         if (!exists) {
-            const std::string line = "datei nicht gefunden:" + s.fadefile;
+            const std::string line = tr("datei nicht gefunden:") + s.fadefile;
             newmessage(g, line, false);
             WriteLn(g, line);
         }
         if (picture) {
             Surface pic;
             RECT rect;
-            fadeStep(g, [&] { DDcreatesurface(g, pic, s.fadefile, rect, 0, true); });
+            fadeStep(g, [&] { DDcreatesurface(g, pic, file, rect, 0, true); });
             fadeStep(g, [&] {
                 DDfillrect(front, 0, 0, vw, vh, 0);
                 DDfillrect(bb, 0, 0, vw, vh, 0);

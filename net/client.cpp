@@ -67,14 +67,14 @@ void Session::Impl::clientWorld(const Packet& p) {
             std::to_string(p.stamp) + ")");
         world.clear();
         world.shrink_to_fit();
-        return end("Die Spielwelt des Gastgebers kam fehlerhaft an.");
+        return end(N_("Die Spielwelt des Gastgebers kam fehlerhaft an."));
     }
     world += p.text;
     if (world.size() == worldTotal && worldSum(world) != worldSumWanted) {
         log("Netz: die Pr\xfc" "fsumme der Spielwelt stimmt nicht");
         world.clear();
         world.shrink_to_fit();
-        return end("Die Spielwelt des Gastgebers kam fehlerhaft an.");
+        return end(N_("Die Spielwelt des Gastgebers kam fehlerhaft an."));
     }
 }
 
@@ -101,7 +101,7 @@ void Session::Impl::clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t
         if (p.mask & (1u << local)) return drop("unbekannter Platz", peer);
         if (worldTick != 0) {
             // A running game: its world came first, whole; the game goes on after its tick.
-            if (world.size() != worldTotal) return end("Die Spielwelt des Gastgebers kam unvollst\xe4ndig an.");
+            if (world.size() != worldTotal) return end(N_("Die Spielwelt des Gastgebers kam unvollst\xe4ndig an."));
             started = true;
             blob = p.text;
             base = worldTick + 1;
@@ -154,13 +154,13 @@ void Session::Impl::clientReceive(ENetPeer* peer, uint8_t channel, const uint8_t
         if (name.empty()) return drop("unbekannter Spieler", peer);
         const bool me = p.slot == local;
         switch (EventKind(p.kind)) {
-        case EventKind::Joined: message(name + " ist dabei"); break;
-        case EventKind::Desynced: message(leftLine(name) + " (Spielwelt weicht ab)"); break;
+        case EventKind::Joined: message(name + tr(" ist dabei")); break;
+        case EventKind::Desynced: message(leftLine(name) + tr(" (Spielwelt weicht ab)")); break;
         case EventKind::Stalled:
-            message(me ? std::string("Der Computer fliegt dein Schiff, bis deine Eingaben wieder ankommen")
-                       : name + " wird vom Computer geflogen (keine Eingaben)");
+            message(me ? std::string(tr("Der Computer fliegt dein Schiff, bis deine Eingaben wieder ankommen"))
+                       : name + tr(" wird vom Computer geflogen (keine Eingaben)"));
             break;
-        case EventKind::Back: message(me ? std::string("Du fliegst wieder selbst") : name + " fliegt wieder selbst"); break;
+        case EventKind::Back: message(me ? std::string(tr("Du fliegst wieder selbst")) : name + tr(" fliegt wieder selbst")); break;
         default: message(leftLine(name)); break;
         }
         return;
@@ -174,8 +174,7 @@ void Session::Impl::clientHousekeeping() {
     if (over) return;
     int64_t now = this->now();
     if (now - lastHeardHost > opt.timeoutMs) {
-        end(connected ? "Der Gastgeber antwortet nicht mehr."
-                      : "Keine Verbindung zu " + serverText + ".");
+        end(connected ? std::string(N_("Der Gastgeber antwortet nicht mehr.")) : tr("Keine Verbindung zu ") + serverText + ".");
         return;
     }
     // Nothing but the hello goes out before the host has given us a place.
@@ -187,18 +186,18 @@ void Session::Impl::clientHousekeeping() {
 void Session::Impl::clientDisconnected(uint32_t reason) {
     server = nullptr;
     switch (reason) {
-    case kReasonFull: end("Das Spiel ist voll (h\xf6" "chstens " + std::to_string(kMaxPlayers) + " Spieler)."); break;
-    case kReasonStarted: end("Das Spiel hat schon begonnen."); break;
-    case kReasonVersion: end("Der Gastgeber spielt eine andere Version des Spiels."); break;
-    case kReasonHostLeft: end("Der Gastgeber hat das Spiel beendet."); break;
-    case kReasonTimeout: end("Der Gastgeber hat die Verbindung getrennt (keine Antwort)."); break;
-    case kReasonDesync: end("Deine Spielwelt weicht von der des Gastgebers ab."); break;
-    case kReasonDesyncAll: end("Die Spielwelten weichen voneinander ab; das Spiel ist beendet."); break;
-    case kReasonWorld: end("Der Gastgeber kann seine Spielwelt nicht senden."); break;
-    case kReasonNoSeat: end("Das Spiel ist voll: kein Platz frei."); break;
+    case kReasonFull: end(tr("Das Spiel ist voll (h\xf6" "chstens ") + std::to_string(kMaxPlayers) + tr(" Spieler).")); break;
+    case kReasonStarted: end(N_("Das Spiel hat schon begonnen.")); break;
+    case kReasonVersion: end(N_("Der Gastgeber spielt eine andere Version des Spiels.")); break;
+    case kReasonHostLeft: end(N_("Der Gastgeber hat das Spiel beendet.")); break;
+    case kReasonTimeout: end(N_("Der Gastgeber hat die Verbindung getrennt (keine Antwort).")); break;
+    case kReasonDesync: end(N_("Deine Spielwelt weicht von der des Gastgebers ab.")); break;
+    case kReasonDesyncAll: end(N_("Die Spielwelten weichen voneinander ab; das Spiel ist beendet.")); break;
+    case kReasonWorld: end(N_("Der Gastgeber kann seine Spielwelt nicht senden.")); break;
+    case kReasonNoSeat: end(N_("Das Spiel ist voll: kein Platz frei.")); break;
     default:
-        end(connected ? "Die Verbindung zum Gastgeber ist abgebrochen."
-                      : "Keine Verbindung zu " + serverText + ".");
+        end(connected ? std::string(N_("Die Verbindung zum Gastgeber ist abgebrochen."))
+                      : tr("Keine Verbindung zu ") + serverText + ".");
     }
     connected = false;
 }
@@ -213,26 +212,26 @@ std::unique_ptr<Session> Session::join(const std::string& hostAndPort, const std
                   std::all_of(portText.begin(), portText.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) port = std::strtol(portText.c_str(), nullptr, 10);
     if (hostName.empty() || !digits || port < 1 || port > 65535) {
-        error = "\x84" + hostAndPort + "\x93 ist keine Adresse (Rechner:Port, etwa 127.0.0.1:47000).";
+        error = "\x84" + hostAndPort + tr("\x93 ist keine Adresse (Rechner:Port, etwa 127.0.0.1:47000).");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->opt = std::move(o);
     impl->rng.seed(uint32_t(nowMs()) ^ 0x7f4a7c15u);
     if (!enetAcquire()) {
-        error = "Das Netzwerk l\xe4sst sich nicht starten.";
+        error = N_("Das Netzwerk l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->enetHeld = true;
     ENetAddress a{};
     if (enet_address_set_host(&a, hostName.c_str()) != 0) {
-        error = "Den Rechner \x84" + hostName + "\x93 gibt es nicht.";
+        error = tr("Den Rechner \x84") + hostName + tr("\x93 gibt es nicht.");
         return nullptr;
     }
     a.port = uint16_t(port);
     impl->enet = enet_host_create(nullptr, 1, kChannels, 0, 0);
     if (!impl->enet) {
-        error = "Das Netzwerk l\xe4sst sich nicht starten.";
+        error = N_("Das Netzwerk l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->enet->maximumPacketSize = kEnetPacketLimit;
@@ -240,7 +239,7 @@ std::unique_ptr<Session> Session::join(const std::string& hostAndPort, const std
     impl->t0 = impl->looked = impl->arrivedAfter = impl->now();
     impl->server = enet_host_connect(impl->enet, &a, kChannels, kProtocolVersion);
     if (!impl->server) {
-        error = "Das Netzwerk l\xe4sst sich nicht starten.";
+        error = N_("Das Netzwerk l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->serverText = hostName + ":" + std::to_string(port);

@@ -160,7 +160,7 @@ std::unique_ptr<Search> Search::open(SearchOptions o, std::string& error) {
     impl->opt = std::move(o);
     impl->opt.ports = std::clamp(impl->opt.ports, 1, 64);
     if (!enetAcquire()) {
-        error = "Das Netzwerk l\xe4sst sich nicht starten.";
+        error = N_("Das Netzwerk l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->enetHeld = true;
@@ -168,7 +168,7 @@ std::unique_ptr<Search> Search::open(SearchOptions o, std::string& error) {
     if (impl->socket == ENET_SOCKET_NULL || enet_socket_bind(impl->socket, nullptr) < 0 ||
         enet_socket_set_option(impl->socket, ENET_SOCKOPT_NONBLOCK, 1) < 0 ||
         (!impl->opt.local && enet_socket_set_option(impl->socket, ENET_SOCKOPT_BROADCAST, 1) < 0)) {
-        error = "Die Suche nach Spielen l\xe4sst sich nicht starten.";
+        error = N_("Die Suche nach Spielen l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->nonce = std::random_device{}();

@@ -142,7 +142,7 @@ void Session::Impl::dropPlayer(int s, Reason reason) {
     } else {
         sl = Slot{};
     }
-    message(leftLine(name) + (reason == kReasonDesync ? " (Spielwelt weicht ab)" : ""));
+    message(leftLine(name) + (reason == kReasonDesync ? tr(" (Spielwelt weicht ab)") : ""));
     sendLobby();
     tryBundle();
     trim();
@@ -156,7 +156,7 @@ void Session::Impl::stallPlayer(int s) {
     sl.waitedSince = 0;
     log("Netz: " + sl.name + " ab Tick " + std::to_string(lastTick + 1) +
         " vom Computer geflogen (keine Eingaben seit " + std::to_string(opt.stallMs / 1000) + " s)");
-    message(sl.name + " wird vom Computer geflogen (keine Eingaben)");
+    message(sl.name + tr(" wird vom Computer geflogen (keine Eingaben)"));
     sendEvent(EventKind::Stalled, s, true);
     tryBundle();
 }
@@ -167,7 +167,7 @@ void Session::Impl::comeBack(int s, uint32_t tick) {
     sl.stalled = false;
     sl.waitedSince = 0;
     log("Netz: " + sl.name + " fliegt ab Tick " + std::to_string(tick) + " wieder selbst");
-    message(sl.name + " fliegt wieder selbst");
+    message(sl.name + tr(" fliegt wieder selbst"));
     sendEvent(EventKind::Back, s, true);
 }
 
@@ -199,7 +199,7 @@ void Session::Impl::hostHello(ENetPeer* peer, const Packet& p) {
     sl.peer = peer;
     sl.lastHeard = now();
     welcome(peer, s);
-    message(name + " ist dabei");
+    message(name + tr(" ist dabei"));
     log("Netz: " + name + " (" + addressText(peer->address) + ") auf Platz " + std::to_string(s + 1));
 }
 
@@ -258,7 +258,7 @@ void Session::Impl::hostLateHello(ENetPeer* peer, const Packet& p) {
     sl.bundleAck = lastTick;
     sl.frameContig = lastTick;
     welcome(peer, s);
-    message(back ? name + " kommt zur\xfc" "ck" : name + " ist dabei");
+    message(name + tr(back ? N_(" kommt zur\xfc" "ck") : N_(" ist dabei")));
     log("Netz: " + name + " (" + addressText(peer->address) + ") kommt ins laufende Spiel auf Platz " +
         std::to_string(s + 1) + (back ? " (sein Platz)" : ""));
 }
@@ -561,7 +561,7 @@ std::unique_ptr<Session> Session::host(uint16_t port, const std::string& name, N
     impl->isHost = true;
     impl->rng.seed(uint32_t(nowMs()) ^ 0x9e3779b9u);
     if (!enetAcquire()) {
-        error = "Das Netzwerk l\xe4sst sich nicht starten.";
+        error = N_("Das Netzwerk l\xe4sst sich nicht starten.");
         return nullptr;
     }
     impl->enetHeld = true;
@@ -570,7 +570,7 @@ std::unique_ptr<Session> Session::host(uint16_t port, const std::string& name, N
     a.port = port;
     impl->enet = enet_host_create(&a, kEnetPeers, kChannels, 0, 0);
     if (!impl->enet) {
-        error = "Port " + std::to_string(port) + " l\xe4sst sich nicht \xf6" "ffnen (belegt oder nicht erlaubt).";
+        error = "Port " + std::to_string(port) + tr(" l\xe4sst sich nicht \xf6" "ffnen (belegt oder nicht erlaubt).");
         return nullptr;
     }
     impl->enet->maximumPacketSize = kEnetPacketLimit;

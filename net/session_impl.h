@@ -15,6 +15,7 @@
 #include <mutex>
 #include <random>
 
+#include "core/texts.h"
 #include "net/countedlog.h"
 #include "net/discovery.h"
 #include "net/session.h"
@@ -88,14 +89,15 @@ inline std::string addressText(const ENetAddress& a) {
     return std::string(ip) + ":" + std::to_string(a.port);
 }
 
-inline std::string leftLine(const std::string& name) { return name + " hat das Spiel verlassen"; }
+inline std::string leftLine(const std::string& name) { return name + tr(" hat das Spiel verlassen"); }
 
 inline std::string allDifferLine(uint32_t tick) {
-    return "Die Spielwelten weichen bei Tick " + std::to_string(tick) + " voneinander ab; das Spiel ist beendet.";
+    return tr("Die Spielwelten weichen bei Tick ") + std::to_string(tick) +
+           tr(" voneinander ab; das Spiel ist beendet.");
 }
 
 inline std::string yoursDiffersLine(uint32_t tick) {
-    return "Deine Spielwelt weicht bei Tick " + std::to_string(tick) + " ab.";
+    return tr("Deine Spielwelt weicht bei Tick ") + std::to_string(tick) + tr(" ab.");
 }
 
 // At most `lines` times in `windowMs`: the times of the last ones.

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "audio/audio.h"
+#include "core/texts.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -46,7 +47,7 @@ std::vector<SaveRow> saveRows(const Game& g) {
             r.title = h.titel.empty() ? name : h.titel;
             r.time = h.zeit;
         } else {
-            r.title = name + " (\xe4lterer Spielstand)";
+            r.title = name + tr(" (\xe4lterer Spielstand)");
         }
         rows.push_back(std::move(r));
     }
@@ -94,10 +95,24 @@ void fillSaveRows(PersistState& m) {
     }
 }
 
+// A save's title as the save keeps it (German, "Mission 2: Der Konvoi nach Ardeen") in the
+// player's language: the mission's number kept, its title looked up.
+std::string shownSaveTitle(std::string_view title) {
+    const std::string_view head = "Mission ";
+    const size_t colon = title.find(": ");
+    const bool numbered = title.substr(0, head.size()) == head && colon != std::string_view::npos &&
+                          colon > head.size() &&
+                          title.substr(head.size(), colon - head.size()).find_first_not_of("0123456789") ==
+                              std::string_view::npos;
+    if (!numbered) return std::string(trContent(title));
+    return tr("Mission ") + std::string(title.substr(head.size(), colon - head.size())) + ": " +
+           std::string(trContent(title.substr(colon + 2)));
+}
+
 }  // namespace
 
 std::string saveRowText(const SaveRow& row) {
-    std::string text = row.title;
+    std::string text = shownSaveTitle(row.title);
     // The day and the time to the second, from the folder's own time: saves of one minute (the
     // quick saves) stand apart.
     if (row.stamp > 0) {
@@ -233,7 +248,7 @@ void gmenuedraw(Game& g) {
     }
     if (!any) {
         setTextColor(bb, rgb(120, 200, 120));
-        drawText(g, bb, x + indent, y, " Noch keine Spielst\xe4nde.");
+        drawText(g, bb, x + indent, y, tr(" Noch keine Spielst\xe4nde."));
     }
     // More saves than rows: which of them stand in the list, and how to reach the others.
     if (m.allsaves.size() > m.savelist.size()) {
@@ -241,8 +256,8 @@ void gmenuedraw(Game& g) {
         setFont(bb, "Arial", 12 * s, false);
         setTextColor(bb, rgb(120, 200, 120));
         drawText(g, bb, x + indent, y + m.listh + long(std::lround(6 * s)),
-                 " " + std::to_string(m.savefirst + 1) + " bis " + std::to_string(last) + " von " +
-                     std::to_string(m.allsaves.size()) + "  (Mausrad oder Pfeiltasten)");
+                 " " + std::to_string(m.savefirst + 1) + tr(" bis ") + std::to_string(last) + tr(" von ") +
+                     std::to_string(m.allsaves.size()) + tr("  (Mausrad oder Pfeiltasten)"));
     }
     // The preview of the save under the cursor, beside the list.
     if (!pointed.empty()) guard([&] { showPreview(g, pointed); });

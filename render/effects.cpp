@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/log.h"
+#include "core/texts.h"
 #include "render/draw.h"
 #include "render/render.h"
 
@@ -85,7 +86,7 @@ void shotscreen(Game& g) {
     if (file.empty()) return;
     std::string why;
     if (!writeScreenshotBmp(g.render.frontsurface, file, &why)) {
-        newmessage(g, "Bildschirmfoto nicht gespeichert: " + why, true);
+        newmessage(g, tr("Bildschirmfoto nicht gespeichert: ") + why, true);
         WriteLn(g, "Bildschirmfoto " + file.string() + " nicht gespeichert: " + why);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "context/game.h"
 #include "core/readfile.h"
+#include "core/texts.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "platform/platform.h"
@@ -271,7 +272,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         }
         if (!found) {
             WriteLn(g, "Datei existiert nicht :" + name);
-            newmessage(g, "Bild fehlt: " + name, false);
+            newmessage(g, tr("Bild fehlt: ") + name, false);
         }
 
         picture = Surface{};
@@ -292,7 +293,7 @@ void DDcreatesurface(Game& g, Surface& picture, std::string_view filename, RECT&
         // scale in the settings or a huge picture never asks for gigabytes.
         if (tw > 32768 || th > 32768 || tw * th > kMaxSurfacePixels ||
             picturePixels(g.render.pt) + tw * th > kMaxPicturePixels) {
-            newmessage(g, "Zu wenig Speicher f\xfcr das Bild " + name, false);
+            newmessage(g, tr("Zu wenig Speicher f\xfcr das Bild ") + name, false);
             raiseError(kErrOutOfMemory, std::to_string(tw) + " x " + std::to_string(th) + " Pixel");
         }
         rect.Right = L(tw);

@@ -87,7 +87,7 @@ void loadship(Game& g, std::string_view folder, int i) {
         // A ship class that cannot be read leaves its ships without values: named, not silent.
         WriteLn(g, "Schiffsklasse " + base + "\\so.spo nicht lesbar: " + std::to_string(e.number()) + " " +
                        e.description() + (e.detail().empty() ? "" : " (" + e.detail() + ")"));
-        newmessage(g, "Schiffsklasse fehlt: " + base + "\\so.spo", false);
+        newmessage(g, tr("Schiffsklasse fehlt: ") + base + "\\so.spo", false);
         throw;
     }
     c.unused2 = 0;

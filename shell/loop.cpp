@@ -210,7 +210,7 @@ void switchtodd(Game& g) {
         Surface& back = g.render.backbuffer;
         clearBack(g, g.world.SWidth, g.world.SHeight);
         setTextColor(back, 0xFFFFFF);
-        drawText(g, back, long(g.world.SWidth / 2 - 50), long(g.world.SHeight / 2), "Lade..");
+        drawText(g, back, long(g.world.SWidth / 2 - 50), long(g.world.SHeight / 2), tr("Lade.."));
         flipPage(g);
     });
     // The pictures live in our own surfaces, which a minimised window does not lose, so there is

@@ -13,6 +13,7 @@
 
 #include "ai/ai.h"
 #include "control/control.h"
+#include "core/texts.h"
 #include "core/errors.h"
 #include "frame/frame.h"
 #include "net/session.h"
@@ -52,7 +53,7 @@ int connectedPlayers(const net::Session& s) {
 // Why the session ended, when it did.
 bool sessionEnded(const net::Session& s, std::string& why) {
     if (!s.ended(why)) return false;
-    if (why.empty()) why = "Die Verbindung ist beendet";
+    if (why.empty()) why = N_("Die Verbindung ist beendet");
     return true;
 }
 
@@ -142,7 +143,7 @@ bool openNetSession(Game& g, uint16_t hostPort, const std::string& joinAddress, 
     g.net.session = hostPort != 0 ? net::Session::host(hostPort, name, o, error)
                                   : net::Session::join(joinAddress, name, o, error);
     if (!g.net.session) {
-        if (error.empty()) error = "Netzwerk nicht verfuegbar";
+        if (error.empty()) error = N_("Netzwerk nicht verfuegbar");
         WriteLn(g, "Mehrspieler: " + error);
         return false;
     }
@@ -159,7 +160,7 @@ bool startNetGameHere(Game& g, const std::string& save, std::string& error) {
         const int players = std::clamp(int(s.players().size()), 2, kPlayerSlots);
         start = makeNetStart(g, save, g.shell.kipertick, players, int(g.net.mode));
         if (start.sum == 0) {
-            error = "Spielstand " + save + " nicht lesbar";
+            error = tr("Spielstand ") + save + tr(" nicht lesbar");
             return false;
         }
     } else if (!decodeNetStart(s.startBlob(), start, error)) {
@@ -258,7 +259,7 @@ bool runNetLoop(Game& g, const LoopOptions& lo) {
                 if (waitsince < 0) waitsince = now;
                 if (now - waitsince >= 250 && now - waitshown >= 50) {
                     const std::string names = joinNames(s.waitingFor());
-                    n.waiting = names.empty() ? std::string() : "Warte auf " + names;
+                    n.waiting = names.empty() ? std::string() : tr("Warte auf ") + names;
                     if (!names.empty()) {
                         if (p.interactive() && sh.video && g.render.paint) {
                             if (g.render.held) showHeldFrame(g);
@@ -386,7 +387,7 @@ bool netMenuStep(Game& g, const LoopOptions& lo) {
     if (host && n.startRequest) {
         n.startRequest = false;
         if (connectedPlayers(*n.session) < 2) {
-            fail("Noch kein Mitspieler da");
+            fail(N_("Noch kein Mitspieler da"));
             return false;
         }
         go = true;
@@ -446,8 +447,9 @@ int runNetCommandLine(Game& g, const Options& o, const LoopOptions& lo, std::str
         if (p.ticks() - shown >= 200) {
             shown = p.ticks();
             std::vector<std::string> lines = {
-                host ? "Warte auf Mitspieler: " + std::to_string(connectedPlayers(s)) + " von " + std::to_string(o.players)
-                     : std::string("Warte auf den Start des Gastgebers")};
+                host ? tr("Warte auf Mitspieler: ") + std::to_string(connectedPlayers(s)) + tr(" von ") +
+                           std::to_string(o.players)
+                     : std::string(tr("Warte auf den Start des Gastgebers"))};
             for (const net::PeerInfo& pi : s.players())
                 if (pi.connected) lines.push_back(std::to_string(pi.slot + 1) + ". " + pi.name);
             showLines(g, lines);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/texts.h"
 #include "core/readfile.h"
 #include "core/replayfile.h"
 #include "core/textlines.h"
@@ -68,7 +69,7 @@ uint64_t saveCheckSum(Game& g, const std::string& save, std::string& error) {
                 h = fnv(h, readWholeFile(dir / n, kReplayMaxFile));
             }
         },
-        [&](const GameError& e) { error = "Spielstand " + save + " nicht lesbar (" + e.description() + ")"; });
+        [&](const GameError& e) { error = tr("Spielstand ") + save + tr(" nicht lesbar") + " (" + e.description() + ")"; });
     return ok ? h : 0;
 }
 
@@ -92,7 +93,7 @@ std::string encodeNetStart(const NetStart& s) {
 
 bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error) {
     if (bytes.size() > 4096) {
-        error = "Startdaten zu gross";
+        error = N_("Startdaten zu gross");
         return false;
     }
     NetStart s;
@@ -111,7 +112,7 @@ bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error) {
     for (std::string_view line : textLines(bytes)) {
         if (!head) {
             if (line != kNetStartHead) {
-                error = "keine Startdaten dieses Spiels";
+                error = N_("keine Startdaten dieses Spiels");
                 return false;
             }
             head = true;
@@ -151,15 +152,15 @@ bool decodeNetStart(std::string_view bytes, NetStart& out, std::string& error) {
         ++seen;
     }
     if (!head) {
-        error = "keine Startdaten dieses Spiels";
+        error = N_("keine Startdaten dieses Spiels");
         return false;
     }
     if (!bad.empty()) {
-        error = "Startdaten fehlerhaft: " + bad;
+        error = tr("Startdaten fehlerhaft: ") + bad;
         return false;
     }
     if (s.save.empty() || seen < 12) {
-        error = "Startdaten unvollstaendig";
+        error = N_("Startdaten unvollstaendig");
         return false;
     }
     out = s;
@@ -182,17 +183,17 @@ NetStart makeNetStart(Game& g, const std::string& save, int kiPerTick, int playe
 
 bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error) {
     if (s.version != versionLine(" ")) {
-        error = "Der Gastgeber spielt " + s.version + ", hier laeuft " + versionLine(" ");
+        error = tr("Der Gastgeber spielt ") + s.version + tr(", hier laeuft ") + versionLine(" ");
         return false;
     }
     if (localSlot < 0 || localSlot >= s.players) {
-        error = "Kein Platz " + std::to_string(localSlot + 1) + " in diesem Spiel";
+        error = tr("Kein Platz ") + std::to_string(localSlot + 1) + tr(" in diesem Spiel");
         return false;
     }
     std::string why;
     const uint64_t sum = saveCheckSum(g, s.save, why);
     if (sum == 0 || sum != s.sum) {
-        error = why.empty() ? "Spielstand " + s.save + " weicht von dem des Gastgebers ab" : why;
+        error = why.empty() ? tr("Spielstand ") + s.save + tr(" weicht von dem des Gastgebers ab") : why;
         return false;
     }
     World& w = g.world;
@@ -210,7 +211,7 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
     gs.rules = &s;
     gs.difficulty = s.difficulty;
     if (!beginGame(g, gs)) {
-        error = "Spielstand " + s.save + " nicht lesbar";
+        error = tr("Spielstand ") + s.save + tr(" nicht lesbar");
         return false;
     }
     w.SWidth = s.swidth;
@@ -220,7 +221,7 @@ bool beginNetGame(Game& g, const NetStart& s, int localSlot, std::string& error)
     g.shell.kipertick = s.kiPerTick;
     seatplayers(g, s.players);
     if (s.mode == 1 && !splitTeams(g)) {
-        error = "Im Spielstand " + s.save + " gibt es kein zweites Team; Team gegen Team geht dort nicht";
+        error = tr("Im Spielstand ") + s.save + tr(" gibt es kein zweites Team; Team gegen Team geht dort nicht");
         return false;
     }
     // The own view is the rules view on the first player's machine.
@@ -379,7 +380,7 @@ bool joinNetGame(Game& g, const NetStart& s, int localSlot, std::string_view wor
         return false;
     }
     if (localSlot >= w.players) {
-        error = "Kein Platz " + std::to_string(localSlot + 1) + " in diesem Spiel";
+        error = tr("Kein Platz ") + std::to_string(localSlot + 1) + tr(" in diesem Spiel");
         return false;
     }
     // What the layout does not keep: the rules' screen and settings of the start record.

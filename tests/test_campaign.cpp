@@ -5,7 +5,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/texts.h"
 #include "missions/missions.h"
 #include "persist/persist.h"
 #include "render/render.h"
@@ -238,6 +240,46 @@ TEST(Campaign, TheMessageLogKeepsTheMissionsMessages) {
     EXPECT_EQ(s.msglog[size_t((s.msglogcount - 1) % kMessageLog)].text, "Nachricht 34");
     missionStarted(g, "keine", false);
     EXPECT_EQ(s.msglogcount, 0);
+}
+
+// A campaign played in English under the autopilot: every message line it shows is English (none
+// that the catalogs know as a German text, no German letters), and the world runs exactly as the
+// same game in German: the language never reaches the rules.
+TEST(Campaign, AnEnglishCampaignShowsEnglishMessagesAndRunsAsInGerman) {
+    TempFolder root(TempFolder::GeneratedData);
+    GameRun german(root, 11);
+    german.ticks(3000);
+    GameRun run(root, 11);
+    applyLanguage(*run.g, 1);
+    ASSERT_EQ(language(), Language::English);
+    const ScreenState& s = run.g->render.screen;
+    std::vector<std::string> faults;
+    long seen = 0, checked = 0;
+    bool compared = false;
+    for (long t = 0; t < 40000 && !run.g->shell.quit; t += 100) {
+        run.ticks(100);
+        if (run.g->shell.tickcount == german.g->shell.tickcount) {
+            EXPECT_EQ(worldhash(*run.g), worldhash(*german.g)) << "tick " << run.g->shell.tickcount;
+            compared = true;
+        }
+        // A new mission begins a new log.
+        if (s.msglogcount < seen) seen = 0;
+        for (long i = std::max<long>(seen, s.msglogcount - kMessageLog); i < s.msglogcount; ++i) {
+            const std::string& text = s.msglog[size_t(i % kMessageLog)].text;
+            ++checked;
+            const std::string* en = programTexts().find(text);
+            if (!en) en = contentTexts().find(text);
+            if ((en && *en != text) || text.find_first_of("\xe4\xf6\xfc\xc4\xd6\xdc\xdf") != std::string::npos)
+                faults.push_back("tick " + std::to_string(run.g->shell.tickcount) + ": " + text);
+        }
+        seen = s.msglogcount;
+    }
+    setLanguage(Language::German);
+    programTexts().clear();
+    contentTexts().clear();
+    EXPECT_TRUE(compared);
+    EXPECT_GT(checked, 10) << "the run showed hardly any messages";
+    for (const std::string& f : faults) ADD_FAILURE() << "German message: " << f;
 }
 
 // Each difficulty changes what an enemy ship brings, and "Normal" nothing.

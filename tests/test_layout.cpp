@@ -2,15 +2,20 @@
 // data, each page is opened the way a player opens it, and the frame that shows it is recorded
 // as it is drawn (every text with the box of its letters, every panel and picture laid over
 // it). No two texts of a page overlap, no panel or picture drawn later covers a text, all of it
-// lies inside the window, and the buttons one can click do not share a point.
+// lies inside the window, and the buttons one can click do not share a point. Each caption stays
+// within its widget (a button's text inside the button, a slider's name before its track, a key's
+// action before the column of its keys), in German and in English; and in English no text the
+// catalogs translate is shown in German.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "control/control.h"
+#include "core/texts.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -24,6 +29,7 @@ namespace {
 
 struct ScreenCase {
     int w, h;
+    Language language = Language::German;
 };
 
 bool meet(const RECT& a, const RECT& b) {
@@ -78,12 +84,77 @@ std::vector<std::string> layoutFaults(const std::vector<ShownThing>& things, con
     return out;
 }
 
+// What is wrong with the captions of the widgets shown: a caption that reaches out of its widget.
+// scale is the page's (pageView().s).
+std::vector<std::string> captionFaults(const std::vector<ShownThing>& things, const std::vector<widget*>& widgets,
+                                       const std::vector<const widget*>& keyRows, double scale) {
+    std::vector<std::string> out;
+    // The text drawn for a widget: it begins with the caption shown, at the widget's left.
+    auto drawnFor = [&](const widget& wd, const std::string& caption) -> const ShownThing* {
+        for (const ShownThing& t : things)
+            if (t.kind == ShownThing::Text && t.what.rfind(caption, 0) == 0 && t.r.Left >= wd.x - 2 &&
+                t.r.Left <= wd.x + 20 * scale + 2 && t.r.Top >= wd.y - 8 && t.r.Top <= wd.y + wd.h)
+                return &t;
+        return nullptr;
+    };
+    auto room = [](const ShownThing& t, double right) { return t.r.Right <= long(std::lround(right)); };
+    for (const widget* wd : widgets) {
+        const std::string caption(tr(std::string_view(wd->caption)));
+        if (caption.find_first_not_of(' ') == std::string::npos) continue;
+        const ShownThing* t = drawnFor(*wd, caption);
+        if (!t) {
+            out.push_back("the caption \"" + caption + "\" is not drawn at its widget");
+            continue;
+        }
+        // A slider's name stands before its track, which begins 153 page pixels to the right.
+        const bool slider = wd->action == kActVolume || wd->action == kActQuality;
+        const double right = slider ? double(wd->x) + 150 * scale : double(wd->x + wd->w);
+        if (!room(*t, right))
+            out.push_back(boxText(*t) + " reaches out of its widget (right edge " + std::to_string(long(right)) + ")");
+    }
+    // A key row: the action, then from 280 page pixels on the keys, within the row.
+    for (const widget* r : keyRows) {
+        const std::string text(tr(std::string_view(r->caption)));
+        const size_t tab = text.find('\t');
+        if (tab == std::string::npos || tab + 1 == text.size()) continue;
+        const ShownThing* name = drawnFor(*r, text.substr(0, tab));
+        const double keys = double(r->x) + 280 * scale;
+        if (!name)
+            out.push_back("the key row \"" + text.substr(0, tab) + "\" is not drawn");
+        else if (!room(*name, keys - 6 * scale))
+            out.push_back(boxText(*name) + " runs into the column of the keys");
+        for (const ShownThing& t : things)
+            if (t.kind == ShownThing::Text && t.what == text.substr(tab + 1) && t.r.Top >= r->y - 8 &&
+                t.r.Top <= r->y + r->h && t.r.Left >= keys - 2 && !room(t, double(r->x + r->w)))
+                out.push_back(boxText(t) + " reaches out of its key row");
+    }
+    return out;
+}
+
+// In English: the texts shown that the catalogs would have translated, shown in German.
+std::vector<std::string> germanLeft(const std::vector<ShownThing>& things) {
+    std::vector<std::string> out;
+    for (const ShownThing& t : things) {
+        if (t.kind != ShownThing::Text) continue;
+        for (const Catalog* c : {&programTexts(), &contentTexts()}) {
+            const std::string* en = c->find(t.what);
+            if (en && *en != t.what) out.push_back(boxText(t) + " is shown in German");
+        }
+    }
+    return out;
+}
+
 // A 120-letter objective, the longest a script gives, and message lines as long as the
 // campaign's.
 const char* const kLongObjective =
     "Begleite den Frachter bis zum Sprungtor, halte die J\xe4ger der Kharon fern und sichere danach "
     "den Br\xfc" "ckenkopf am Riff";
 const char* const kLongMessage = "Neues Ziel: Vernichte das Flaggschiff der Kharon";
+// The same in English, a little longer as English runs.
+const char* const kLongObjectiveEn =
+    "Escort the freighter to the jump gate, keep the Kharon fighters away from it and then secure the "
+    "bridgehead at the reef";
+const char* const kLongMessageEn = "New objective: Destroy the Kharon flagship";
 
 struct PagesFit : ::testing::TestWithParam<ScreenCase> {
     korvat::testing::TempFolder root{korvat::testing::TempFolder::GeneratedData};
@@ -99,6 +170,7 @@ struct PagesFit : ::testing::TestWithParam<ScreenCase> {
         o.fast = true;
         o.modeW = GetParam().w;
         o.modeH = GetParam().h;
+        o.language = GetParam().language == Language::English ? 1 : 0;
         std::string error;
         ASSERT_TRUE(startup(g, o, error)) << error;
         ASSERT_EQ(g.world.SWidth, GetParam().w);
@@ -106,7 +178,14 @@ struct PagesFit : ::testing::TestWithParam<ScreenCase> {
         // Every mission of the campaign reached: the new game page at its fullest.
         markReached(g, "velmora", 9);
     }
-    void TearDown() override { g.log.close(); }
+    void TearDown() override {
+        g.log.close();
+        // The language is the process's: the next test begins in German again.
+        setLanguage(Language::German);
+        programTexts().clear();
+        contentTexts().clear();
+    }
+    bool english() const { return GetParam().language == Language::English; }
 
     void ticks(int n) {
         for (int i = 0; i < n && !g.shell.quit; ++i) runTick(g);
@@ -134,8 +213,15 @@ struct PagesFit : ::testing::TestWithParam<ScreenCase> {
         int texts = 0;
         for (const ShownThing& t : things) texts += t.kind == ShownThing::Text;
         EXPECT_GT(texts, 0) << page << ": nothing was drawn";
-        for (const std::string& f : layoutFaults(things, shownWidgets(g), GetParam().w, GetParam().h))
-            ADD_FAILURE() << GetParam().w << "x" << GetParam().h << " " << page << ": " << f;
+        std::vector<std::string> faults = layoutFaults(things, shownWidgets(g), GetParam().w, GetParam().h);
+        std::vector<const widget*> keyRows;
+        for (const widget& r : g.ui.keyrows)
+            if (r.x >= 0 && r.x < GetParam().w && r.y >= 0 && r.y < GetParam().h) keyRows.push_back(&r);
+        for (std::string& f : captionFaults(things, shownWidgets(g), keyRows, pageView(g).s)) faults.push_back(f);
+        if (english())
+            for (std::string& f : germanLeft(things)) faults.push_back(f);
+        for (const std::string& f : faults)
+            ADD_FAILURE() << GetParam().w << "x" << GetParam().h << (english() ? " en " : " ") << page << ": " << f;
     }
 };
 
@@ -185,13 +271,18 @@ TEST_P(PagesFit, GamePages) {
     ASSERT_EQ(w.mo, kModeGame);
     // The running game's replay is being recorded: the in-game menu offers to save it.
     g.replay.recording = true;
-    g.missions.objective = kLongObjective;
-    newmessage(g, kLongMessage, true);
+    const std::string longMessage = english() ? kLongMessageEn : kLongMessage;
+    g.missions.objective = english() ? kLongObjectiveEn : kLongObjective;
+    newmessage(g, longMessage, true);
     newmessage(g, "Sie haben ein Schiff verloren!", false);
-    check("Flug", int(std::string(kLongMessage).size()) + 2);
+    check("Flug", int(longMessage.size()) + 2);
     // A mission won before: its summary at the start of this one.
-    g.persist.summary = {"Mission 1 erf\xfcllt: Patrouille am Rand", "Punkte: 12500", "Abschüsse: 14, Verluste: 2",
-                         "Zeit: 3:25", "Weiter mit: Der Konvoi nach Ardeen"};
+    if (english())
+        g.persist.summary = {"Mission 1 accomplished: Patrol at the rim", "Score: 12500", "Kills: 14, losses: 2",
+                             "Time: 3:25", "Next: The convoy to Ardeen"};
+    else
+        g.persist.summary = {"Mission 1 erf\xfcllt: Patrouille am Rand", "Punkte: 12500", "Absch\xfc" "sse: 14, Verluste: 2",
+                             "Zeit: 3:25", "Weiter mit: Der Konvoi nach Ardeen"};
     g.persist.missionbegan = g.shell.tickcount;
     check("Flug mit der Bilanz", 2);
     escape(g);
@@ -201,7 +292,11 @@ TEST_P(PagesFit, GamePages) {
     check("Spielmen\xfc nach dem Speichern", 20);
     act(kActSaveReplay);
     check("Spielmen\xfc nach der Aufzeichnung", 20);
-    for (int i = 0; i < 30; ++i) newmessage(g, std::string(kLongMessage) + " und kehre danach zur Station zur\xfc" "ck " + std::to_string(i), false);
+    for (int i = 0; i < 30; ++i)
+        newmessage(g,
+                   longMessage + (english() ? " and return to the station afterwards " : " und kehre danach zur Station zur\xfc" "ck ") +
+                       std::to_string(i),
+                   false);
     act(kActMessages);
     check("Nachrichten");
     act(kActMessages);
@@ -226,9 +321,13 @@ TEST_P(PagesFit, GamePages) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, PagesFit,
                          ::testing::Values(ScreenCase{800, 600}, ScreenCase{1024, 768}, ScreenCase{1280, 720},
-                                           ScreenCase{1920, 1080}),
+                                           ScreenCase{1920, 1080}, ScreenCase{800, 600, Language::English},
+                                           ScreenCase{1024, 768, Language::English},
+                                           ScreenCase{1280, 720, Language::English},
+                                           ScreenCase{1920, 1080, Language::English}),
                          [](const ::testing::TestParamInfo<ScreenCase>& i) {
-                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                             return std::to_string(i.param.w) + "x" + std::to_string(i.param.h) +
+                                    (i.param.language == Language::English ? "_en" : "");
                          });
 
 }  // namespace

@@ -93,6 +93,33 @@ TEST(Texts, TheBuiltCatalogGivesEnglishAndMissingEntriesStayGerman) {
     programTexts().clear();
 }
 
+// A save keeps its title in German ("Mission 1: Patrouille am Rand"); the load page's row shows
+// it in the player's language, its number kept. A title of no mission stays as it is.
+TEST(Texts, TheLoadPagesRowsShowTheSavesTitleInThePlayersLanguage) {
+    ASSERT_TRUE(programTexts().load(kCatalog));
+    ASSERT_TRUE(contentTexts().load(std::filesystem::path(kCatalog).parent_path() / "inhalt.mo"));
+    struct Case {
+        const char* title;
+        const char* german;
+        const char* english;
+    };
+    for (const Case& c : {Case{"Mission 1: Patrouille am Rand", "Mission 1: Patrouille am Rand", "Mission 1: Patrol at the Edge"},
+                          Case{"Mission 12: Patrouille am Rand", "Mission 12: Patrouille am Rand", "Mission 12: Patrol at the Edge"},
+                          Case{"Patrouille am Rand", "Patrouille am Rand", "Patrol at the Edge"},
+                          Case{"Mission X: Patrouille am Rand", "Mission X: Patrouille am Rand", "Mission X: Patrouille am Rand"},
+                          Case{"meine Sicherung", "meine Sicherung", "meine Sicherung"}}) {
+        SaveRow row;
+        row.title = c.title;
+        setLanguage(Language::German);
+        EXPECT_EQ(saveRowText(row), c.german);
+        setLanguage(Language::English);
+        EXPECT_EQ(saveRowText(row), c.english);
+    }
+    setLanguage(Language::German);
+    programTexts().clear();
+    contentTexts().clear();
+}
+
 TEST(Texts, BrokenCatalogsAreRefusedAndKeepWhatWasRead) {
     Catalog c;
     ASSERT_TRUE(c.parse(moFile({{"Ja", "Yes"}, {"Gr\xc3\xbc\xc3\x9f" "e", "Greetings"}})));

@@ -239,7 +239,7 @@ TEST_F(UiFixture, OptionsLayoutOnNormalAndSmallScreens) {
         int x, top, pitch;
         int resumex, resumey;
     };
-    for (const Case& c : {Case{768, 150, 150, 70, 150, 500}, Case{600, 50, 190, 60, 280, 430}}) {
+    for (const Case& c : {Case{768, 150, 150, 70, 150, 500}, Case{600, 50, 190, 60, 270, 430}}) {
         g.world.SWidth = c.height == 600 ? 800 : 1024;
         g.world.SHeight = c.height;
         g.world.mo = kModeGame;

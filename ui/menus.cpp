@@ -204,7 +204,8 @@ int64_t keyRowPitch(const Game& g) {
 
 std::string bindingName(const Game& g, int binding) {
     const auto& kl = g.input.keylayout;
-    return at(kl, at(kl, binding).keycode).keyname;
+    // The key's name in the player's language: "Leertaste", "F6", "A".
+    return std::string(tr(std::string_view(at(kl, at(kl, binding).keycode).keyname)));
 }
 
 std::string keyLabelCaption(const Game& g, int label) {
@@ -347,19 +348,22 @@ void openOptions(Game& g) {
         // for several is neither saved nor loaded on one machine alone, nor a replay being
         // watched.
         int64_t row = 0;
+        // On a screen of 800 a little closer to the first, so that the message log beside the
+        // column keeps its width.
+        const int64_t x2 = x + (small ? 220 : 230);
         if (w.mo == kModeGame && !g.net.running && !g.replay.playing) {
-            target(g, ui.savebutton, x + 230, top, 200, high);
-            target(g, ui.loadbutton, x + 230, top + pitch, 200, high);
+            target(g, ui.savebutton, x2, top, 200, high);
+            target(g, ui.loadbutton, x2, top + pitch, 200, high);
             row = 2;
         }
-        if (w.mo == kModeGame) target(g, ui.messagesbutton, x + 230, top + pitch * row++, 200, high);
+        if (w.mo == kModeGame) target(g, ui.messagesbutton, x2, top + pitch * row++, 200, high);
         if (g.replay.recording) {
             ui.replaybutton.action = kActSaveReplay;
-            target(g, ui.replaybutton, x + 230, top + pitch * row++, 250, high);
+            target(g, ui.replaybutton, x2, top + pitch * row++, 260, high);
         }
-        target(g, ui.languagebutton, x + 230, top + pitch * row++, 250, high);
+        target(g, ui.languagebutton, x2, top + pitch * row++, 250, high);
         if (tight)
-            target(g, ui.resumebutton, x + 230, top + pitch * row, 200, high);
+            target(g, ui.resumebutton, x2, top + pitch * row, 200, high);
         else
             target(g, ui.resumebutton, x, top + 5 * pitch, 200, high);
     } else {
@@ -597,7 +601,7 @@ std::vector<ScreenSize> screenSizes(Game& g) {
 }
 
 std::string screenSizeCaption(int width, int height) {
-    return "Aufl\xf6sung: " + std::to_string(width) + " x " + std::to_string(height);
+    return tr("Aufl\xf6sung: ") + std::to_string(width) + " x " + std::to_string(height);
 }
 
 void relayPages(Game& g) {
@@ -638,6 +642,19 @@ void relayPages(Game& g) {
     });
 }
 
+// A key label's caption, and its width with it: the whole caption can be clicked, however long
+// the key's and the pad's names run in the language shown (at least the 200 of the page).
+void setKeyLabelCaption(Game& g, int i) {
+    widget& k = g.ui.keylabels[size_t(i)];
+    k.caption = keyLabelCaption(g, i);
+    Surface& bb = g.render.backbuffer;
+    setFont(bb, "Arial", captionSize(g) * 0.8 * std::max(controlsScale(g), 0.85), true);
+    int tw = 0, th = 0;
+    textSize(g, bb, tr(std::string_view(k.caption)), tw, th);
+    const PageView v = pageView(g);
+    k.tw = std::max<int64_t>(roundeven(200 * v.s), int64_t(tw) + roundeven(4 * v.s));
+}
+
 void showControllerPage(Game& g) {
     UiState& ui = g.ui;
     clearGameButtons(g);
@@ -651,7 +668,7 @@ void showControllerPage(Game& g) {
         target(g, k, cx + k0 * p.dx, cy + k0 * p.dy, 200, 26 * k0);
         k.state = p.binding;
         k.action = keyLabelAction(i);
-        guard([&] { k.caption = keyLabelCaption(g, i); });
+        guard([&] { setKeyLabelCaption(g, i); });
     }
 }
 
@@ -1081,7 +1098,7 @@ void dispatchAction(Game& g) {
                                                        : int(a - kActFirstPadLabel + kActLastKey - kActFirstKey + 1);
                         captureKey(g, ui.keylabels[size_t(i)]);
                         // Bound or not, the label names its action and key again.
-                        if (!ui.capturing) ui.keylabels[size_t(i)].caption = keyLabelCaption(g, i);
+                        if (!ui.capturing) setKeyLabelCaption(g, i);
                     }
                     break;
             }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/texts.h"
 #include "input/input.h"
 #include "net/packet.h"
 #include "render/render.h"
@@ -25,16 +26,16 @@ constexpr int kFieldChat = 4;
 constexpr size_t kPortChars = 5;
 constexpr size_t kAddressChars = 60;
 
-const char* const kModeCaptions[2] = {"Kampagne (aktuelle Mission)", "Gefecht Team gegen Team"};
+const char* const kModeCaptions[2] = {N_("Kampagne (aktuelle Mission)"), N_("Gefecht Team gegen Team")};
 
 const char* modeCaption(NetMode m) { return kModeCaptions[m == NetMode::Teams ? 1 : 0]; }
 
 // A game nearby in a row of the list: "Anna - Kampagne, 2 von 4".
 std::string nearbyCaption(const Game& g, const net::GameNearby& n) {
     const net::GameAdvert& a = n.advert;
-    std::string row = a.name + " - " + (a.mode == uint8_t(NetMode::Teams) ? "Team gegen Team" : "Kampagne") + ", " +
-                      std::to_string(a.players) + " von " + std::to_string(a.seats);
-    if (!g.net.version.empty() && a.version != g.net.version) row += " (andere Version)";
+    std::string row = a.name + " - " + tr(a.mode == uint8_t(NetMode::Teams) ? N_("Team gegen Team") : N_("Kampagne")) +
+                      ", " + std::to_string(a.players) + tr(" von ") + std::to_string(a.seats);
+    if (!g.net.version.empty() && a.version != g.net.version) row += tr(" (andere Version)");
     return row;
 }
 
@@ -82,7 +83,7 @@ void commitField(Game& g) {
         if (port >= 1 && port <= 65535)
             n.port = uint16_t(port);
         else
-            n.error = "Der Port ist eine Zahl von 1 bis 65535.";
+            n.error = N_("Der Port ist eine Zahl von 1 bis 65535.");
     } else if (field == kFieldAddress) {
         const std::string address = net::cleanText(text, kAddressChars);
         if (!address.empty()) n.address = address;
@@ -162,24 +163,24 @@ void lobbyCaptions(Game& g) {
     std::string why;
     const bool ended = s.ended(why);
     if (s.isHost())
-        ui.netinfo.caption = "Dein Spiel auf Port " + std::to_string(s.port()) + ": " + modeCaption(n.mode);
+        ui.netinfo.caption = tr("Dein Spiel auf Port ") + std::to_string(s.port()) + ": " + tr(modeCaption(n.mode));
     else if (s.localSlot() < 0 && !ended)
-        ui.netinfo.caption = "Verbinde mit " + n.address + " ...";
+        ui.netinfo.caption = tr("Verbinde mit ") + n.address + " ...";
     else
-        ui.netinfo.caption = "Spiel auf " + n.address;
+        ui.netinfo.caption = tr("Spiel auf ") + n.address;
     for (size_t i = 0; i < ui.netrows.size(); ++i) {
         std::string row = std::to_string(i + 1) + "   ";
         const net::PeerInfo* p = nullptr;
         for (const net::PeerInfo& pi : s.players())
             if (pi.slot == int(i)) p = &pi;
         if (!p) {
-            row += "frei";
+            row += tr("frei");
         } else {
             row += p->name;
             std::string notes;
-            if (p->slot == 0) notes = "Gastgeber";
-            if (p->slot == s.localSlot()) notes += notes.empty() ? "du" : ", du";
-            if (!p->connected) notes += notes.empty() ? "weg" : ", weg";
+            if (p->slot == 0) notes = tr("Gastgeber");
+            if (p->slot == s.localSlot()) notes += std::string(notes.empty() ? "" : ", ") + tr("du");
+            if (!p->connected) notes += std::string(notes.empty() ? "" : ", ") + tr("weg");
             if (!notes.empty()) row += "  (" + notes + ")";
         }
         ui.netrows[i].caption = row;
@@ -190,12 +191,13 @@ void lobbyCaptions(Game& g) {
     } else if (!n.error.empty()) {
         ui.netstatus.caption = n.error;
     } else if (s.isHost()) {
-        ui.netstatus.caption = players < 2 ? "Warte auf Mitspieler ..." : "Start, sobald alle da sind.";
+        ui.netstatus.caption = players < 2 ? N_("Warte auf Mitspieler ...") : N_("Start, sobald alle da sind.");
     } else if (s.localSlot() >= 0) {
         std::string host;
         for (const net::PeerInfo& pi : s.players())
             if (pi.slot == 0) host = pi.name;
-        ui.netstatus.caption = "Warte auf den Start durch " + (host.empty() ? std::string("den Gastgeber") : host) + " ...";
+        ui.netstatus.caption =
+            tr("Warte auf den Start durch ") + (host.empty() ? std::string(tr("den Gastgeber")) : host) + " ...";
     } else {
         ui.netstatus.caption = " ";
     }
@@ -236,20 +238,20 @@ void drawField(Game& g, widget& wd, const std::string& name, const std::string& 
 
 void buildNetWidgets(Game& g) {
     UiState& ui = g.ui;
-    ui.nettitle.caption = "Mehrspieler";
+    ui.nettitle.caption = N_("Mehrspieler");
     ui.netname.action = kActNetName;
     ui.netport.action = kActNetPort;
     ui.netaddress.action = kActNetAddress;
     ui.netmode.action = kActNetMode;
     ui.netmode.caption = modeCaption(g.net.mode);
     ui.netcreate.action = kActNetCreate;
-    ui.netcreate.caption = "Spiel er\xf6" "ffnen";
+    ui.netcreate.caption = N_("Spiel er\xf6" "ffnen");
     ui.netjoin.action = kActNetJoin;
-    ui.netjoin.caption = "Beitreten";
+    ui.netjoin.caption = N_("Beitreten");
     ui.netok.action = kActNetStart;
-    ui.netok.caption = "Start";
+    ui.netok.caption = N_("Start");
     ui.netleave.action = kActNetLeave;
-    ui.netleave.caption = "Zur\xfc" "ck";
+    ui.netleave.caption = N_("Zur\xfc" "ck");
     for (size_t i = 0; i < ui.netgames.size(); ++i) {
         ui.netgames[i].action = kActNetGame + int64_t(i);
         ui.netgames[i].caption = " ";
@@ -350,16 +352,16 @@ void drawNetPages(Game& g) {
         if (!n.error.empty())
             ui.netstatus.caption = n.error;
         else if (n.hostRequest)
-            ui.netstatus.caption = "Er\xf6" "ffne das Spiel ...";
+            ui.netstatus.caption = N_("Er\xf6" "ffne das Spiel ...");
         else if (n.joinRequest)
-            ui.netstatus.caption = "Verbinde mit " + n.address + " ...";
+            ui.netstatus.caption = tr("Verbinde mit ") + n.address + " ...";
         else
             ui.netstatus.caption = " ";
         for (size_t i = 0; i < ui.netgames.size(); ++i)
             ui.netgames[i].caption = i < n.nearby.size() ? nearbyCaption(g, n.nearby[i])
                                      : i > 0 || !n.nearby.empty() ? std::string(" ")
-                                     : n.searchFailed ? std::string("Keine Suche im Netz m\xf6glich")
-                                                      : std::string("Suche Spiele in der N\xe4he ...");
+                                     : n.searchFailed ? std::string(N_("Keine Suche im Netz m\xf6glich"))
+                                                      : std::string(N_("Suche Spiele in der N\xe4he ..."));
     }
     eachNetWidget(ui, [&](widget& wd) { updateWidget(g, wd); });
 
@@ -369,9 +371,9 @@ void drawNetPages(Game& g) {
     drawLabel(g, ui.nettitle);
     setFont(bb, "Arial", size, true);
     auto value = [&](int field) { return n.editing == field ? g.input.field.text : fieldValue(g, field); };
-    drawField(g, ui.netname, "Dein Name:", value(kFieldName), n.editing == kFieldName);
-    drawField(g, ui.netport, "Port:", value(kFieldPort), n.editing == kFieldPort);
-    drawField(g, ui.netaddress, "Adresse:", value(kFieldAddress), n.editing == kFieldAddress);
+    drawField(g, ui.netname, tr("Dein Name:"), value(kFieldName), n.editing == kFieldName);
+    drawField(g, ui.netport, tr("Port:"), value(kFieldPort), n.editing == kFieldPort);
+    drawField(g, ui.netaddress, tr("Adresse:"), value(kFieldAddress), n.editing == kFieldAddress);
     for (widget* b : {&ui.netmode, &ui.netcreate, &ui.netjoin, &ui.netok, &ui.netleave}) drawButton(g, *b);
     drawLabel(g, ui.netinfo);
     for (widget& r : ui.netrows) drawLabel(g, r);
@@ -416,7 +418,7 @@ void drawChatLine(Game& g) {
     const World& w = g.world;
     const double s = pageView(g).s;
     setFont(bb, "Arial", captionSize(g), true);
-    const std::string name = "Sagen:";
+    const std::string name = tr("Sagen:");
     const std::string text = n.chatLine + ((g.shell.tickcount / 4) % 2 == 0 ? "_" : " ");
     int nw = 0, tw = 0, th = 0;
     textSize(g, bb, name, nw, th);

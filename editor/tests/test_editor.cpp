@@ -7,6 +7,7 @@
 #include <QTest>
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 #include "core/errors.h"
 #include "editor/editor.h"
@@ -363,6 +364,51 @@ class EditorTest : public QObject {
         m.savePoints();
         QVERIFY(ans.messages.isEmpty());
         QCOMPARE(readAll(out), QByteArray("10\r\n20\r\n30\r\n40\r\n50\r\n60\r\n0\r\n0\r\n"));
+    }
+
+    // The editor speaks the language the game's settings name, from the game's own catalog; the
+    // option names it for one run; English without a catalog stays German.
+    void textsFollowTheGamesLanguage() {
+        QTemporaryDir tmp;
+        makeRoot(tmp);
+        const std::filesystem::path root = tmp.path().toStdString();
+        struct Case {
+            const char* settingsLine;
+            std::optional<Language> forced;
+            bool catalog;
+            Language shown;
+            const char* openCaption;
+        };
+        const Case cases[] = {
+            {"sprache en", std::nullopt, true, Language::English, "Open"},
+            {"sprache de", std::nullopt, true, Language::German, "\u00d6ffnen"},
+            {"sprache de", Language::English, true, Language::English, "Open"},
+            {"sprache en", Language::German, true, Language::German, "\u00d6ffnen"},
+            {"sprache en", std::nullopt, false, Language::German, "\u00d6ffnen"},
+        };
+        for (const Case& c : cases) {
+            std::error_code ec;
+            std::filesystem::remove_all(root / "locale", ec);
+            if (c.catalog) {
+                std::filesystem::create_directories(root / "locale" / "en");
+                std::filesystem::copy_file(std::filesystem::path(KORVAT_BUILD_DATA) / "locale" / "en" / "korvat.mo",
+                                           root / "locale" / "en" / "korvat.mo");
+            }
+            QFile conf(tmp.path() + "/conf.dat");
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write(QByteArray("0\r\n0\r\n") + c.settingsLine + "\r\n");
+            conf.close();
+            QCOMPARE(chooseLanguage(root, c.forced), c.shown);
+            Answers ans;
+            ShipWindow w(root, ans.hooks());
+            QVERIFY2(button(w, QString::fromUtf8(c.openCaption)), c.settingsLine);
+            // A text with umlauts comes back whole in either language.
+            QCOMPARE(edText("Schiffsdefinition \u00f6ffnen"),
+                     c.shown == Language::English ? QStringLiteral("Open ship definition")
+                                                  : QStringLiteral("Schiffsdefinition \u00f6ffnen"));
+        }
+        setLanguage(Language::German);
+        programTexts().clear();
     }
 };
 

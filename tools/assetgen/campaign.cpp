@@ -1,6 +1,7 @@
 // The campaign "velmora": mission folders with their worlds (written with the game's own save
 // code), scripts, story pages and pictures, the campaign's sectors and its highscore table.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -250,14 +251,15 @@ void icyCopy(const fs::path& from, const fs::path& to) {
     writeBmp(img, to);
 }
 
-// The story pictures: a scene with lettering.
-void storyPictures(const fs::path& dir) {
+// The story pictures: a scene with lettering. lettering: the title's line, the gate's, the
+// core's and the end's, in the language of the folder.
+void storyPictures(const fs::path& dir, const std::array<const char*, 4>& lettering) {
     {
         Img img(720, 420);
         img.blit(nebulaPic(720, 420, rgb(30, 60, 140), rgb(110, 40, 130), 701), 0, 0);
         img.blitKeyed(planetPic(300, rgb(20, 60, 120), rgb(80, 170, 140), rgb(120, 200, 255), 702), 390, 110);
         letter(img, "VELMORA", 84, 300, 150, rgb(230, 240, 255), rgb(90, 140, 220), rgb(60, 120, 255));
-        letter(img, "Die Grenze brennt", 30, 300, 240, rgb(255, 220, 160), rgb(200, 120, 60), rgb(255, 120, 40), 0.6f);
+        letter(img, lettering[0], 30, 300, 240, rgb(255, 220, 160), rgb(200, 120, 60), rgb(255, 120, 40), 0.6f);
         cleanKey(img);
         writeBmp(img, dir / "titel.bmp");
     }
@@ -270,7 +272,7 @@ void storyPictures(const fs::path& dir) {
                 if (ring > 0) img.at(x, y) = mix(rgb(60, 70, 90), rgb(160, 170, 190), fbm(x * 0.05f, y * 0.05f, 711, 3));
             }
         glow(img, 320, 190, 135, rgb(60, 120, 255), 1.2f);
-        letter(img, "Das Sprungtor von Tessar", 34, 320, 385, rgb(220, 235, 255), rgb(100, 140, 220), rgb(60, 120, 255), 0.7f);
+        letter(img, lettering[1], 34, 320, 385, rgb(220, 235, 255), rgb(100, 140, 220), rgb(60, 120, 255), 0.7f);
         cleanKey(img);
         writeBmp(img, dir / "tor.bmp");
     }
@@ -278,14 +280,14 @@ void storyPictures(const fs::path& dir) {
         Img img(720, 420);
         img.blitKeyed(redSunPic(), 150, 0);
         img.blitKeyed(wallPic(), 40, 250);
-        letter(img, "Der Kern der Kharon", 40, 360, 390, rgb(255, 210, 170), rgb(200, 80, 50), rgb(255, 60, 30), 0.8f);
+        letter(img, lettering[2], 40, 360, 390, rgb(255, 210, 170), rgb(200, 80, 50), rgb(255, 60, 30), 0.8f);
         cleanKey(img);
         writeBmp(img, dir / "kern.bmp");
     }
     {
         Img img(720, 420);
         img.blitKeyed(planetPic(360, rgb(20, 60, 120), rgb(80, 170, 140), rgb(120, 200, 255), 702), 180, 20);
-        letter(img, "Frieden \xfc" "ber Velmora", 44, 360, 380, rgb(240, 250, 255), rgb(120, 200, 160), rgb(80, 220, 160), 0.8f);
+        letter(img, lettering[3], 44, 360, 380, rgb(240, 250, 255), rgb(120, 200, 160), rgb(80, 220, 160), 0.8f);
         cleanKey(img);
         writeBmp(img, dir / "ende.bmp");
     }
@@ -347,7 +349,12 @@ void makeCampaign(const fs::path& campaign, const fs::path& root) {
     icyCopy(root / "ast.bmp", root / "velmora" / "eisast.bmp");
     icyCopy(root / "miniast.bmp", root / "velmora" / "eisminiast.bmp");
     fs::create_directories(root / "story" / "velmora");
-    storyPictures(root / "story" / "velmora");
+    storyPictures(root / "story" / "velmora",
+                  {"Die Grenze brennt", "Das Sprungtor von Tessar", "Der Kern der Kharon", "Frieden \xfc" "ber Velmora"});
+    // The same in English, which the story pages show when the player reads English.
+    fs::create_directories(root / "locale" / "en" / "story" / "velmora");
+    storyPictures(root / "locale" / "en" / "story" / "velmora",
+                  {"The Border Burns", "The Jump Gate of Tessar", "The Heart of the Kharon", "Peace over Velmora"});
     makeScores(root);
 }
 

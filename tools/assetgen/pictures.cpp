@@ -225,9 +225,11 @@ void makePictures(const fs::path& root) {
     const Col uiGreen = rgb(40, 255, 120);
 
     // ---- menu widgets ----
-    {  // crtl.bmp: the controller page picture. The ship and its four arrows fill the upper
-       // left; the page writes the flight keys right of them and the other actions in a column
-       // below, so the picture keeps those places clear.
+    // crtl.bmp: the controller page picture. The ship and its four arrows fill the upper left;
+    // the page writes the flight keys right of them and the other actions in a column below, so
+    // the picture keeps those places clear. Its heading in German, and in English for the
+    // player who reads English.
+    auto controlsPicture = [&](const char* heading, const fs::path& file) {
         Img img(670, 510);
         uiFrame(img, 6, 6, 664, 504, 25, rgb(0, 110, 40), 3);
         ShipArt own = buildShip(1);
@@ -238,10 +240,13 @@ void makePictures(const fs::path& root) {
         arrow(img, 62, 165, 24, -kPi / 2, uiGreen);
         // a thin rule between the flight keys and the other actions
         for (int x = 30; x < 640; ++x) img.at(x, 296) = rgb(0, 90, 40);
-        letter(img, "Steuerung", 30, 560, 42, rgb(170, 255, 200), rgb(30, 160, 110), rgb(0, 90, 50), 0.6f);
+        letter(img, heading, 30, 560, 42, rgb(170, 255, 200), rgb(30, 160, 110), rgb(0, 90, 50), 0.6f);
         cleanKey(img);
-        writeBmp(img, root / "crtl.bmp");
-    }
+        writeBmp(img, file);
+    };
+    controlsPicture("Steuerung", root / "crtl.bmp");
+    fs::create_directories(root / "locale" / "en");
+    controlsPicture("Controls", root / "locale" / "en" / "crtl.bmp");
     // item.bmp: the button picture, frame 1 dim ... frame 3 bright
     writeBmp(strip(3, 160, 70, [&](Img& fr, int f) {
                  float l = 0.35f + 0.35f * f;
