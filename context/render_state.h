@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "context/screen_state.h"
@@ -95,9 +94,8 @@ struct RenderState {
     ScreenState screen;   // messages, HUD counters, light levels, title dissolve, letterbox
 
     std::vector<uint32_t> presentbuf;  // the frame as handed to the window, gamma applied
-    std::unique_ptr<FontRenderer> fonts;                      // opened on the first text
-    std::unordered_map<std::string, TextBitmap> textcache;    // rendered strings by font and text
-    std::string textkey;                                      // the look-up key, kept for its room
+    std::unique_ptr<FontRenderer> fonts;  // opened on the first text
+    TextBitmap textline;                  // the line being drawn, put together from its letters
     Surface heldframe;        // a tick's frame waiting for its moment (smooth motion), when held
     bool held = false;
     bool tween = false;       // an in-between frame is being drawn: it leaves the world alone

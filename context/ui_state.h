@@ -169,6 +169,7 @@ struct UiState {
     bool wantfull = false;
     std::array<RECT, 64> plates{}; // the backings shaded in this frame's widget pass
     int nplates = 0;               // how many of them
+    std::string switchline;  // a switch's caption with where it stands, put together for drawing
 };
 
 }  // namespace korvat

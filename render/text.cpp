@@ -1,7 +1,7 @@
-// Text on surfaces: strings rendered once by the font library, kept, and blended in the
-// surface's text colour.
+// Text on surfaces: each font size's letters rendered once by the font library, lines put
+// together from them as the library lays a line out, and blended in the surface's text colour.
+// Drawing a line allocates nothing once its size's letters are made.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -13,26 +13,79 @@ namespace korvat {
 
 namespace {
 
-// Strings kept before the cache starts afresh (menus and HUD need a few hundred).
-constexpr size_t kCacheLimit = 4096;
+// The pen's column for a position in 64ths of a pixel (rounded down, also left of 0).
+int32_t penColumn(int32_t at) { return at >= 0 ? at / 64 : -((-at + 63) / 64); }
 
-// The rendered string for the surface's font, from the cache or the font library.
-const TextBitmap* renderedText(Game& g, const Surface& s, std::string_view text) {
+// Where a line's letters stand: its box as the font library makes it (every glyph's box and the
+// pen's end, widened to the line's height), and the pen's origin within that box.
+struct LineBox {
+    int w = 0, h = 0;
+    int x0 = 0, y0 = 0;  // the pen's start and the line's top in the box
+};
+
+// Walks the letters of a line: `each(glyph, column)` gets the pen's column of every code.
+template <class Each>
+int32_t walkLine(const GlyphSet& set, std::string_view text, Each&& each) {
+    int32_t pen = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = uint8_t(text[i]);
+        if (i > 0) pen += set.kern(uint8_t(text[i - 1]), c);
+        const GlyphSet::Glyph& gl = set.glyphs[c];
+        each(gl, penColumn(pen));
+        pen += gl.advance;
+    }
+    return pen;
+}
+
+LineBox boxOf(const GlyphSet& set, std::string_view text) {
+    int minx = 0, maxx = 0, miny = 0, maxy = set.height;
+    const int32_t end = walkLine(set, text, [&](const GlyphSet::Glyph& gl, int32_t col) {
+        minx = std::min(minx, col + gl.left);
+        maxx = std::max(maxx, col + gl.right);
+        miny = std::min<int>(miny, gl.top);
+        maxy = std::max<int>(maxy, gl.bottom);
+    });
+    if (!text.empty()) maxx = std::max(maxx, penColumn(end));
+    LineBox b;
+    b.w = maxx - minx;
+    b.h = maxy - miny;
+    b.x0 = -minx;
+    b.y0 = -miny;
+    return b;
+}
+
+// The letters of the surface's font, made on their first use.
+const GlyphSet* glyphsOf(Game& g, const Surface& s) {
     auto& r = g.render;
-    const auto& t = s.text;
-    char size[32];
-    std::snprintf(size, sizeof size, "%.4f", t.fontsize);
-    // The key is built in a buffer that is kept, so a string drawn before costs no allocation.
-    std::string& key = r.textkey;
-    key.assign(t.fontname).append(1, '\x1f').append(size).append(1, t.bold ? 'B' : 'R');
-    key.append(1, '\x1f').append(text);
-    auto it = r.textcache.find(key);
-    if (it != r.textcache.end()) return &it->second;
     if (!r.fonts) r.fonts = std::make_unique<FontRenderer>();
-    TextBitmap bm;
-    if (!r.fonts->render(t.fontname, t.fontsize, t.bold, text, bm)) return nullptr;
-    if (r.textcache.size() >= kCacheLimit) r.textcache.clear();
-    return &r.textcache.emplace(key, std::move(bm)).first->second;
+    return r.fonts->glyphs(s.text.fontname, s.text.fontsize, s.text.bold);
+}
+
+// The line's coverage put together in the kept bitmap: where glyphs overlap, their coverage
+// bytes are or-ed, as the font library does.
+const TextBitmap* lineOf(Game& g, const Surface& s, std::string_view text) {
+    const GlyphSet* set = glyphsOf(g, s);
+    if (!set) return nullptr;
+    const LineBox box = boxOf(*set, text);
+    TextBitmap& line = g.render.textline;
+    line.w = box.w;
+    line.h = box.h;
+    // The kept room holds a line across the surface in any letters of the size, so that lines
+    // growing letter by letter do not make it grow.
+    const size_t room = std::max(size_t(box.w) * size_t(box.h), size_t(s.w) * size_t(set->tallest));
+    if (line.alpha.capacity() < room) line.alpha.reserve(room);
+    line.alpha.assign(size_t(box.w) * size_t(box.h), 0);
+    walkLine(*set, text, [&](const GlyphSet::Glyph& gl, int32_t col) {
+        const int x = box.x0 + col + gl.inkx, y = box.y0 + gl.inky;
+        for (int gy = 0; gy < gl.inkh; ++gy) {
+            if (y + gy < 0 || y + gy >= line.h) continue;
+            const uint8_t* src = set->coverage.data() + gl.at + size_t(gy) * size_t(gl.inkw);
+            uint8_t* dst = line.alpha.data() + size_t(y + gy) * size_t(line.w);
+            for (int gx = 0; gx < gl.inkw; ++gx)
+                if (x + gx >= 0 && x + gx < line.w) dst[x + gx] |= src[gx];
+        }
+    });
+    return &line;
 }
 
 }  // namespace
@@ -41,7 +94,7 @@ void drawText(Game& g, Surface& s, long x, long y, std::string_view text) {
     try {
         if (s.w <= 0 || s.h <= 0 || s.px.size() != static_cast<size_t>(s.w) * s.h || s.ghost)
             return;
-        const TextBitmap* bm = renderedText(g, s, text);
+        const TextBitmap* bm = lineOf(g, s, text);
         if (!bm) return;
         if (&s == &g.render.backbuffer) noteTextShown(g, x, y, *bm, text);
         s.runs.reset();
@@ -78,9 +131,10 @@ void drawText(Game& g, Surface& s, long x, long y, std::string_view text) {
 void textSize(Game& g, const Surface& s, std::string_view text, int& w, int& h) {
     w = h = 0;
     try {
-        if (const TextBitmap* bm = renderedText(g, s, text)) {
-            w = bm->w;
-            h = bm->h;
+        if (const GlyphSet* set = glyphsOf(g, s)) {
+            const LineBox box = boxOf(*set, text);
+            w = box.w;
+            h = box.h;
         }
     } catch (const std::exception&) {
     }

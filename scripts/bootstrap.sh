@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config gettext
-  libsdl2-dev libsdl2-ttf-dev fonts-liberation2 fontconfig
+  libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-liberation2 fontconfig
   libopenal-dev
   libenet-dev
   qt6-base-dev qt6-translations-l10n

@@ -1,9 +1,11 @@
 // Counts the program's allocations, for the checks that a stretch of work allocates nothing.
-// It replaces the global operator new and delete: include it in one source file of a test
-// program, and only there.
+// It replaces malloc and its kin (so the libraries' allocations count too: the font library,
+// SDL) and the global operator new and delete: include it in one source file of a test program,
+// and only there.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -24,10 +26,48 @@ long allocationsIn(Work&& work) {
 
 }  // namespace korvat::testing
 
-// The replacements pair malloc with free themselves.
+// glibc's own allocator, under the count.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+inline void countAllocation() {
+    if (korvat::testing::countingAllocations) ++korvat::testing::allocationCount;
+}
+void* malloc(std::size_t n) {
+    countAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t k, std::size_t n) {
+    countAllocation();
+    return __libc_calloc(k, n);
+}
+void* realloc(void* p, std::size_t n) {
+    countAllocation();
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t a, std::size_t n) {
+    countAllocation();
+    return __libc_memalign(a, n);
+}
+void* aligned_alloc(std::size_t a, std::size_t n) {
+    countAllocation();
+    return __libc_memalign(a, n);
+}
+int posix_memalign(void** p, std::size_t a, std::size_t n) {
+    countAllocation();
+    void* q = __libc_memalign(a, n);
+    if (!q) return 12;  // ENOMEM
+    *p = q;
+    return 0;
+}
+}
+
+// The replacements pair malloc with free themselves; malloc counts.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-    if (korvat::testing::countingAllocations) ++korvat::testing::allocationCount;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }

@@ -410,6 +410,59 @@ TEST(Text, DrawsInTheTextColour) {
     EXPECT_EQ(readPixel(g->render.backbuffer, 199, 59), 0u);
 }
 
+// Lines put together from a size's letters are the lines the font library renders: the same
+// box and the same coverage in every pixel, for German and English texts, every code, pairs the
+// font moves closer, letters reaching over the ascent and left of the pen, in the game's faces
+// and in sizes from the smallest HUD text to a 4K title.
+TEST(Text, LinesFromTheLettersAreTheFontLibrarysLines) {
+    if (fontFile("Arial", false).empty()) GTEST_SKIP() << "no font installed";
+    std::vector<std::string> lines = {
+        "Energie: 100 %", "Bilder/s: 60", "Neues Ziel: Fang die Sp\xe4her der Kharon ab",
+        "\xc4rger \xd6l \xdc" "ber Stra\xdf" "e \xe4\xf6\xfc", "Fl\xfcssige Bewegung: an",
+        "New objective: catch the scouts", "AVATAR Tora Yes LT T. P, Y. r. Wave Av 'A'",
+        "fi fl ffi office", "Tick 000000", "1/2 11 111 71 74", "a a", "aa", "  x  ", " ", "",
+        "\x80 \x84\x93quoted\x94 \x96 \x85 \x81\x8d", "jjj _j_ \xc5\xc9\xd1 \xfe\xe6\xff",
+        std::string("zero\0byte", 9)};
+    for (int from = 0x20; from < 0x100; from += 0x20) {  // every code, in lines of 32
+        std::string all;
+        for (int c = from; c < from + 0x20; ++c) all += char(c);
+        lines.push_back(all);
+    }
+    struct Face {
+        const char* name;
+        bool bold;
+    };
+    FontRenderer library;
+    for (const Face face : {Face{"Arial", false}, Face{"Arial", true}, Face{"Courier New", false}})
+        for (const double size : {8.0, 12.0, 14.0, 22.4, 36.0, 54.25}) {
+            auto g = display(1400, 120);
+            Surface& bb = g->render.backbuffer;
+            setFont(bb, face.name, size, face.bold);
+            setTextColor(bb, 0xFFFFFF);
+            setTextTransparent(bb, true);
+            for (const std::string& line : lines) {
+                SCOPED_TRACE(::testing::Message() << face.name << (face.bold ? " bold " : " ") << size << " \"" << line << "\"");
+                TextBitmap ref;
+                ASSERT_TRUE(library.render(face.name, size, face.bold, line, ref));
+                int w = -1, h = -1;
+                textSize(*g, bb, line, w, h);
+                EXPECT_EQ(w, ref.w);
+                EXPECT_EQ(h, ref.h);
+                fillRect(bb, RECT{0, 0, 1400, 120}, 0);
+                drawText(*g, bb, 3, 2, line);
+                long differ = 0;
+                for (int y = 0; y < 120; ++y)
+                    for (int x = 0; x < 1400; ++x) {
+                        const int rx = x - 3, ry = y - 2;
+                        const bool in = rx >= 0 && ry >= 0 && rx < ref.w && ry < ref.h;
+                        const uint32_t want = in ? ref.alpha[size_t(ry) * size_t(ref.w) + size_t(rx)] * 0x010101u : 0;
+                        differ += readPixel(bb, x, y) != want;
+                    }
+                EXPECT_EQ(differ, 0) << "pixels differ";
+            }
+        }
+}
+
 namespace {
 
 // Pixels whose channels each take every value 0..255, and a scatter of others.

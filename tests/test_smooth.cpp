@@ -432,6 +432,27 @@ TEST(Presenting, TheChoiceCanBeMadeForTheWindow) {
     }
 }
 
+// In a window (the dummy video driver's) the frames go into the window's pixels and the HUD
+// shows the frames a second, a text that changes as the clock goes.
+TEST(FrameCost, ATickWithItsFrameInAWindowAllocatesNothing) {
+    Battle b;
+    Window win(int(b.g->world.SWidth), int(b.g->world.SHeight));
+    ASSERT_TRUE(win.p);
+    Platform* headless = b.g->platform;
+    b.g->platform = win.p.get();
+    for (int t = 0; t < 200; ++t) b.tick(3);
+    EXPECT_FALSE(b.g->shell.framerate.empty());
+    long total = 0;
+    for (int t = 0; t < 50; ++t) total += allocationsIn([&] { b.tick(0); });
+    EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
+    EXPECT_EQ(allocationsIn([&] {
+                  for (int t = 0; t < 20; ++t) b.tick(3);
+              }),
+              0)
+        << "allocations in 20 ticks with in-between frames";
+    b.g->platform = headless;
+}
+
 TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
     Battle b;
     for (int t = 0; t < 200; ++t) b.tick(3);

@@ -24,7 +24,7 @@ uint32_t glowColour(int64_t glow) { return rgb(0, 255 - 7 * glow, 155 - 7 * glow
 
 // A caption with its backing: the backing spans the widget's box, widened to the text.
 // Returns the text's top so that it sits in the middle of the box.
-long captionBacking(Game& g, const widget& wd, const std::string& text, long tx, bool centre) {
+long captionBacking(Game& g, const widget& wd, std::string_view text, long tx, bool centre) {
     Surface& bb = g.render.backbuffer;
     int tw = 0, th = 0;
     textSize(g, bb, text, tw, th);
@@ -49,8 +49,8 @@ bool nearScreen(const Game& g, const widget& wd, long margin) {
 }
 
 // The caption as drawn, in the player's language: never empty.
-std::string shownCaption(const widget& wd) {
-    return wd.caption.empty() ? " " : std::string(tr(std::string_view(wd.caption)));
+std::string_view shownCaption(const widget& wd) {
+    return wd.caption.empty() ? std::string_view(" ") : tr(std::string_view(wd.caption));
 }
 
 // The glow of a drawn frame: hovered it stays bright, otherwise it fades by one step.
@@ -115,7 +115,7 @@ void drawButton(Game& g, widget& wd) {
     setFillMode(bb, false);
     setFillColor(bb, rgb(0, 255, 255));
     stepGlow(wd);
-    const std::string text = shownCaption(wd);
+    const std::string_view text = shownCaption(wd);
     const long tx = long(wd.x) + long(roundeven(10 * pageView(g).s));
     const long ty = captionBacking(g, wd, text, tx, true);
     // The light trails first: the caption stands on top of them.
@@ -129,7 +129,8 @@ void drawCheckbox(Game& g, widget& wd) {
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
     // The switch says where it stands after its name: "3D-Sound: an".
-    std::string text = shownCaption(wd);
+    std::string& text = g.ui.switchline;
+    text.assign(shownCaption(wd));
     if (wd.state == 1)
         (text += ' ') += tr("an");
     else if (wd.state == 0)
@@ -143,7 +144,7 @@ void drawLabel(Game& g, widget& wd) {
     if (!nearScreen(g, wd, 400)) return;
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
-    const std::string text = shownCaption(wd);
+    const std::string_view text = shownCaption(wd);
     int tw = 0, th = 0;
     textSize(g, bb, text, tw, th);
     const long m = long(roundeven(6 * pageView(g).s));
@@ -161,7 +162,7 @@ void drawSlider(Game& g, widget& wd) {
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
     const double s = pageView(g).s;
-    const std::string text = shownCaption(wd);
+    const std::string_view text = shownCaption(wd);
     captionBacking(g, wd, text, long(wd.x), false);
     setTextColor(bb, glowColour(wd.glow));
     drawText(g, bb, long(wd.x), long(wd.y), text);
@@ -179,10 +180,10 @@ void drawKeyRow(Game& g, widget& wd) {
     Surface& bb = g.render.backbuffer;
     stepGlow(wd);
     const double s = pageView(g).s;
-    const std::string text = shownCaption(wd);
+    const std::string_view text = shownCaption(wd);
     const size_t tab = text.find('\t');
     const long x = long(wd.x), y = long(wd.y);
-    if (tab == std::string::npos || tab + 1 == text.size()) {
+    if (tab == std::string_view::npos || tab + 1 == text.size()) {
         // The heading.
         setTextColor(bb, rgb(120, 255, 170));
         drawText(g, bb, x, y, text.substr(0, tab));
