@@ -240,7 +240,7 @@ std::vector<std::string> missingData(Game& g) {
     std::vector<std::string> out;
     std::error_code ec;
     if (!fs::is_directory(g.files.root, ec)) {
-        out.push_back(g.files.root.string() + ": der Programmordner fehlt");
+        out.push_back(g.files.root.string() + tr(": der Programmordner fehlt"));
         return out;
     }
     auto path = [&](const std::string& gamePath) {
@@ -255,12 +255,12 @@ std::vector<std::string> missingData(Game& g) {
         const fs::path p = path(gamePath);
         std::error_code e2;
         if (p.empty() || !fs::is_regular_file(p, e2)) {
-            out.push_back(gamePath + ": fehlt");
+            out.push_back(gamePath + tr(": fehlt"));
             return;
         }
         const uintmax_t n = fs::file_size(p, e2);
         if (e2 || n < least || (exact != 0 && n != exact))
-            out.push_back(gamePath + ": " + std::to_string(n) + " Bytes, besch\xe4" "digt");
+            out.push_back(gamePath + ": " + std::to_string(n) + tr(" Bytes, besch\xe4" "digt"));
     };
     constexpr uintmax_t kBitmapHeader = 54;
     for (const auto& p : pictureNeeds) need(p.file, kBitmapHeader + 1);
@@ -276,10 +276,10 @@ std::vector<std::string> missingData(Game& g) {
         std::error_code e2;
         const fs::path p = path(sector);
         ++asked;
-        if (p.empty() || !fs::is_directory(p, e2)) out.push_back(std::string(sector) + ": fehlt");
+        if (p.empty() || !fs::is_directory(p, e2)) out.push_back(std::string(sector) + tr(": fehlt"));
     }
     // Nothing of it there: the folder is not the game's.
-    if (out.size() == asked) return {g.files.root.string() + ": enth\xe4lt keine Spieldaten"};
+    if (out.size() == asked) return {g.files.root.string() + tr(": enth\xe4lt keine Spieldaten")};
     return out;
 }
 

@@ -200,6 +200,7 @@ TEST(CommandLineFailures, ExitNonZeroWithTheReason) {
         {"--headless --fast --load movie --ticks 3 --save-at 2 .versteckt", "Speichern fehlgeschlagen"},
         {"--headless --fast --load movie --ticks 3 --record " + c.path("notiz.txt"), "keine Aufzeichnung"},
         {"--headless --fast --load movie --ticks 3", "so.spo: fehlt", true},
+        {"--headless --fast --load movie --ticks 3 --language en", "so.spo: missing", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);

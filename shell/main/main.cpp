@@ -10,6 +10,7 @@
 #include <string>
 
 #include "context/game.h"
+#include "core/texts.h"
 #include "persist/persist.h"
 #include "render/draw.h"
 #include "render/render.h"
@@ -93,14 +94,21 @@ int run(int argc, char** argv) {
     if (!o.checkData) {
         const std::vector<std::string> missing = missingData(g);
         if (!missing.empty()) {
-            std::string text = "Die Spieldaten in " + g.files.root.string() + " fehlen oder sind besch\xe4" "digt:\n";
-            const size_t shown = std::min<size_t>(missing.size(), 8);
-            for (size_t i = 0; i < shown; ++i) text += "  " + missing[i] + "\n";
-            if (missing.size() > shown) text += "  ... und " + std::to_string(missing.size() - shown) + " weitere\n";
-            text += "\nDie Daten erzeugt korvat-assets (./run.sh tut das, siehe README);\n"
-                    "korvat --check-data pr\xfc" "ft sie genau.";
+            // Told in the language of the command line or the environment (the settings are
+            // not read yet), as far as the program folder still has its catalog.
+            applyLanguage(g, o.language);
+            const std::vector<std::string> told = missingData(g);
+            std::string text = tr("Die Spieldaten in ") + g.files.root.string() +
+                               tr(" fehlen oder sind besch\xe4" "digt:") + "\n";
+            const size_t shown = std::min<size_t>(told.size(), 8);
+            for (size_t i = 0; i < shown; ++i) text += "  " + told[i] + "\n";
+            if (told.size() > shown)
+                text += tr("  ... und ") + std::to_string(told.size() - shown) + tr(" weitere") + "\n";
+            text += "\n";
+            text += tr("Die Daten erzeugt korvat-assets (./run.sh tut das, siehe README);\n"
+                       "korvat --check-data pr\xfc" "ft sie genau.");
             std::fprintf(stderr, "korvat: %s\n", cp1252ToUtf8(text).c_str());
-            if (!o.headless) showStartError("Korvat: Spieldaten fehlen", text);
+            if (!o.headless) showStartError(std::string(tr("Korvat: Spieldaten fehlen")), text);
             return 1;
         }
     }
