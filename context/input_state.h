@@ -90,6 +90,10 @@ struct TextField {
 
 // State of the player's input.
 struct InputState {
+    double curx = 0;         // mouse cursor x on the back buffer
+    double cury = 0;         // mouse cursor y on the back buffer
+    Integer butt;            // mouse button state: 1 a press not yet used
+    Integer butt2;           // kind of the last click
     std::array<keybinding, 256> keylayout{};  // action code -> bound key (initkeylayout)
     std::string typedtext;   // the one text-entry buffer (player name, save name, code words)
     TextField field;         // a text field being typed, or the chat line

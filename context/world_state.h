@@ -98,10 +98,6 @@ struct World {
     Integer ScreenHeight{768};   // display mode height chosen at start-up
     Integer screencolors{32};    // colour depth of the display mode
     Currency grdivi{1};     // scale factor of all drawing
-    double curx = 0;        // mouse cursor x on the back buffer
-    double cury = 0;        // mouse cursor y on the back buffer
-    Integer butt;           // mouse button state
-    Integer butt2;          // kind of the last click
     Integer sel;            // ship selected by the player
     Integer getroffen;      // result of the last hit test
     Integer alert;          // toggled when a missile locks onto the player

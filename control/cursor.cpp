@@ -21,12 +21,12 @@ void cur(Game& g) {
     if (flying) {
         // A quick move of more than 15 pixels hands the turning to the mouse for a while.
         guard([&] {
-            if (std::abs(w.curx - in.prevcurx) > 15 || std::abs(w.cury - in.prevcury) > 15) {
+            if (std::abs(g.input.curx - in.prevcurx) > 15 || std::abs(g.input.cury - in.prevcury) > 15) {
                 in.aimtimer = 90;
                 const objrec& s = own();
                 // Aimed from the ship's centre on the screen.
                 const int aim = sanimp(static_cast<double>(s.x - w.shakex + 50),
-                                       static_cast<double>(s.y - w.shakey + 50), w.curx, w.cury);
+                                       static_cast<double>(s.y - w.shakey + 50), g.input.curx, g.input.cury);
                 if (aim < 0 || aim > kMaxAim) return;
                 f.set(kInAimSet, true);
                 f.aim = static_cast<uint8_t>(aim);
@@ -40,10 +40,10 @@ void cur(Game& g) {
             const objrec& s = own();
             const double cx = static_cast<double>(s.x - w.shakex + 50);
             const double cy = static_cast<double>(s.y - w.shakey + 50);
-            w.curx = cx + 150 * in.padaimx;
-            w.cury = cy + 150 * in.padaimy;
+            g.input.curx = cx + 150 * in.padaimx;
+            g.input.cury = cy + 150 * in.padaimy;
             in.aimtimer = 90;
-            const int aim = sanimp(cx, cy, w.curx, w.cury);
+            const int aim = sanimp(cx, cy, g.input.curx, g.input.cury);
             if (aim < 0 || aim > kMaxAim) return;
             f.set(kInAimSet, true);
             f.aim = static_cast<uint8_t>(aim);
@@ -59,27 +59,27 @@ void cur(Game& g) {
         if (flying && in.aimtimer < 10) {
             const objrec& s = own();
             const dirstep& d = at(dirtab, s.heading);
-            w.curx = static_cast<double>(s.x - w.shakex - 15 * d.dx + 50);
-            w.cury = static_cast<double>(s.y - w.shakey - 15 * d.dy + 50);
+            g.input.curx = static_cast<double>(s.x - w.shakex - 15 * d.dx + 50);
+            g.input.cury = static_cast<double>(s.y - w.shakey - 15 * d.dy + 50);
         }
     });
     // While the left button is held the ship fires, while the right one is held it thrusts (and
     // while the second press of a double click is held).
     if (!(w.mo == kModeGame && w.menuopen)) {
-        f.set(kInMouseFire, (int64_t(w.butt2) & 1) != 0);
-        f.set(kInMouseThrust, (int64_t(w.butt2) & 2) != 0);
+        f.set(kInMouseFire, (int64_t(g.input.butt2) & 1) != 0);
+        f.set(kInMouseThrust, (int64_t(g.input.butt2) & 2) != 0);
         if (!in.fed) applyButtons(g, f);
     }
     // A press the load page's list did not use this frame is gone.
-    w.butt = 0;
+    g.input.butt = 0;
     // The widgets do their own hover and click tests when they are drawn.
     guard([&] {
-        DDblendframe(g, g.render.pt.pics[kPicCursor], g.render.pt.picrects[kPicCursor], w.curx - 25, w.cury - 25, 1,
+        DDblendframe(g, g.render.pt.pics[kPicCursor], g.render.pt.picrects[kPicCursor], g.input.curx - 25, g.input.cury - 25, 1,
                      50, false, true, false, 0, 0);
     });
     guard([&] {
-        in.prevcurx = static_cast<int16_t>(roundeven(w.curx));
-        in.prevcury = static_cast<int16_t>(roundeven(w.cury));
+        in.prevcurx = static_cast<int16_t>(roundeven(g.input.curx));
+        in.prevcury = static_cast<int16_t>(roundeven(g.input.cury));
     });
 }
 

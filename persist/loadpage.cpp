@@ -222,12 +222,12 @@ void gmenuedraw(Game& g) {
         setTextColor(bb, picked ? rgb(150, 255, 170) : rgb(40, 190, 90));
         drawText(g, bb, x + indent, rowy, shown);
         if (picked) pointed = name;
-        if (!(x < w.curx && w.curx < x + wd && rowy < w.cury && w.cury < rowy + pitch)) continue;
+        if (!(x < g.input.curx && g.input.curx < x + wd && rowy < g.input.cury && g.input.cury < rowy + pitch)) continue;
         setTextColor(bb, rgb(150, 255, 170));
         drawText(g, bb, x + indent, rowy, shown);
         pointed = name;
         std::string& typed = g.input.typedtext;
-        if (w.butt2 == 3 && name != typed) {
+        if (g.input.butt2 == 3 && name != typed) {
             // A click previews the game behind the page.
             typed = name;
             pp(g);
@@ -237,8 +237,8 @@ void gmenuedraw(Game& g) {
             }
             typed = name;
         }
-        if (w.butt == 1 && !name.empty()) {
-            w.butt = 0;  // the press is used
+        if (g.input.butt == 1 && !name.empty()) {
+            g.input.butt = 0;  // the press is used
             pp(g);
             PendingStart s;
             s.save = name;

@@ -40,10 +40,6 @@ void keepSettings(World& to, const World& from) {
     to.ScreenHeight = from.ScreenHeight;
     to.screencolors = from.screencolors;
     to.grdivi = from.grdivi;
-    to.curx = from.curx;
-    to.cury = from.cury;
-    to.butt = from.butt;
-    to.butt2 = from.butt2;
     to.soundmod = from.soundmod;
     to.blurmode = from.blurmode;
     to.waiting = from.waiting;

@@ -33,8 +33,8 @@ constexpr int kVideoKey = kVkF4;
 void clearBack(Game& g, int64_t w, int64_t h) { DDfillrect(g.render.backbuffer, 0, 0, w, h, 0); }
 
 void setCursor(Game& g, const PlatformEvent& ev) {
-    g.world.curx = ev.x;
-    g.world.cury = ev.y;
+    g.input.curx = ev.x;
+    g.input.cury = ev.y;
 }
 
 // Asks over the frame drawn so far whether the program should end: Enter or J says yes,
@@ -121,30 +121,30 @@ void handleEvent(Game& g, const PlatformEvent& ev) {
             setCursor(g, ev);
             bool taken = false;
             guard([&] { taken = clickWidget(g, ev.x, ev.y); });
-            if (!taken) w.butt = 1;
+            if (!taken) g.input.butt = 1;
             break;
         }
         case PlatformEvent::DoubleClick:
-            w.butt2 = 2;
+            g.input.butt2 = 2;
             break;
         case PlatformEvent::MouseDown: {
             setCursor(g, ev);
             bool onWidget = false;
             guard([&] { onWidget = widgetAt(g, ev.x, ev.y) != nullptr; });
-            if (!onWidget) w.butt = 1;
-            w.butt2 = int64_t(w.butt2) | ev.button;
+            if (!onWidget) g.input.butt = 1;
+            g.input.butt2 = int64_t(g.input.butt2) | ev.button;
             break;
         }
         case PlatformEvent::MouseUp:
             // The buttons still held.
-            w.butt2 = ev.button;
+            g.input.butt2 = ev.button;
             break;
         case PlatformEvent::MouseMove:
             setCursor(g, ev);
             if (g.shell.firstmovex == 0 && ev.x != 0) g.shell.firstmovex = ev.x;
             if (g.shell.firstmovey == 0 && ev.y != 0) g.shell.firstmovey = ev.y;
-            w.butt = 0;
-            w.butt2 = ev.button;
+            g.input.butt = 0;
+            g.input.butt2 = ev.button;
             // Dragged with the left button, a slider follows the cursor.
             if (ev.button == 1) guard([&] { dragWidget(g, ev.x, ev.y); });
             break;

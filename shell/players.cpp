@@ -95,17 +95,17 @@ void drawOwnView(Game& g) {
     });
     // What the devices did in this view is the player's own: kept.
     const InputFrame sampled = in.sampled;
-    const double curx = w.curx, cury = w.cury;
-    const Integer butt = w.butt, butt2 = w.butt2;
+    const double curx = g.input.curx, cury = g.input.cury;
+    const Integer butt = g.input.butt, butt2 = g.input.butt2;
     const int16_t prevx = in.prevcurx, prevy = in.prevcury, aimtimer = in.aimtimer;
     g.render.tween = false;
     g.audio.device = std::move(device);
     putBackDrawnState(g);
     in.sampled = sampled;
-    w.curx = curx;
-    w.cury = cury;
-    w.butt = butt;
-    w.butt2 = butt2;
+    g.input.curx = curx;
+    g.input.cury = cury;
+    g.input.butt = butt;
+    g.input.butt2 = butt2;
     in.prevcurx = prevx;
     in.prevcury = prevy;
     in.aimtimer = aimtimer;

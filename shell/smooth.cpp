@@ -144,13 +144,13 @@ void drawBetween(Game& g, double t) {
     auto device = std::move(g.audio.device);  // silent
     g.render.tween = true;
     // The cursor follows the mouse at the frame's moment.
-    const double curx = w.curx, cury = w.cury;
+    const double curx = g.input.curx, cury = g.input.cury;
     guard([&] {
         placeBetween(w, k.before, t);
         if (ownViewShown(g)) placeOwnView(g, t);
         // Clicks are for the tick.
-        w.butt = 0;
-        w.butt2 = 0;
+        g.input.butt = 0;
+        g.input.butt2 = 0;
         // The in-between frame before may have left the back buffer black already.
         if (!black) DDfillrect(g.render.backbuffer, 0, 0, w.viewwidth, w.viewheight, 0);
         Draw(g);

@@ -215,8 +215,8 @@ bool startup(Game& g, const Options& o, std::string& error) {
     w.owni = 0;
     g.render.screen.blendstep = 1;
     step(g, [&] { initkeylayout(g); });
-    g.input.prevcurx = int16_t(roundeven(w.curx));
-    g.input.prevcury = int16_t(roundeven(w.cury));
+    g.input.prevcurx = int16_t(roundeven(g.input.curx));
+    g.input.prevcury = int16_t(roundeven(g.input.cury));
     if (o.autopilot) w.autopilot = kTrue;
     if (o.smooth >= 0) g.shell.smooth = o.smooth == 1;
     g.net.searchLocal = o.netSearchLocal;

@@ -258,7 +258,7 @@ TEST_F(GamepadGame, RightStickAims) {
     cur(g);
     const int aim = sanimp(450, 350, 600, 350);
     EXPECT_EQ(int64_t(w.ships[0].heading), aim);
-    EXPECT_EQ(w.curx, 600);
+    EXPECT_EQ(g.input.curx, 600);
     EXPECT_GT(g.input.aimtimer, 10);
     // At rest the stick leaves the aim to the keys again.
     e.x = 0;

@@ -244,30 +244,30 @@ TEST_F(InputFixture, CodeWords) {
 TEST_F(InputFixture, MouseAimsOnlyAfterAQuickMove) {
     // The ship at (400, 300), heading 1 (facing up); the camera at (0, 0).
     cur(g);  // parks the cursor ahead of the ship
-    const double parkedx = w.curx, parkedy = w.cury;
+    const double parkedx = g.input.curx, parkedy = g.input.cury;
     EXPECT_EQ(parkedx, 400 - 15 * 1 + 50);
     EXPECT_EQ(parkedy, 300 - 15 * 15 + 50);
 
     // A slow move of 15 pixels does not take over.
-    w.curx = parkedx + 15;
+    g.input.curx = parkedx + 15;
     cur(g);
     EXPECT_EQ(g.input.aimtimer, 0);
-    EXPECT_EQ(w.curx, parkedx);
+    EXPECT_EQ(g.input.curx, parkedx);
 
     // A move of 16 pixels to the right of the ship aims there and snaps the ship round.
-    w.curx = 700;
-    w.cury = 350;
+    g.input.curx = 700;
+    g.input.cury = 350;
     cur(g);
     EXPECT_EQ(g.input.aimtimer, 88);
     const int aim = sanimp(450, 350, 700, 350);
     EXPECT_EQ(int64_t(w.ships[0].aimdir), aim);
     EXPECT_EQ(int64_t(w.ships[0].heading), aim);
     EXPECT_EQ(int64_t(w.ships[0].angle), 6 * aim);
-    EXPECT_EQ(w.curx, 700);  // not parked while the mouse aims
+    EXPECT_EQ(g.input.curx, 700);  // not parked while the mouse aims
 }
 
 TEST_F(InputFixture, MouseButtons) {
-    w.butt2 = 3;
+    g.input.butt2 = 3;
     cur(g);
     EXPECT_TRUE(c().fire);
     EXPECT_EQ(w.ships[0].thrust.toDouble(), 7);
@@ -275,12 +275,12 @@ TEST_F(InputFixture, MouseButtons) {
     // In a menu the cursor moves freely; a click still fires.
     c() = ctlrec{};
     w.mo = kModeMenu;
-    w.butt2 = 1;
-    w.curx = 123;
-    w.cury = 45;
+    g.input.butt2 = 1;
+    g.input.curx = 123;
+    g.input.cury = 45;
     cur(g);
-    EXPECT_EQ(w.curx, 123);
-    EXPECT_EQ(w.cury, 45);
+    EXPECT_EQ(g.input.curx, 123);
+    EXPECT_EQ(g.input.cury, 45);
     EXPECT_TRUE(c().fire);
 }
 

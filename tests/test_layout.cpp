@@ -200,8 +200,8 @@ struct PagesFit : ::testing::TestWithParam<ScreenCase> {
     void check(const std::string& page, int settle = 60) {
         ticks(settle);
         // The cursor rests in a corner, on nothing.
-        g.world.curx = 1;
-        g.world.cury = 1;
+        g.input.curx = 1;
+        g.input.cury = 1;
         setPainting(g, true);
         g.render.shown.things.clear();
         g.render.shown.on = true;

@@ -200,19 +200,19 @@ TEST(Events, KeysTextAndMouseAreRecorded) {
     EXPECT_EQ(g.input.keystate[0], 0);
 
     ev(PlatformEvent::MouseDown, 0, 300, 200, 2);
-    EXPECT_EQ(g.world.curx, 300);
-    EXPECT_EQ(g.world.cury, 200);
-    EXPECT_EQ(int64_t(g.world.butt), 1);
-    EXPECT_EQ(int64_t(g.world.butt2), 2);
+    EXPECT_EQ(g.input.curx, 300);
+    EXPECT_EQ(g.input.cury, 200);
+    EXPECT_EQ(int64_t(g.input.butt), 1);
+    EXPECT_EQ(int64_t(g.input.butt2), 2);
     ev(PlatformEvent::MouseMove, 0, 310, 220, 3);
-    EXPECT_EQ(int64_t(g.world.butt), 0);
-    EXPECT_EQ(int64_t(g.world.butt2), 3);
-    EXPECT_EQ(g.world.curx, 310);
+    EXPECT_EQ(int64_t(g.input.butt), 0);
+    EXPECT_EQ(int64_t(g.input.butt2), 3);
+    EXPECT_EQ(g.input.curx, 310);
     ev(PlatformEvent::Click, 0, 311, 221, 1);
-    EXPECT_EQ(int64_t(g.world.butt), 1);
-    EXPECT_EQ(int64_t(g.world.butt2), 3);
+    EXPECT_EQ(int64_t(g.input.butt), 1);
+    EXPECT_EQ(int64_t(g.input.butt2), 3);
     ev(PlatformEvent::DoubleClick, 0, 311, 221, 1);
-    EXPECT_EQ(int64_t(g.world.butt2), 2);
+    EXPECT_EQ(int64_t(g.input.butt2), 2);
     EXPECT_EQ(g.shell.firstmovex, 310);
 }
 
@@ -316,7 +316,7 @@ TEST(Settings, ReboundKeysAndTheQualityOutliveARestart) {
     }
     showVideoPage(*a);
     widget& q = a->ui.qualityslider;
-    a->world.curx = double(q.x) + 153 + 3 * 14;  // 28 %
+    a->input.curx = double(q.x) + 153 + 3 * 14;  // 28 %
     setSlider(*a, q);
     ASSERT_EQ(q.state, 14);
     a->ui.menuaction = kActBack;

@@ -36,8 +36,8 @@ struct UiFixture : ::testing::Test {
         initkeylayout(g);
         buildWidgets(g);
         // The cursor rests where no widget is.
-        g.world.curx = 1010;
-        g.world.cury = 5;
+        g.input.curx = 1010;
+        g.input.cury = 5;
     }
     void TearDown() override { g.log.close(); }
     std::string read(const fs::path& p) {
@@ -46,8 +46,8 @@ struct UiFixture : ::testing::Test {
     }
     // Puts the cursor inside a widget.
     void pointAt(const widget& wd) {
-        g.world.curx = double(wd.x) + 5;
-        g.world.cury = double(wd.y) + 5;
+        g.input.curx = double(wd.x) + 5;
+        g.input.cury = double(wd.y) + 5;
     }
     // Runs a menu action as a click would.
     void act(int64_t a) {
@@ -142,7 +142,7 @@ TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
     for (const Case& c : {Case{350 + 153 - 10, 0, -2000}, Case{350 + 153 + 3 * 20, 20, -1200},
                           Case{350 + 153 + 3 * 20 + 1.4, 20, -1200},
                           Case{350 + 153 + 3 * 20 + 1.6, 21, -1160}, Case{2000, 50, 0}}) {
-        g.world.curx = c.curx;
+        g.input.curx = c.curx;
         setSlider(g, s);
         EXPECT_EQ(s.state, c.state) << c.curx;
         EXPECT_EQ(g.world.volume, c.volume) << c.curx;
@@ -152,7 +152,7 @@ TEST_F(UiFixture, SliderTakesItsValueFromTheCursor) {
     q.x = 512;
     for (auto [state, detail] : std::vector<std::pair<int, int>>{
              {0, 10}, {12, 8}, {13, 7}, {25, 5}, {37, 3}, {50, 0}}) {
-        g.world.curx = 512 + 153 + 3.0 * state;
+        g.input.curx = 512 + 153 + 3.0 * state;
         setSlider(g, q);
         EXPECT_EQ(g.world.detail, detail) << state;
     }
@@ -700,7 +700,7 @@ TEST_F(UiFixture, PagesFitTheScreenAndStandCentredOnLargerOnes) {
         w.menuopen = kFalse;
         // A slider takes the same value from the same place of its enlarged track.
         widget& s = g.ui.volumeslider;
-        g.world.curx = double(s.x) + c.scale * (153 + 3 * 20);
+        g.input.curx = double(s.x) + c.scale * (153 + 3 * 20);
         setSlider(g, s);
         EXPECT_EQ(int64_t(s.state), 20) << c.w;
     }

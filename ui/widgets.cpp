@@ -72,11 +72,11 @@ void lightDot(Game& g, long x, long y, long frame) {
 
 void hitWidget(Game& g, widget& wd) {
     UiState& ui = g.ui;
-    const World& w = g.world;
+    const InputState& in = g.input;
     wd.hover = kFalse;
     if (wd.action < ui.actionmin) ui.actionmin = int64_t(wd.action);
     if (wd.action > ui.actionmax) ui.actionmax = int64_t(wd.action);
-    if (wd.x < w.curx && w.curx < wd.x + wd.w && wd.y < w.cury && w.cury < wd.y + wd.h) {
+    if (wd.x < in.curx && in.curx < wd.x + wd.w && wd.y < in.cury && in.cury < wd.y + wd.h) {
         if (ui.menuaction != wd.action) guard([&] { pp(g); });
         ui.menuaction = int64_t(wd.action);
     }
@@ -249,7 +249,7 @@ void md(Game& g, long x, long y, int t, int t2, long glow) {
 
 void setSlider(Game& g, widget& wd) {
     World& w = g.world;
-    const int64_t v = roundeven(((w.curx - double(wd.x)) / pageView(g).s - 153) / 3);
+    const int64_t v = roundeven(((g.input.curx - double(wd.x)) / pageView(g).s - 153) / 3);
     wd.state = std::clamp<int64_t>(v, 0, 50);
     if (wd.action == kActVolume) w.volume = wd.state * 40 - 2000;
     if (wd.action == kActQuality) {
