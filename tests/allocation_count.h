@@ -1,7 +1,7 @@
 // Counts the program's allocations, for the checks that a stretch of work allocates nothing.
 // It replaces malloc and its kin (so the libraries' allocations count too: the font library,
-// SDL) and the global operator new and delete: include it in one source file of a test program,
-// and only there.
+// SDL; not under the address sanitizer) and the global operator new and delete: include it in
+// one source file of a test program, and only there.
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,18 @@ long allocationsIn(Work&& work) {
 
 }  // namespace korvat::testing
 
+// Under the address sanitizer, which brings its own malloc, only operator new is counted.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVAT_COUNT_MALLOC 0
+#else
+#define KORVAT_COUNT_MALLOC 1
+#endif
+
+inline void countAllocation() {
+    if (korvat::testing::countingAllocations) ++korvat::testing::allocationCount;
+}
+
+#if KORVAT_COUNT_MALLOC
 // glibc's own allocator, under the count.
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -33,9 +45,6 @@ void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 
-inline void countAllocation() {
-    if (korvat::testing::countingAllocations) ++korvat::testing::allocationCount;
-}
 void* malloc(std::size_t n) {
     countAllocation();
     return __libc_malloc(n);
@@ -64,10 +73,13 @@ int posix_memalign(void** p, std::size_t a, std::size_t n) {
     return 0;
 }
 }
+#endif
 
-// The replacements pair malloc with free themselves; malloc counts.
+// The replacements pair malloc with free themselves; malloc counts (operator new under the
+// address sanitizer).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
+    if (!KORVAT_COUNT_MALLOC) countAllocation();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
