@@ -432,6 +432,18 @@ TEST(Presenting, TheChoiceCanBeMadeForTheWindow) {
     }
 }
 
+// A battle run in: 50 ticks with their frames and 20 with in-between frames allocate nothing.
+void expectNoAllocations(Battle& b) {
+    long total = 0;
+    for (int t = 0; t < 50; ++t) total += allocationsIn([&] { b.tick(0); });
+    EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
+    EXPECT_EQ(allocationsIn([&] {
+                  for (int t = 0; t < 20; ++t) b.tick(3);
+              }),
+              0)
+        << "allocations in 20 ticks with in-between frames";
+}
+
 // In a window (the dummy video driver's) the frames go into the window's pixels and the HUD
 // shows the frames a second, a text that changes as the clock goes.
 TEST(FrameCost, ATickWithItsFrameInAWindowAllocatesNothing) {
@@ -442,28 +454,14 @@ TEST(FrameCost, ATickWithItsFrameInAWindowAllocatesNothing) {
     b.g->platform = win.p.get();
     for (int t = 0; t < 200; ++t) b.tick(3);
     EXPECT_FALSE(b.g->shell.framerate.empty());
-    long total = 0;
-    for (int t = 0; t < 50; ++t) total += allocationsIn([&] { b.tick(0); });
-    EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
-    EXPECT_EQ(allocationsIn([&] {
-                  for (int t = 0; t < 20; ++t) b.tick(3);
-              }),
-              0)
-        << "allocations in 20 ticks with in-between frames";
+    expectNoAllocations(b);
     b.g->platform = headless;
 }
 
 TEST(FrameCost, ATickWithItsFrameAllocatesNothing) {
     Battle b;
     for (int t = 0; t < 200; ++t) b.tick(3);
-    long total = 0;
-    for (int t = 0; t < 50; ++t) total += allocationsIn([&] { b.tick(0); });
-    EXPECT_EQ(total, 0) << "allocations in 50 ticks with their frames";
-    EXPECT_EQ(allocationsIn([&] {
-                  for (int t = 0; t < 20; ++t) b.tick(3);
-              }),
-              0)
-        << "allocations in 20 ticks with in-between frames";
+    expectNoAllocations(b);
 }
 
 }  // namespace
